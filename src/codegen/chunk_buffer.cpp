@@ -1,0 +1,139 @@
+#include "codegen/chunk_buffer.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+
+namespace codegen {
+namespace {
+
+// A model text is written up to its first U+0000, where the text ends.
+std::u16string_view untilNul(std::u16string_view text) {
+  size_t nul = text.find(u'\0');
+  return nul == std::u16string_view::npos ? text : text.substr(0, nul);
+}
+
+size_t decimalLength(int32_t value) {
+  int64_t v = value;
+  size_t length = v < 0 ? 2 : 1;
+  if (v < 0) v = -v;
+  while (v >= 10) {
+    v /= 10;
+    ++length;
+  }
+  return length;
+}
+
+// Calls `fixed` with each literal run of `format` and `arg` with each
+// placeholder's argument, in order.
+template <typename Fixed, typename Arg>
+void walkFormat(std::string_view format, std::initializer_list<FormatArg> args, Fixed fixed,
+                Arg arg) {
+  auto next = args.begin();
+  size_t run = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || next == args.end()) continue;
+    size_t width = format.compare(i, 3, "%ls") == 0                                   ? 3
+                   : format.compare(i, 2, "%d") == 0 || format.compare(i, 2, "%s") == 0 ? 2
+                                                                                        : 0;
+    if (width == 0) continue;
+    fixed(format.substr(run, i - run));
+    arg(*next++);
+    i += width - 1;
+    run = i + 1;
+  }
+  fixed(format.substr(run));
+}
+
+}  // namespace
+
+void ChunkBuffer::append(std::string_view text) {
+  makeRoomFor(text.size());
+  if (text.size() <= kCapacity - length_) {
+    std::memcpy(data_ + length_, text.data(), text.size());
+    length_ += text.size();
+    return;
+  }
+  for (char c : text) put(c);
+}
+
+void ChunkBuffer::appendFormat(std::string_view format, std::initializer_list<FormatArg> args) {
+  size_t length = 0;
+  walkFormat(
+      format, args, [&](std::string_view run) { length += run.size(); },
+      [&](const FormatArg& a) {
+        length += a.kind == FormatArg::Kind::Number ? decimalLength(a.number)
+                  : a.kind == FormatArg::Kind::Text ? platform::utf8Length(untilNul(a.text))
+                                                    : a.bytes.size();
+      });
+  makeRoomFor(length);
+  walkFormat(
+      format, args,
+      [&](std::string_view run) {
+        for (char c : run) put(c);
+      },
+      [&](const FormatArg& a) {
+        if (a.kind == FormatArg::Kind::Number)
+          putNumber(a.number);
+        else if (a.kind == FormatArg::Kind::Text)
+          putText(untilNul(a.text));
+        else
+          for (char c : a.bytes) put(c);
+      });
+}
+
+void ChunkBuffer::flushChunk() {
+  if (length_ != 0) write(std::string_view(data_, length_));
+  length_ = 0;
+}
+
+void ChunkBuffer::writeDirect(std::string_view text) {
+  flushChunk();
+  write(text);
+}
+
+void ChunkBuffer::makeRoomFor(size_t length) {
+  if (length > kCapacity - length_) flushChunk();
+}
+
+void ChunkBuffer::put(char c) {
+  // Only a piece larger than the whole buffer gets here with it full.
+  if (length_ == kCapacity) flushChunk();
+  data_[length_++] = c;
+}
+
+void ChunkBuffer::putText(std::u16string_view text) {
+  char bytes[4];
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] < 0x80) {
+      put(static_cast<char>(text[i++]));
+      continue;
+    }
+    size_t n = platform::encodeNextUtf8(text, i, bytes);
+    for (size_t b = 0; b < n; ++b) put(bytes[b]);
+  }
+}
+
+void ChunkBuffer::putNumber(int32_t value) {
+  char digits[12];
+  int64_t v = value;
+  bool negative = v < 0;
+  if (negative) v = -v;
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (negative) put('-');
+  while (n != 0) put(digits[--n]);
+}
+
+void ChunkBuffer::write(std::string_view bytes) {
+  if (failed_) return;
+  if (!platform::writeFile(file_, bytes.data(), bytes.size())) {
+    failed_ = true;
+    failureCode_ = platform::lastError();
+  }
+}
+
+}  // namespace codegen

@@ -1,0 +1,70 @@
+#pragma once
+// The ChunkBuffer: one fixed buffer through which all generated text goes on
+// its way into A.CPP. Pieces are appended at its end; flushChunk writes the
+// buffer as one chunk and empties it.
+//
+// A piece that would not fit flushes the buffer first, and a piece larger
+// than the whole buffer streams straight through it, so the file is always
+// exactly the concatenation of the pieces. Nothing here allocates.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace codegen {
+
+// One argument of a formatting step: a number for "%d", a model text for
+// "%ls", an 8-bit text of the generator's own for "%s".
+struct FormatArg {
+  enum class Kind { Number, Text, Bytes };
+  FormatArg(int32_t value) : kind(Kind::Number), number(value) {}
+  FormatArg(std::u16string_view value) : kind(Kind::Text), text(value) {}
+  FormatArg(std::string_view value) : kind(Kind::Bytes), bytes(value) {}
+  Kind kind;
+  int32_t number = 0;
+  std::u16string_view text;
+  std::string_view bytes;
+};
+
+class ChunkBuffer {
+ public:
+  static constexpr size_t kSize = 10240;
+  // A chunk holds at most kSize - 1 characters: the last byte is the NUL's.
+  static constexpr size_t kCapacity = kSize - 1;
+
+  explicit ChunkBuffer(platform::File& file) : file_(file) {}
+  ChunkBuffer(const ChunkBuffer&) = delete;
+  ChunkBuffer& operator=(const ChunkBuffer&) = delete;
+
+  // A fixed text, appended unchanged.
+  void append(std::string_view text);
+  // One formatting step: "%ls" takes a text (as UTF-8, up to its first
+  // U+0000), "%d" a signed decimal number, "%s" bytes; arguments in order.
+  void appendFormat(std::string_view format, std::initializer_list<FormatArg> args);
+  // Writes what the buffer holds as one chunk and empties it.
+  void flushChunk();
+  // Writes a fixed text in one write of its own; the buffer must be empty.
+  void writeDirect(std::string_view text);
+
+  std::string_view contents() const { return {data_, length_}; }
+  // After the first failed write nothing more is written.
+  bool failed() const { return failed_; }
+  int failureCode() const { return failureCode_; }
+
+ private:
+  void makeRoomFor(size_t length);
+  void put(char c);
+  void putText(std::u16string_view text);
+  void putNumber(int32_t value);
+  void write(std::string_view bytes);
+
+  platform::File& file_;
+  char data_[kSize];
+  size_t length_ = 0;
+  bool failed_ = false;
+  int failureCode_ = 0;
+};
+
+}  // namespace codegen

@@ -1,0 +1,118 @@
+#include "codegen/generator.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "codegen/dispatch_table.h"
+#include "codegen/templates.h"
+#include "platform/compile_command.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace codegen {
+
+namespace t = templates;
+using frontend::FunctionDecl;
+using frontend::Statement;
+using frontend::StatementKind;
+
+namespace {
+
+// For i from 0 to parameterCount - 1: "," unless i is 0, then `piece` with i.
+void appendList(ChunkBuffer& out, const FunctionDecl& function, std::string_view piece) {
+  for (int32_t i = 0; i < function.parameterCount; ++i) {
+    if (i != 0) out.append(t::kListSeparator);
+    out.appendFormat(piece, {i});
+  }
+}
+
+void report(std::string_view format, int code) {
+  platform::consoleWrite(platform::formatMessage(format, {code}));
+}
+
+}  // namespace
+
+int generateCode(const frontend::Program& program, const GeneratorOptions& options) {
+  platform::File file = platform::createForWriting(std::string(t::kOutputName));
+  if (!file.isOpen()) {
+    report(t::kOpenError, platform::lastError());
+    return 1;
+  }
+  ChunkBuffer out(file);
+  std::function<int()> drawRandom = options.drawRandom ? options.drawRandom : [] { return std::rand(); };
+  Generator gen{out, options.cheerLinesEnabled, drawRandom};
+
+  out.writeDirect(t::kHeader);
+  for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
+    writeDeclarations(gen, *f);
+  for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
+    writeDefinitions(gen, *f);
+  out.writeDirect(t::kMain);
+
+  int code = out.failureCode();
+  bool closed = file.close();
+  if (out.failed() || !closed) {
+    report(t::kWriteError, out.failed() ? code : platform::lastError());
+    return 1;
+  }
+  platform::consoleFlush();
+  int status = options.compileStep ? options.compileStep() : platform::runCompileCommand();
+  return status == 0 ? 0 : 1;
+}
+
+void writeDeclarations(Generator& gen, const FunctionDecl& function) {
+  ChunkBuffer& out = gen.out;
+  out.appendFormat(t::kClassHead, {function.name.view(), function.name.view(), function.localCount + 1});
+  appendList(out, function, t::kParameter);
+  out.append(t::kClassHeadEnd);
+  out.flushChunk();
+
+  for (const Statement* s = function.statements; s; s = s->nextStatement) {
+    if (s->kind == StatementKind::ComingFrom)
+      out.appendFormat(t::kTableMembers, {s->label.view(), s->label.view()});
+    else
+      out.appendFormat(t::kMethodMember, {s->label.view()});
+    out.flushChunk();
+  }
+
+  out.writeDirect(t::kClassEnd);
+
+  out.appendFormat(t::kPrototype, {function.name.view()});
+  appendList(out, function, t::kParameter);
+  out.append(t::kPrototypeEnd);
+  out.flushChunk();
+}
+
+void writeDefinitions(Generator& gen, const FunctionDecl& function) {
+  ChunkBuffer& out = gen.out;
+  out.appendFormat(t::kWrapperHead, {function.name.view()});
+  appendList(out, function, t::kParameter);
+  out.appendFormat(t::kWrapperBody, {function.name.view(), function.name.view()});
+  appendList(out, function, t::kArgument);
+  out.append(t::kWrapperEnd);
+  out.flushChunk();
+
+  out.appendFormat(t::kExecuteHead, {function.name.view()});
+  appendList(out, function, t::kParameter);
+  out.append(t::kExecuteHeadEnd);
+  out.flushChunk();
+
+  for (int32_t i = 0; i < function.parameterCount; ++i) out.appendFormat(t::kParameterCopy, {i, i});
+  std::u16string_view label = function.implementingLabel.view();
+  out.appendFormat(t::kDispatchLoop, {label, label, label});
+  out.flushChunk();
+
+  // The index is built only for a function that has a dispatch table.
+  std::optional<GoingFromIndex> index;
+  for (const Statement* s = function.statements; s && !out.failed(); s = s->nextStatement) {
+    if (s->kind == StatementKind::ComingFrom) {
+      if (!index) index.emplace(function);
+      writeDispatchTable(gen, function, *s, *index);
+    } else {
+      writeStatementMethod(gen, function, *s);
+    }
+  }
+}
+
+}  // namespace codegen

@@ -1,0 +1,90 @@
+#include "driver/driver.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <new>
+
+#include "frontend/parser.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace driver {
+namespace {
+
+constexpr std::string_view kCheerOption = "/O";
+constexpr std::string_view kUsage = "USAGE: QUENTHAL [/O] FILENAME";
+constexpr std::string_view kOpenError = "ERROR %d, unable to open file '%s'\n";
+constexpr std::string_view kReadError = "ERROR %d, unable to read file '%s'\n";
+constexpr std::string_view kNotUtf16 = "ERROR %d, '%s' is not UTF-16LE encoded\n";
+
+int fail(std::string_view format, const std::string& fileName) {
+  platform::consoleWrite(platform::formatMessage(format, {platform::lastError(), fileName}));
+  return 1;
+}
+
+}  // namespace
+
+int runQuenthal(int argc, char** argv, const DriverHooks& hooks) {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  bool cheerLinesEnabled = false;
+  const char* fileName = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == kCheerOption)
+      cheerLinesEnabled = true;
+    else
+      fileName = argv[i];
+  }
+  if (fileName == nullptr) {
+    platform::consoleWrite(kUsage);
+    platform::consoleFlush();
+    return 0;
+  }
+  int status = compileFile(fileName, cheerLinesEnabled, hooks);
+  platform::consoleFlush();
+  return status;
+}
+
+int compileFile(const std::string& fileName, bool cheerLinesEnabled, const DriverHooks& hooks) {
+  platform::File file = platform::openForReading(fileName);
+  if (!file.isOpen()) return fail(kOpenError, fileName);
+
+  uint32_t size = 0;
+  if (!platform::fileSize(file, size)) return fail(kReadError, fileName);
+  // Without memory for the whole file the load counts as a failed read.
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size == 0 ? 1 : size]);
+  if (!buffer) {
+    platform::setLastError(ENOMEM);
+    return fail(kReadError, fileName);
+  }
+  uint32_t read = 0;
+  if (!platform::readFile(file, buffer.get(), size, read)) return fail(kReadError, fileName);
+
+  if (read < 2 || static_cast<unsigned char>(buffer[0]) != 0xFF ||
+      static_cast<unsigned char>(buffer[1]) != 0xFE)
+    return fail(kNotUtf16, fileName);
+
+  // The units after the mark; an odd last byte belongs to none. The bytes are
+  // copied into aligned units, in little-endian order whatever the host's.
+  size_t length = (read - 2) / 2;
+  std::unique_ptr<char16_t[]> text(new (std::nothrow) char16_t[length == 0 ? 1 : length]);
+  if (!text) {
+    platform::setLastError(ENOMEM);
+    return fail(kReadError, fileName);
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get()) + 2;
+  for (size_t i = 0; i < length; ++i)
+    text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  buffer.reset();
+
+  frontend::Program program;
+  platform::consoleWrite(frontend::parseProgram(program, text.get(), length));
+
+  codegen::GeneratorOptions options;
+  options.cheerLinesEnabled = cheerLinesEnabled;
+  options.drawRandom = hooks.drawRandom;
+  options.compileStep = hooks.compileStep;
+  return codegen::generateCode(program, options);
+}
+
+}  // namespace driver

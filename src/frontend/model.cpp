@@ -1,0 +1,61 @@
+#include "frontend/model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace frontend {
+
+namespace {
+constexpr size_t kBlockSize = 64 * 1024;
+}
+
+void* Arena::allocate(size_t bytes, size_t alignment) {
+  if (!blocks_.empty()) {
+    size_t start = (used_ + alignment - 1) & ~(alignment - 1);
+    if (start + bytes <= blocks_.back().size) {
+      used_ = start + bytes;
+      return blocks_.back().data.get() + start;
+    }
+  }
+  // A large text gets a block of its own size; the blocks that a release
+  // gives back are not kept.
+  size_t size = std::max(kBlockSize, bytes);
+  blocks_.push_back(Block{std::make_unique_for_overwrite<std::byte[]>(size), size});
+  used_ = bytes;
+  return blocks_.back().data.get();
+}
+
+void Arena::release(Mark mark) {
+  if (mark.block == 0) {
+    blocks_.clear();
+    used_ = 0;
+    return;
+  }
+  blocks_.resize(mark.block);
+  used_ = mark.used;
+}
+
+FunctionDecl* Program::declareFunction(std::u16string_view name, int32_t parameterCount,
+                                       std::u16string_view implementingLabel) {
+  FunctionDecl function;
+  function.nextFunction = functions_;
+  function.name = copyText(name);
+  function.parameterCount = parameterCount;
+  function.implementingLabel = copyText(implementingLabel);
+  functions_ = make(function);
+  return functions_;
+}
+
+Text Program::copyText(std::u16string_view text) {
+  if (text.empty()) return Text{u"", 0};
+  auto* data = static_cast<char16_t*>(arena_.allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
+  std::memcpy(data, text.data(), text.size() * sizeof(char16_t));
+  return Text{data, text.size()};
+}
+
+Operand* Program::newOperand(const Operand& value) { return make(value); }
+
+Statement* Program::newStatement(const Statement& value) { return make(value); }
+
+}  // namespace frontend

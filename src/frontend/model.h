@@ -1,0 +1,140 @@
+#pragma once
+// The program model: functions made of labeled statements. Records are plain
+// structures in singly linked lists that grow at their head, so every list
+// holds its entries in the reverse of the source order; the code generator
+// and the generated program depend on that order.
+//
+// Every record and text lives in the Program's arena until the Program ends.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace frontend {
+
+enum class StatementKind : int32_t {
+  Assign = 0,
+  Less = 1,
+  LessEqual = 2,
+  GreaterEqual = 3,
+  Greater = 4,
+  NotEqual = 5,
+  Equal = 6,
+  Add = 7,
+  Subtract = 8,
+  Multiply = 9,
+  Divide = 10,
+  Remainder = 11,
+  SayNumber = 12,
+  SayChar = 13,
+  SayText = 14,
+  Returns = 15,
+  Calling = 16,
+  Stating = 17,
+  GoingFrom = 18,
+  ComingFrom = 19,
+  Reading = 20,
+};
+
+enum class OperandKind : int32_t {
+  LocalVariable = 0,
+  Accumulator = 1,
+  Literal = 2,
+  Memory = 3,
+  Random = 4,
+};
+
+// A UTF-16 text owned by the model.
+struct Text {
+  const char16_t* data = nullptr;
+  size_t length = 0;
+  std::u16string_view view() const { return {data, length}; }
+};
+
+// The number of a LocalVariable or Literal, or the text of a name, label or
+// SayText; which one depends on the use (see the statement table).
+struct Payload {
+  int32_t number = 0;
+  Text text;
+};
+
+struct Operand {
+  OperandKind kind = OperandKind::LocalVariable;
+  Payload payload;
+  Operand* nextItem = nullptr;
+};
+
+struct Statement {
+  Statement* nextStatement = nullptr;
+  Text label;
+  Operand operandA;
+  Operand operandB;
+  StatementKind kind = StatementKind::Assign;
+  Operand* itemList = nullptr;
+};
+
+struct FunctionDecl {
+  FunctionDecl* nextFunction = nullptr;
+  Text name;
+  Text implementingLabel;
+  int32_t parameterCount = 0;
+  int32_t localCount = 0;
+  Statement* statements = nullptr;
+};
+
+// Bump allocation for the model's records and texts. A mark taken before a
+// rule lets a failed rule give back everything it made.
+class Arena {
+ public:
+  struct Mark {
+    size_t block = 0;
+    size_t used = 0;
+  };
+
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  void* allocate(size_t bytes, size_t alignment);
+  Mark mark() const { return {blocks_.size(), used_}; }
+  void release(Mark mark);
+
+ private:
+  struct Block {
+    std::unique_ptr<std::byte[]> data;
+    size_t size;
+  };
+  std::vector<Block> blocks_;
+  size_t used_ = 0;  // bytes used in the last block
+};
+
+// The function list and everything it holds.
+class Program {
+ public:
+  // The current function: the head of the function list, or none.
+  FunctionDecl* currentFunction() const { return functions_; }
+  const FunctionDecl* functions() const { return functions_; }
+
+  // Makes a FunctionDecl and links it in at the head of the function list.
+  FunctionDecl* declareFunction(std::u16string_view name, int32_t parameterCount,
+                                std::u16string_view implementingLabel);
+
+  Text copyText(std::u16string_view text);
+  Operand* newOperand(const Operand& value);
+  Statement* newStatement(const Statement& value);
+
+  Arena& arena() { return arena_; }
+
+ private:
+  template <typename T>
+  T* make(const T& value) {
+    return new (arena_.allocate(sizeof(T), alignof(T))) T(value);
+  }
+
+  Arena arena_;
+  FunctionDecl* functions_ = nullptr;
+};
+
+}  // namespace frontend

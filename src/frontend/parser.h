@@ -1,0 +1,61 @@
+#pragma once
+// The backtracking recursive-descent parser. Every rule returns a success
+// flag; when it fails, it has set the SourceCursor back to where it began and
+// left the model unchanged, so the caller can try its next alternative.
+
+#include <string>
+
+#include "frontend/model.h"
+#include "frontend/scanner.h"
+
+namespace frontend {
+
+// Parses the whole text into `program` and returns the report line,
+// "END OF CODE: \"...\"\r\n", with the unparsed rest.
+std::string parseProgram(Program& program, const char16_t* text, size_t length);
+
+// The line shown for the rest of the text from `rest` on: up to textEnd, or
+// the first U+0000 before it.
+std::string reportLine(const SourceCursor& rest);
+
+class Parser {
+ public:
+  Parser(SourceCursor& cursor, Program& program) : cursor_(cursor), program_(program) {}
+
+  bool parseItem();
+  bool parseFunctionDecl();
+  bool parseLocalVariables();
+  bool parseLabeledStatement();
+
+  // The rules inside a labeled statement; public so that tests can run them.
+  bool parseStatement(Statement& statement);
+  bool parseNamedOperand(Operand& operand);
+  bool parseOperand(Operand& operand);
+  bool parseLiteral(Operand& operand);
+
+ private:
+  bool parseOperatorForm(Statement& statement);
+  bool parseOperator(Statement& statement);
+  bool parseStating(Statement& statement);
+  bool parseLabelList(Statement& statement);
+  bool parseCalling(Statement& statement);
+  bool parseComingFrom(Statement& statement);
+  bool parseGoingFrom(Statement& statement);
+  bool parseReturns(Statement& statement);
+  bool parseReading(Statement& statement);
+  bool parseSayOperand(Statement& statement);
+  bool parseSayText(Statement& statement);
+  // "NO" gives 0, otherwise a number.
+  bool parseCount(int32_t& count);
+
+  // Sets the cursor back to `start` and fails.
+  bool fail(const char16_t* start) {
+    cursor_.position = start;
+    return false;
+  }
+
+  SourceCursor& cursor_;
+  Program& program_;
+};
+
+}  // namespace frontend

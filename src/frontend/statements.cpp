@@ -1,0 +1,239 @@
+// Labeled statements: the frame, the nine statement forms and the operands.
+// Every form is tried from the same starting point, in a fixed order; since
+// keywords match as prefixes, the orders below carry meaning.
+
+#include "frontend/keywords.h"
+#include "frontend/parser.h"
+
+namespace frontend {
+
+namespace k = keyword;
+
+// labeled-statement = "THE" "STATEMENT" statement "IS" "LABELED" identifier
+bool Parser::parseLabeledStatement() {
+  const char16_t* start = cursor_.position;
+  Arena::Mark mark = program_.arena().mark();
+  Statement statement;
+  if (!cursor_.matchKeywords({k::THE, k::STATEMENT}) || !parseStatement(statement) ||
+      !cursor_.matchKeywords({k::IS, k::LABELED})) {
+    program_.arena().release(mark);
+    return fail(start);
+  }
+  std::u16string_view label = cursor_.scanIdentifier();
+  // Before any function declaration there is no list to put the statement in.
+  FunctionDecl* function = program_.currentFunction();
+  if (label.empty() || function == nullptr) {
+    program_.arena().release(mark);
+    return fail(start);
+  }
+  statement.label = program_.copyText(label);
+  statement.nextStatement = function->statements;
+  function->statements = program_.newStatement(statement);
+  return true;
+}
+
+// statement = operator-form | stating | calling | coming-from | going-from
+//           | returns | reading | say-operand | say-text
+bool Parser::parseStatement(Statement& statement) {
+  static constexpr bool (Parser::*kForms[])(Statement&) = {
+      &Parser::parseOperatorForm, &Parser::parseStating,   &Parser::parseCalling,
+      &Parser::parseComingFrom,   &Parser::parseGoingFrom, &Parser::parseReturns,
+      &Parser::parseReading,      &Parser::parseSayOperand, &Parser::parseSayText,
+  };
+  for (auto form : kForms) {
+    // Each form starts from an empty Statement, so a failed one leaves nothing.
+    statement = Statement{};
+    if ((this->*form)(statement)) return true;
+  }
+  statement = Statement{};
+  return false;
+}
+
+// operator-form = named-operand "IS" operator operand
+bool Parser::parseOperatorForm(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!parseNamedOperand(statement.operandA) || !cursor_.matchKeyword(k::IS) ||
+      !parseOperator(statement) || !parseOperand(statement.operandB))
+    return fail(start);
+  return true;
+}
+
+// operator = "NOT" | "<=" | "<" | ">=" | ">" | "!=" | "==" | "+" | "-" | "*" | "/" | "%"
+// The first keyword that matches decides, even if the form then fails.
+bool Parser::parseOperator(Statement& statement) {
+  struct Entry {
+    std::u16string_view keyword;
+    StatementKind kind;
+  };
+  static constexpr Entry kOperators[] = {
+      {k::NOT, StatementKind::Assign},        {u"<=", StatementKind::LessEqual},
+      {u"<", StatementKind::Less},            {u">=", StatementKind::GreaterEqual},
+      {u">", StatementKind::Greater},         {u"!=", StatementKind::NotEqual},
+      {u"==", StatementKind::Equal},          {u"+", StatementKind::Add},
+      {u"-", StatementKind::Subtract},        {u"*", StatementKind::Multiply},
+      {u"/", StatementKind::Divide},          {u"%", StatementKind::Remainder},
+  };
+  for (const Entry& entry : kOperators) {
+    if (cursor_.matchKeyword(entry.keyword)) {
+      statement.kind = entry.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+// stating = "STATING" label-list
+bool Parser::parseStating(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!cursor_.matchKeyword(k::STATING)) return false;
+  statement.kind = StatementKind::Stating;
+  return parseLabelList(statement) || fail(start);
+}
+
+// coming-from = "COMING" "FROM" label-list
+bool Parser::parseComingFrom(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!cursor_.matchKeywords({k::COMING, k::FROM})) return false;
+  statement.kind = StatementKind::ComingFrom;
+  return parseLabelList(statement) || fail(start);
+}
+
+// label-list = identifier { "," identifier } [ "," ]
+// A word after a trailing "," is one more label, whatever the word.
+bool Parser::parseLabelList(Statement& statement) {
+  statement.itemList = nullptr;
+  for (;;) {
+    std::u16string_view label = cursor_.scanIdentifier();
+    if (label.empty()) break;
+    Operand item;
+    item.payload.text = program_.copyText(label);
+    item.nextItem = statement.itemList;
+    statement.itemList = program_.newOperand(item);
+    if (!cursor_.matchKeyword(k::COMMA)) break;
+  }
+  return statement.itemList != nullptr;
+}
+
+// calling = "CALLING" identifier { operand }
+bool Parser::parseCalling(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!cursor_.matchKeyword(k::CALLING)) return false;
+  std::u16string_view name = cursor_.scanIdentifier();
+  if (name.empty()) return fail(start);
+  statement.operandA.payload.text = program_.copyText(name);
+  statement.kind = StatementKind::Calling;
+  statement.itemList = nullptr;
+  for (;;) {
+    Operand argument;
+    if (!parseOperand(argument)) break;
+    argument.nextItem = statement.itemList;
+    statement.itemList = program_.newOperand(argument);
+  }
+  return true;
+}
+
+// going-from = "GOING" "FROM" identifier "TO" number
+bool Parser::parseGoingFrom(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!cursor_.matchKeywords({k::GOING, k::FROM})) return false;
+  std::u16string_view label = cursor_.scanIdentifier();
+  if (label.empty() || !cursor_.matchKeyword(k::TO) || !parseLiteral(statement.operandB))
+    return fail(start);
+  statement.operandA.payload.text = program_.copyText(label);
+  statement.kind = StatementKind::GoingFrom;
+  return true;
+}
+
+// returns = "THAT" "RETURNS" operand
+bool Parser::parseReturns(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!cursor_.matchKeywords({k::THAT, k::RETURNS}) || !parseOperand(statement.operandA))
+    return fail(start);
+  statement.kind = StatementKind::Returns;
+  return true;
+}
+
+// reading = "READING" named-operand
+bool Parser::parseReading(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!cursor_.matchKeyword(k::READING) || !parseNamedOperand(statement.operandA))
+    return fail(start);
+  statement.kind = StatementKind::Reading;
+  return true;
+}
+
+// say-operand = "SAYING" operand [ "AS" "CHAR" ]
+bool Parser::parseSayOperand(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!cursor_.matchKeyword(k::SAYING) || !parseOperand(statement.operandA)) return fail(start);
+  statement.kind = cursor_.matchKeywords({k::AS, k::CHAR}) ? StatementKind::SayChar
+                                                            : StatementKind::SayNumber;
+  return true;
+}
+
+// say-text = "SAYING" '"' { any unit but '"' } '"'
+// No escapes: the text is the raw units, line breaks included. Without a
+// closing quote the form fails.
+bool Parser::parseSayText(Statement& statement) {
+  const char16_t* start = cursor_.position;
+  if (!cursor_.matchKeyword(k::SAYING)) return false;
+  cursor_.skipBlanks();
+  if (cursor_.position == cursor_.textEnd || *cursor_.position != k::QUOTE) return fail(start);
+  const char16_t* textStart = ++cursor_.position;
+  while (cursor_.position < cursor_.textEnd && *cursor_.position != k::QUOTE) ++cursor_.position;
+  if (cursor_.position == cursor_.textEnd) return fail(start);
+  statement.operandA.payload.text = program_.copyText(
+      std::u16string_view(textStart, static_cast<size_t>(cursor_.position - textStart)));
+  ++cursor_.position;
+  statement.kind = StatementKind::SayText;
+  return true;
+}
+
+// named-operand = "IGNORED" | "IGNORE" | "NOT" ( "ANYTHING" | number ) | "NOTHING" | "ANYTHING"
+bool Parser::parseNamedOperand(Operand& operand) {
+  if (cursor_.matchKeyword(k::IGNORED) || cursor_.matchKeyword(k::IGNORE)) {
+    operand.kind = OperandKind::Accumulator;
+    return true;
+  }
+  const char16_t* start = cursor_.position;
+  if (cursor_.matchKeyword(k::NOT)) {
+    if (cursor_.matchKeyword(k::ANYTHING)) {
+      operand.kind = OperandKind::LocalVariable;
+      operand.payload.number = 0;
+      return true;
+    }
+    int32_t index = 0;
+    if (cursor_.scanNumber(index)) {
+      operand.kind = OperandKind::LocalVariable;
+      operand.payload.number = index;
+      return true;
+    }
+    cursor_.position = start;
+  }
+  if (cursor_.matchKeyword(k::NOTHING)) {
+    operand.kind = OperandKind::Memory;
+    return true;
+  }
+  if (cursor_.matchKeyword(k::ANYTHING)) {
+    operand.kind = OperandKind::Random;
+    return true;
+  }
+  return false;
+}
+
+// operand = named-operand | literal
+bool Parser::parseOperand(Operand& operand) {
+  return parseNamedOperand(operand) || parseLiteral(operand);
+}
+
+// literal = number
+bool Parser::parseLiteral(Operand& operand) {
+  const char16_t* start = cursor_.position;
+  int32_t value = 0;
+  if (!cursor_.scanNumber(value)) return fail(start);
+  operand.kind = OperandKind::Literal;
+  operand.payload.number = value;
+  return true;
+}
+
+}  // namespace frontend

@@ -1,0 +1,195 @@
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+namespace platform {
+namespace {
+
+int gLastError = 0;
+
+// Every file the process holds, by device and inode: POSIX has no share
+// modes, so "no sharing" inside one process is kept here, and across
+// processes by an exclusive flock.
+std::set<std::pair<dev_t, ino_t>>& heldFiles() {
+  static std::set<std::pair<dev_t, ino_t>> held;
+  return held;
+}
+
+int gWritesBeforeFailure = -1;
+int gWriteFailureCode = 0;
+
+int failWith(int code) {
+  gLastError = code;
+  return -1;
+}
+
+// Registers and locks an open descriptor; on refusal closes it and sets EBUSY.
+bool hold(int fd, dev_t& dev, ino_t& ino) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    failWith(errno);
+    ::close(fd);
+    return false;
+  }
+  auto key = std::make_pair(st.st_dev, st.st_ino);
+  if (heldFiles().count(key) != 0) {
+    failWith(EBUSY);
+    ::close(fd);
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    failWith(errno == EWOULDBLOCK ? EBUSY : errno);
+    ::close(fd);
+    return false;
+  }
+  heldFiles().insert(key);
+  dev = st.st_dev;
+  ino = st.st_ino;
+  return true;
+}
+
+}  // namespace
+
+int lastError() { return gLastError; }
+void setLastError(int code) { gLastError = code; }
+
+File::File(File&& other) noexcept { *this = std::move(other); }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    dev_ = other.dev_;
+    ino_ = other.ino_;
+  }
+  return *this;
+}
+
+File::~File() { close(); }
+
+bool File::close() {
+  if (fd_ < 0) return true;
+  heldFiles().erase(std::make_pair(dev_, ino_));
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    failWith(errno);
+    return false;
+  }
+  return true;
+}
+
+File openForReading(const std::string& path) {
+  File file;
+  // O_NONBLOCK so that a FIFO with no writer does not hang the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    failWith(errno);
+    return file;
+  }
+  if (!hold(fd, file.dev_, file.ino_)) return file;
+  file.fd_ = fd;
+  return file;
+}
+
+File createForWriting(const std::string& path) {
+  File file;
+  // No O_TRUNC: nothing may be cut before the file is known to be free.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    failWith(errno);
+    return file;
+  }
+  if (!hold(fd, file.dev_, file.ino_)) return file;
+  file.fd_ = fd;
+  if (ftruncate(fd, 0) != 0) {
+    failWith(errno);
+    file.close();
+  }
+  return file;
+}
+
+bool fileSize(const File& file, uint32_t& size) {
+  struct stat st;
+  if (fstat(file.fd_, &st) != 0) return failWith(errno), false;
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > UINT32_MAX)
+    return failWith(EFBIG), false;
+  size = static_cast<uint32_t>(st.st_size);
+  return true;
+}
+
+bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read) {
+  auto* out = static_cast<char*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    ssize_t n = ::read(file.fd_, out + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failWith(errno), false;
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  read = done;
+  return true;
+}
+
+bool writeFile(File& file, const void* data, size_t count) {
+  if (gWritesBeforeFailure == 0) return failWith(gWriteFailureCode), false;
+  if (gWritesBeforeFailure > 0) --gWritesBeforeFailure;
+  const auto* in = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(file.fd_, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failWith(errno), false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void failWritesAfter(int okWrites, int code) {
+  gWritesBeforeFailure = code == 0 ? -1 : okWrites;
+  gWriteFailureCode = code;
+}
+
+int runShellCommand(const std::string& command) {
+  int status = std::system(command.c_str());
+  if (status == -1) return failWith(errno), -1;
+  if (!WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string shellQuote(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+std::string executableFolder() {
+  std::string path(PATH_MAX, '\0');
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0) return ".";
+  path.resize(static_cast<size_t>(n));
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+}  // namespace platform

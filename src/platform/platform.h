@@ -1,0 +1,78 @@
+#pragma once
+// The Linux layer under QUENTHAL: files, the last-error code and the shell.
+// Nothing above this layer calls POSIX directly.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The layer's own last-error code, as the Windows one: a failing call sets it
+// from errno, a successful call leaves it alone. It starts at 0.
+int lastError();
+void setLastError(int code);
+
+// A file the process holds. Files are held "with no sharing": while one is
+// open, no other open of the same file (same device and inode), in this
+// process or another, succeeds.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File();
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Closes the file and gives up its hold; returns false if close fails.
+  bool close();
+
+ private:
+  friend File openForReading(const std::string& path);
+  friend File createForWriting(const std::string& path);
+  friend bool fileSize(const File& file, uint32_t& size);
+  friend bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
+  friend bool writeFile(File& file, const void* data, size_t count);
+  int fd_ = -1;
+  unsigned long dev_ = 0;
+  unsigned long ino_ = 0;
+};
+
+// Opens an existing file for reading only. On failure the File is not open
+// and lastError() tells why (EBUSY when the file is held).
+File openForReading(const std::string& path);
+
+// Creates or truncates a file for writing only. It refuses with EBUSY before
+// anything is truncated when the file is one this process holds or another
+// process holds locked.
+File createForWriting(const std::string& path);
+
+// The file's size in bytes as a 32-bit count; a larger file fails with EFBIG.
+bool fileSize(const File& file, uint32_t& size);
+
+// One read of `count` bytes; short reads are looped over underneath, so
+// `read` is below `count` only at the end of the file.
+bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
+
+// One write of `count` bytes; fails (setting the last error) unless every
+// byte was written.
+bool writeFile(File& file, const void* data, size_t count);
+
+// Makes writeFile fail with `code` after `okWrites` more successful writes;
+// code 0 turns it off. Only tests use it.
+void failWritesAfter(int okWrites, int code);
+
+// Runs one command line through the shell and waits for it; returns its exit
+// status, or -1 when it could not be run or was killed by a signal.
+int runShellCommand(const std::string& command);
+
+// Quotes a text for the shell so that no character in it has a meaning there.
+std::string shellQuote(std::string_view text);
+
+// The folder that holds the running executable, without a trailing slash.
+std::string executableFolder();
+
+}  // namespace platform

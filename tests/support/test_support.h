@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by the tests: source texts in UTF-16LE, scratch folders and
+// running the built programs as a user would.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// The UTF-16LE bytes of a UTF-8 text, with the mark FF FE in front unless
+// `withMark` is false.
+std::string utf16le(std::string_view utf8, bool withMark = true);
+// The UTF-16 units of a UTF-8 text.
+std::u16string utf16(std::string_view utf8);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` in `folder`, feeding `input` on standard input.
+// No shell is involved.
+RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
+              const std::filesystem::path& folder, std::string_view input = {});
+
+// The built executables.
+std::filesystem::path quenthalExe();
+// The source folder of the tests (fixtures live under it).
+std::filesystem::path testsDir();
+
+}  // namespace testing_support
