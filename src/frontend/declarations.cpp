@@ -16,11 +16,13 @@ constexpr std::string_view kReportLine = "END OF CODE: \"%s\"\r\n";
 }
 
 // program = { item "." }
-std::string parseProgram(Program& program, const char16_t* text, size_t length) {
+std::string parseProgram(Program& program, const char16_t* text, size_t length,
+                         size_t* restOffset) {
   SourceCursor cursor(text, length);
   Parser parser(cursor, program);
   while (parser.parseItem() && cursor.matchKeyword(k::END)) {
   }
+  if (restOffset) *restOffset = static_cast<size_t>(cursor.position - text);
   return reportLine(cursor);
 }
 

@@ -11,8 +11,10 @@
 namespace frontend {
 
 // Parses the whole text into `program` and returns the report line,
-// "END OF CODE: \"...\"\r\n", with the unparsed rest.
-std::string parseProgram(Program& program, const char16_t* text, size_t length);
+// "END OF CODE: \"...\"\r\n", with the unparsed rest. `restOffset`, when
+// given, receives where the rest begins, in units from the start.
+std::string parseProgram(Program& program, const char16_t* text, size_t length,
+                         size_t* restOffset = nullptr);
 
 // The line shown for the rest of the text from `rest` on: up to textEnd, or
 // the first U+0000 before it.
