@@ -6,6 +6,7 @@
 #include <new>
 
 #include "frontend/parser.h"
+#include "frontend/stop_warning.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 
@@ -78,7 +79,13 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Drive
   buffer.reset();
 
   frontend::Program program;
-  platform::consoleWrite(frontend::parseProgram(program, text.get(), length));
+  size_t restOffset = 0;
+  platform::consoleWrite(frontend::parseProgram(program, text.get(), length, &restOffset));
+  std::string warning = frontend::stopWarning(fileName, {text.get(), length}, restOffset);
+  if (!warning.empty()) {
+    platform::consoleFlush();  // the warning follows the report line
+    platform::errorWrite(warning);
+  }
 
   codegen::GeneratorOptions options;
   options.cheerLinesEnabled = cheerLinesEnabled;
