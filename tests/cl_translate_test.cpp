@@ -1,0 +1,164 @@
+// quenthal-cl's translation of A.CPP into standard C++, and how it finds the
+// file created as A.CPP.
+
+#include "platform/cl_translate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clstep::findSource;
+using clstep::translate;
+
+constexpr std::string_view kLineDirective = "#line 1 \"A.CPP\"\n";
+
+TEST(Translate, ChangesOnlyTheWindowsHeaderAndTheFuncTables) {
+  const std::string source =
+      "#include <windows.h>\r\n"
+      "#include <stdio.h>\r\n"
+      "\r\n"
+      "MAIN_Function::f* MAIN_Function::func_BODY()\r\n"
+      "{\r\n"
+      "    static f c[] = { func_A,func_B2,func_A,0};\r\n"
+      "    return c;\r\n"
+      "}\r\n"
+      "\r\n"
+      "int* MAIN_Function::punk_BODY()\r\n"
+      "{\r\n"
+      "    static int c[] = { 1,0,2,0};\r\n"
+      "    return c;\r\n"
+      "}\r\n"
+      "\r\n"
+      "int MAIN_Function::func_S()\r\n"
+      "{\r\n"
+      "    return func_A(),func_B2();\r\n"
+      "}\r\n"
+      "\r\n"
+      "Q2_Function::f* Q2_Function::func_T()\r\n"
+      "{\r\n"
+      "    static f c[] = { 0};\r\n"
+      "    return c;\r\n"
+      "}\r\n";
+  const std::string expected =
+      std::string(kLineDirective) +
+      "\r\n"
+      "#include <stdio.h>\r\n"
+      "\r\n"
+      "MAIN_Function::f* MAIN_Function::func_BODY()\r\n"
+      "{\r\n"
+      "    static f c[] = { &MAIN_Function::func_A,&MAIN_Function::func_B2,"
+      "&MAIN_Function::func_A,0};\r\n"
+      "    return c;\r\n"
+      "}\r\n"
+      "\r\n"
+      "int* MAIN_Function::punk_BODY()\r\n"
+      "{\r\n"
+      "    static int c[] = { 1,0,2,0};\r\n"
+      "    return c;\r\n"
+      "}\r\n"
+      "\r\n"
+      "int MAIN_Function::func_S()\r\n"
+      "{\r\n"
+      "    return func_A(),func_B2();\r\n"
+      "}\r\n"
+      "\r\n"
+      "Q2_Function::f* Q2_Function::func_T()\r\n"
+      "{\r\n"
+      "    static f c[] = { 0};\r\n"
+      "    return c;\r\n"
+      "}\r\n";
+  EXPECT_EQ(translate(source, "A.CPP"), expected);
+}
+
+TEST(Translate, KeepsLineEndsAndTheLastLineAsTheyAre) {
+  EXPECT_EQ(translate("", "A.CPP"), kLineDirective);
+  EXPECT_EQ(translate("int x;\nint y;", "A.CPP"), std::string(kLineDirective) + "int x;\nint y;");
+  EXPECT_EQ(translate("#include <windows.h>\n\r\n#include <windows.h>", "A.CPP"),
+            std::string(kLineDirective) + "\n\r\n");
+  // A table line that does not follow a table head is any other line.
+  EXPECT_EQ(translate("{\r\n    static f c[] = { func_A,0};\r\n", "A.CPP"),
+            std::string(kLineDirective) + "{\r\n    static f c[] = { func_A,0};\r\n");
+  // The name in the directive is quoted for the compiler.
+  EXPECT_EQ(translate("", "a\"b\\c"), "#line 1 \"a\\\"b\\\\c\"\n");
+}
+
+std::vector<std::string> lines(std::string_view text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    out.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// On every golden A.CPP: no line moves, and a line differs only where it is
+// the windows.h line or the entries of a func_ table.
+TEST(Translate, MovesNoLineOfAnyGoldenAcpp) {
+  int tables = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(testing_support::testsDir() / "cases")) {
+    if (entry.path().extension() != ".acpp") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::string source = testing_support::readFile(entry.path());
+    std::string translated = translate(source, "A.CPP");
+    ASSERT_TRUE(translated.starts_with(kLineDirective));
+    std::vector<std::string> before = lines(source);
+    std::vector<std::string> after = lines(std::string_view(translated).substr(kLineDirective.size()));
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (before[i] == "#include <windows.h>\r") {
+        EXPECT_EQ(after[i], "\r");
+      } else if (before[i].starts_with("    static f c[] = { ")) {
+        std::string head = before[i - 2];
+        std::string cls = head.substr(0, head.find("::f* "));
+        std::string entries = before[i];
+        size_t at = 0;
+        while ((at = entries.find("func_", at)) != std::string::npos) {
+          entries.insert(at, "&" + cls + "::");
+          at += cls.size() + 3 + 5;
+        }
+        EXPECT_EQ(after[i], entries) << "line " << i + 1;
+        ++tables;
+      } else {
+        EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+      }
+    }
+  }
+  EXPECT_GT(tables, 0);
+}
+
+TEST(FindSource, MatchesTheNameWithoutRegardToCase) {
+  struct Case {
+    std::vector<std::string> files;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {{"A.CPP"}, "A.CPP"},
+      {{"a.cpp"}, "a.cpp"},
+      {{"A.cpp", "other.cpp"}, "A.cpp"},
+      // The spelling that quenthal creates comes first, then the one asked for.
+      {{"a.cpp", "A.CPP"}, "A.CPP"},
+      {{"A.cpp", "a.cpp"}, "a.cpp"},
+      {{"a.Cpp", "A.cpP"}, "A.cpP"},
+      {{"aa.cpp", "a.cpp.bak", "b.cpp"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    testing_support::ScratchDir dir;
+    for (const std::string& name : c.files) testing_support::writeFile(dir / name, "");
+    EXPECT_EQ(findSource(dir.path().string(), "a.cpp"), c.found)
+        << (c.files.empty() ? std::string("(none)") : c.files.front());
+  }
+  EXPECT_EQ(findSource("/nonexistent-folder-of-quenthal-tests", "a.cpp"), std::nullopt);
+}
+
+}  // namespace
