@@ -20,8 +20,10 @@ using frontend::StatementKind;
 namespace {
 
 // For i from 0 to parameterCount - 1: "," unless i is 0, then `piece` with i.
+// The count is the source's own and may be huge; after a failed write the
+// rest would go nowhere, so the walk stops there.
 void appendList(ChunkBuffer& out, const FunctionDecl& function, std::string_view piece) {
-  for (int32_t i = 0; i < function.parameterCount; ++i) {
+  for (int32_t i = 0; i < function.parameterCount && !out.failed(); ++i) {
     if (i != 0) out.append(t::kListSeparator);
     out.appendFormat(piece, {i});
   }
@@ -98,7 +100,8 @@ void writeDefinitions(Generator& gen, const FunctionDecl& function) {
   out.append(t::kExecuteHeadEnd);
   out.flushChunk();
 
-  for (int32_t i = 0; i < function.parameterCount; ++i) out.appendFormat(t::kParameterCopy, {i, i});
+  for (int32_t i = 0; i < function.parameterCount && !out.failed(); ++i)
+    out.appendFormat(t::kParameterCopy, {i, i});
   std::u16string_view label = function.implementingLabel.view();
   out.appendFormat(t::kDispatchLoop, {label, label, label});
   out.flushChunk();
