@@ -65,7 +65,9 @@ int generateCode(const frontend::Program& program, const GeneratorOptions& optio
 
 void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
-  out.appendFormat(t::kClassHead, {function.name.view(), function.name.view(), function.localCount + 1});
+  // The slot count wraps as the number read did; "%d" writes what it gives.
+  int32_t slots = static_cast<int32_t>(static_cast<uint32_t>(function.localCount) + 1u);
+  out.appendFormat(t::kClassHead, {function.name.view(), function.name.view(), slots});
   appendList(out, function, t::kParameter);
   out.append(t::kClassHeadEnd);
   out.flushChunk();
