@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "codegen/checks.h"
 #include "codegen/dispatch_table.h"
 #include "codegen/templates.h"
 #include "platform/compile_command.h"
@@ -36,6 +37,7 @@ void report(std::string_view format, int code) {
 }  // namespace
 
 int generateCode(const frontend::Program& program, const GeneratorOptions& options) {
+  platform::errorWrite(checkProgram(program));
   platform::File file = platform::createForWriting(std::string(t::kOutputName));
   if (!file.isOpen()) {
     report(t::kOpenError, platform::lastError());

@@ -1,0 +1,82 @@
+// QUENTHAL with the compile step replaced by a marker line, for the tests
+// that look at A.CPP, the console and the exit status only. Options that
+// only tests use come first, before QUENTHAL's own arguments:
+//   --fail-writes-after N CODE  the writes after the first N fail with CODE
+//   --file-size-limit BYTES     files cannot grow beyond BYTES (EFBIG)
+//   --tmpfs BYTES DIR           run in a fresh tmpfs of BYTES mounted on DIR;
+//                               exits 77 when the machine does not allow it
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/driver.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kNotPossible = 77;
+
+bool writeText(const char* path, const std::string& text) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+// A mount namespace of our own (in a user namespace when not privileged),
+// so that the mount is gone when the process ends.
+bool mountTmpfs(const std::string& bytes, const char* dir) {
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+    if (!writeText("/proc/self/setgroups", "deny") ||
+        !writeText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !writeText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  } else if (unshare(CLONE_NEWNS) != 0) {
+    return false;
+  }
+  return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", dir, "tmpfs", 0, ("size=" + bytes).c_str()) == 0 && chdir(dir) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1;
+  for (; first < argc; ++first) {
+    std::string option = argv[first];
+    if (option == "--fail-writes-after" && first + 2 < argc) {
+      platform::failWritesAfter(std::atoi(argv[first + 1]), std::atoi(argv[first + 2]));
+      first += 2;
+    } else if (option == "--file-size-limit" && first + 1 < argc) {
+      rlim_t bytes = std::strtoull(argv[++first], nullptr, 10);
+      rlimit limit{bytes, bytes};
+      std::signal(SIGXFSZ, SIG_IGN);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kNotPossible;
+    } else if (option == "--tmpfs" && first + 2 < argc) {
+      if (!mountTmpfs(argv[first + 1], argv[first + 2])) return kNotPossible;
+      first += 2;
+    } else {
+      break;
+    }
+  }
+  // QUENTHAL sees its own name, then its arguments.
+  argv[first - 1] = argv[0];
+  driver::DriverHooks hooks;
+  hooks.compileStep = [] {
+    std::fputs("(compile step)\n", stdout);
+    return 0;
+  };
+  return driver::runQuenthal(argc - first + 1, argv + first - 1, hooks);
+}
