@@ -5,6 +5,9 @@
 //   --file-size-limit BYTES     files cannot grow beyond BYTES (EFBIG)
 //   --tmpfs BYTES DIR           run in a fresh tmpfs of BYTES mounted on DIR;
 //                               exits 77 when the machine does not allow it
+//   --peak-memory FILE          writes the peak resident size in KiB to FILE
+//                               (VmHWM: unlike ru_maxrss, it does not count
+//                               the test process that forked us)
 
 #include <fcntl.h>
 #include <sched.h>
@@ -50,10 +53,25 @@ bool mountTmpfs(const std::string& bytes, const char* dir) {
          mount("tmpfs", dir, "tmpfs", 0, ("size=" + bytes).c_str()) == 0 && chdir(dir) == 0;
 }
 
+void writePeakMemory(const char* path) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  std::fclose(status);
+  if (std::FILE* out = std::fopen(path, "w")) {
+    std::fprintf(out, "%ld\n", kib);
+    std::fclose(out);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
+  const char* peakMemoryFile = nullptr;
   for (; first < argc; ++first) {
     std::string option = argv[first];
     if (option == "--fail-writes-after" && first + 2 < argc) {
@@ -67,6 +85,8 @@ int main(int argc, char** argv) {
     } else if (option == "--tmpfs" && first + 2 < argc) {
       if (!mountTmpfs(argv[first + 1], argv[first + 2])) return kNotPossible;
       first += 2;
+    } else if (option == "--peak-memory" && first + 1 < argc) {
+      peakMemoryFile = argv[++first];
     } else {
       break;
     }
@@ -78,5 +98,7 @@ int main(int argc, char** argv) {
     std::fputs("(compile step)\n", stdout);
     return 0;
   };
-  return driver::runQuenthal(argc - first + 1, argv + first - 1, hooks);
+  int status = driver::runQuenthal(argc - first + 1, argv + first - 1, hooks);
+  if (peakMemoryFile) writePeakMemory(peakMemoryFile);
+  return status;
 }
