@@ -367,3 +367,30 @@ TEST(LargeInput, MillionBlanks) {
 }
 
 }  // namespace
+
+// Memory that runs out is told, whether it is the load's buffer (a read
+// failure) or the model (no crash either way). The limits lie between what
+// the load needs, twice the source, and what the model then adds.
+TEST(LargeInput, MemoryRunningOutIsTold) {
+  if (!kMeasureMemory) GTEST_SKIP() << "the sanitizers need more address space than any limit";
+  std::u16string text = kMainDecl;
+  for (int i = 0; text.size() < (size_t{10} << 20); ++i)  // 20 MiB
+    text += u"THE STATEMENT SAYING 0 IS LABELED L" + u16(std::to_string(i % 100)) + u".\n";
+  ScratchDir dir;
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : text) bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  writeFile(dir / "big.qnt", bytes);
+  struct {
+    size_t limit;
+    const char* out;
+  } kCases[] = {
+      {bytes.size() * 3 / 2, "ERROR 12, unable to read file 'big.qnt'\n"},
+      {bytes.size() * 5 / 2 + (size_t{5} << 20), "ERROR 12, not enough memory\n"},
+  };
+  for (const auto& c : kCases) {
+    RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"--memory-limit", std::to_string(c.limit), "big.qnt"},
+                                       dir.path());
+    EXPECT_TRUE(r.out.ends_with(c.out)) << r.out << "limit " << c.limit;
+    EXPECT_EQ(r.status, 1);
+  }
+}

@@ -5,6 +5,7 @@
 //   --file-size-limit BYTES     files cannot grow beyond BYTES (EFBIG)
 //   --tmpfs BYTES DIR           run in a fresh tmpfs of BYTES mounted on DIR;
 //                               exits 77 when the machine does not allow it
+//   --memory-limit BYTES        RLIMIT_AS: allocations beyond it fail
 //   --peak-memory FILE          writes the peak resident size in KiB to FILE
 //                               (VmHWM: unlike ru_maxrss, it does not count
 //                               the test process that forked us)
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     } else if (option == "--tmpfs" && first + 2 < argc) {
       if (!mountTmpfs(argv[first + 1], argv[first + 2])) return kNotPossible;
       first += 2;
+    } else if (option == "--memory-limit" && first + 1 < argc) {
+      rlim_t bytes = std::strtoull(argv[++first], nullptr, 10);
+      rlimit limit{bytes, bytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return kNotPossible;
     } else if (option == "--peak-memory" && first + 1 < argc) {
       peakMemoryFile = argv[++first];
     } else {
