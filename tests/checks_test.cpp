@@ -98,8 +98,7 @@ const CheckCase kCases[] = {
    "warning: in function MAIN, statement SC uses local variable 5, outside its slots 0 to 1\n"
    "warning: in function MAIN, statement R uses local variable 6, outside its slots 0 to 1\n"
    "warning: in function MAIN, statement RD uses local variable 7, outside its slots 0 to 1\n"
-   "warning: in function MAIN, statement C uses local variable 8, outside its slots 0 to 1\n"
-   "warning: in function MAIN, statement C uses local variable 9, outside its slots 0 to 1\n"
+   "warning: in function MAIN, statement C uses local variables 8 and 9, outside its slots 0 to 1\n"
    "warning: in function MAIN, statement NEG uses local variable -1, outside its slots 0 to 1\n"},
   // Names and texts are held in operands whose kind means nothing: never
   // taken for local variables, even when no slot exists at all.
@@ -109,6 +108,12 @@ const CheckCase kCases[] = {
    "THE STATEMENT CALLING F IS LABELED C.\n"
    "THE STATEMENT GOING FROM T TO 0 IS LABELED E0.\n"
    "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n", ""},
+  // One line for a statement, its operands in source order.
+  {"OneLinePerStatement", std::string(kMain) +
+   "THE STATEMENT NOT 5 IS + NOT 6 IS LABELED TWO.\n"
+   "THE STATEMENT CALLING F NOT 7 NOT 0 NOT 8 NOT 9 IS LABELED THREE.\n",
+   "warning: in function MAIN, statement TWO uses local variables 5 and 6, outside its slots 0 to 0\n"
+   "warning: in function MAIN, statement THREE uses local variables 7, 8 and 9, outside its slots 0 to 0\n"},
   {"InSourceOrder",
    "F IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT SAYING NOT 1 IS LABELED FIRST.\n"

@@ -335,19 +335,24 @@ TEST(LargeInput, HundredThousandNotPrefixes) {
 
 // 100000 arguments whose words begin alike: each is found only after the
 // alternatives before it ("NOT" before "NOTHING", "IGNORED" before
-// "IGNORE") have failed and given their units back.
+// "IGNORE") have failed and given their units back. A sixth of them use a
+// slot that does not exist: one warning line tells them all.
 TEST(LargeInput, CallingWithHundredThousandArguments) {
   const std::pair<const char16_t*, const char*> kArguments[] = {
-      {u"NOTHING", "m[_]"}, {u"IGNORE", "_"}, {u"NOT ANYTHING", "lv[0]"}, {u"NOT 0", "lv[0]"},
+      {u"NOTHING", "m[_]"}, {u"IGNORE", "_"}, {u"NOT ANYTHING", "lv[0]"}, {u"NOT 1", "lv[1]"},
       {u"ANYTHING", "rand()"}, {u"0042", "42"}};
   std::u16string arguments;
   std::vector<std::string> texts;
+  std::string outside;
   for (int i = 0; i < 100'000; ++i) {
     const auto& argument = kArguments[i % std::size(kArguments)];
     arguments += u" " + std::u16string(argument.first);
     texts.push_back(argument.second);
+    if (i % std::size(kArguments) == 3) outside += outside.empty() ? "1" : i + 6 >= 100'000 ? " and 1" : ", 1";
   }
-  LargeRun run = compile(kMainDecl + (u"THE STATEMENT CALLING F" + arguments + u" IS LABELED C."));
+  LargeRun run = compile(kMainDecl + (u"THE STATEMENT CALLING F" + arguments + u" IS LABELED C."),
+                         "warning: in function MAIN, statement C uses local variables " + outside +
+                             ", outside its slots 0 to 0\n");
   EXPECT_EQ(run.result.out, reportOf(u""));
   EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"C", "F(" + reversed(texts, ",") + ")"}}));
 }

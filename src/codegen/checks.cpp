@@ -23,7 +23,7 @@ constexpr std::string_view kJumpOutside =
 constexpr std::string_view kTooManyParameters =
     "warning: function %s has %s but only %s\n";
 constexpr std::string_view kLocalOutside =
-    "warning: in function %s, statement %s uses local variable %s, outside its slots 0 to %s\n";
+    "warning: in function %s, statement %s uses %s, outside its slots 0 to %s\n";
 
 std::string counted(int64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -52,19 +52,22 @@ class Checker {
   }
 
  private:
-  // The operand positions of each kind, as the generator writes them.
+  // The operand positions of each kind, as the generator writes them. One
+  // line per statement, however many of its operands are outside: a long
+  // CALLING then costs its label once, not once per argument.
   void checkOperands(const Statement& s) {
+    outside_.clear();
     switch (s.kind) {
       case StatementKind::SayNumber:
       case StatementKind::SayChar:
       case StatementKind::Returns:
       case StatementKind::Reading:
-        checkOperand(s, s.operandA);
+        checkOperand(s.operandA);
         break;
       case StatementKind::Calling: {
         items_.clear();
         for (const Operand* item = s.itemList; item; item = item->nextItem) items_.push_back(item);
-        for (auto item = items_.rbegin(); item != items_.rend(); ++item) checkOperand(s, **item);
+        for (auto item = items_.rbegin(); item != items_.rend(); ++item) checkOperand(**item);
         break;
       }
       case StatementKind::SayText:
@@ -73,18 +76,24 @@ class Checker {
       case StatementKind::ComingFrom:
         break;
       default:  // Assign and the operator kinds
-        checkOperand(s, s.operandA);
-        checkOperand(s, s.operandB);
+        checkOperand(s.operandA);
+        checkOperand(s.operandB);
         break;
     }
+    if (outside_.empty()) return;
+    // "local variable 7", "local variables 7 and 9", "local variables 7, 8 and 9"
+    std::string uses = outside_.size() == 1 ? "local variable " : "local variables ";
+    for (size_t i = 0; i < outside_.size(); ++i) {
+      if (i != 0) uses += i + 1 == outside_.size() ? " and " : ", ";
+      uses += std::to_string(outside_[i]);
+    }
+    warn(kLocalOutside, {name_, platform::toUtf8(s.label.view()), uses, std::to_string(function_->localCount)});
   }
 
-  void checkOperand(const Statement& s, const Operand& operand) {
+  void checkOperand(const Operand& operand) {
     if (operand.kind != OperandKind::LocalVariable) return;
     int32_t index = operand.payload.number;
-    if (index >= 0 && index <= function_->localCount) return;
-    warn(kLocalOutside, {name_, platform::toUtf8(s.label.view()), std::to_string(index),
-                         std::to_string(function_->localCount)});
+    if (index < 0 || index > function_->localCount) outside_.push_back(index);
   }
 
   // Valid jump targets are 0 to N; N itself ends the function.
@@ -117,6 +126,7 @@ class Checker {
   // that no function pays for the size of an earlier one.
   std::unordered_map<const Statement*, const Statement*> warnedIn_;
   std::vector<const Operand*> items_;
+  std::vector<int32_t> outside_;  // the local-variable indexes of one statement
 };
 
 }  // namespace
