@@ -4,7 +4,8 @@
 // print, both exact. An optional NAME.args holds the arguments given in front
 // of the file name.
 //
-// quenthal runs with its compile step replaced and its random source fixed
+// quenthal runs with its compile step replaced by a marker line, so NAME.out
+// also shows that the compile step ran, and with its random source fixed
 // (tests/support/quenthal_nocompile.cpp). Without "--draws=" in NAME.args no
 // draw may be made at all, so every case without "/O" also shows that no
 // random number is drawn.
@@ -144,7 +145,7 @@ TEST(GeneratorLongText, NamesLabelsAndTextsLongerThan1024BytesAreWrittenWhole) {
 
   Generated g = generate(source);
   EXPECT_EQ(g.result.status, 0) << g.result.err;
-  EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n") << g.result.out.substr(0, 200);
+  EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n(compile step)\n") << g.result.out.substr(0, 200);
   EXPECT_TRUE(g.acpp == expected) << firstDifference(expected, g.acpp);
 }
 
@@ -211,7 +212,7 @@ TEST(GeneratorLongText, ChunksLongerThanTheBufferAreWrittenWhole) {
 
   Generated g = generate(source);
   EXPECT_EQ(g.result.status, 0) << g.result.err;
-  EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n") << g.result.out.substr(0, 200);
+  EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n(compile step)\n") << g.result.out.substr(0, 200);
   EXPECT_TRUE(g.acpp == expected) << firstDifference(expected, g.acpp);
 }
 

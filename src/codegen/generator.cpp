@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "codegen/checks.h"
 #include "codegen/dispatch_table.h"
 #include "codegen/templates.h"
 #include "platform/compile_command.h"
@@ -20,8 +21,10 @@ using frontend::StatementKind;
 namespace {
 
 // For i from 0 to parameterCount - 1: "," unless i is 0, then `piece` with i.
+// The count is the source's own and may be huge; after a failed write the
+// rest would go nowhere, so the walk stops there.
 void appendList(ChunkBuffer& out, const FunctionDecl& function, std::string_view piece) {
-  for (int32_t i = 0; i < function.parameterCount; ++i) {
+  for (int32_t i = 0; i < function.parameterCount && !out.failed(); ++i) {
     if (i != 0) out.append(t::kListSeparator);
     out.appendFormat(piece, {i});
   }
@@ -34,6 +37,7 @@ void report(std::string_view format, int code) {
 }  // namespace
 
 int generateCode(const frontend::Program& program, const GeneratorOptions& options) {
+  platform::errorWrite(checkProgram(program));
   platform::File file = platform::createForWriting(std::string(t::kOutputName));
   if (!file.isOpen()) {
     report(t::kOpenError, platform::lastError());
@@ -63,7 +67,9 @@ int generateCode(const frontend::Program& program, const GeneratorOptions& optio
 
 void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
-  out.appendFormat(t::kClassHead, {function.name.view(), function.name.view(), function.localCount + 1});
+  // The slot count wraps as the number read did; "%d" writes what it gives.
+  int32_t slots = static_cast<int32_t>(static_cast<uint32_t>(function.localCount) + 1u);
+  out.appendFormat(t::kClassHead, {function.name.view(), function.name.view(), slots});
   appendList(out, function, t::kParameter);
   out.append(t::kClassHeadEnd);
   out.flushChunk();
@@ -98,7 +104,8 @@ void writeDefinitions(Generator& gen, const FunctionDecl& function) {
   out.append(t::kExecuteHeadEnd);
   out.flushChunk();
 
-  for (int32_t i = 0; i < function.parameterCount; ++i) out.appendFormat(t::kParameterCopy, {i, i});
+  for (int32_t i = 0; i < function.parameterCount && !out.failed(); ++i)
+    out.appendFormat(t::kParameterCopy, {i, i});
   std::u16string_view label = function.implementingLabel.view();
   out.appendFormat(t::kDispatchLoop, {label, label, label});
   out.flushChunk();

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -18,6 +19,7 @@ constexpr std::string_view kUsage = "USAGE: QUENTHAL [/O] FILENAME";
 constexpr std::string_view kOpenError = "ERROR %d, unable to open file '%s'\n";
 constexpr std::string_view kReadError = "ERROR %d, unable to read file '%s'\n";
 constexpr std::string_view kNotUtf16 = "ERROR %d, '%s' is not UTF-16LE encoded\n";
+constexpr std::string_view kNoMemory = "ERROR %d, not enough memory\n";
 
 int fail(std::string_view format, const std::string& fileName) {
   platform::consoleWrite(platform::formatMessage(format, {platform::lastError(), fileName}));
@@ -41,7 +43,15 @@ int runQuenthal(int argc, char** argv, const DriverHooks& hooks) {
     platform::consoleFlush();
     return 0;
   }
-  int status = compileFile(fileName, cheerLinesEnabled, hooks);
+  int status = 1;
+  try {
+    status = compileFile(fileName, cheerLinesEnabled, hooks);
+  } catch (const std::bad_alloc&) {
+    // The model or the generation ran out of memory: told, not a crash. The
+    // files are closed on the way out, and nothing is compiled.
+    platform::setLastError(ENOMEM);
+    platform::consoleWrite(platform::formatMessage(kNoMemory, {platform::lastError()}));
+  }
   platform::consoleFlush();
   return status;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -51,6 +52,17 @@ void writeAll(int fd, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+// The project's own program runtime, which quenthal-cl links into every
+// program: it lies next to the running quenthal-cl.
+std::string runtimeObject() {
+  std::string path(PATH_MAX, '\0');
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  path.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  auto slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  return folder + "/quenthal-runtime.o";
 }
 
 }  // namespace
@@ -125,14 +137,19 @@ std::string translate(std::string_view source, std::string_view fileName) {
 }
 
 std::vector<std::string> compilerArguments(const std::string& output) {
+  // signed-integer-overflow adds INT_MIN / -1 and INT_MIN % -1 to the
+  // checked divisions; under -fwrapv it leaves the wrapping +, - and * alone.
   return {QUENTHAL_HOST_CXX,
           "-O2",
           "-fwrapv",
-          "-fsanitize=bounds,integer-divide-by-zero",
+          "-fsanitize=bounds,integer-divide-by-zero,signed-integer-overflow",
           "-fno-sanitize-recover=all",
           "-x",
           "c++",
           "-",
+          "-x",
+          "none",
+          runtimeObject(),
           "-o",
           output};
 }

@@ -104,14 +104,21 @@ File openForReading(const std::string& path) {
 File createForWriting(const std::string& path) {
   File file;
   // No O_TRUNC: nothing may be cut before the file is known to be free.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  // O_NONBLOCK so that a FIFO with no reader fails (ENXIO) instead of
+  // hanging the open; the writes themselves block as usual.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     failWith(errno);
     return file;
   }
   if (!hold(fd, file.dev_, file.ino_)) return file;
   file.fd_ = fd;
-  if (ftruncate(fd, 0) != 0) {
+  struct stat st;
+  int flags = fcntl(fd, F_GETFL);
+  // As O_TRUNC would: only a regular file is cut; a device such as
+  // /dev/full or /dev/null is written as it is.
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || fstat(fd, &st) != 0 ||
+      (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
     failWith(errno);
     file.close();
   }

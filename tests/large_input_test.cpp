@@ -1,0 +1,404 @@
+// Large and extreme sources, made at run time: each run must end, write the
+// A.CPP that the generator defines for it, and keep its memory within a few
+// times the size of the source. Nothing may take time that grows faster
+// than the input: a quadratic step would not end here in reasonable time.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace {
+
+using testing_support::readFile;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+using testing_support::writeFile;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasureMemory = false;  // the sanitizers' own memory swamps it
+#else
+constexpr bool kMeasureMemory = true;
+#endif
+
+// The UTF-8 bytes that A.CPP and the console hold for a text; a lone
+// surrogate becomes U+FFFD.
+std::string utf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string u16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// `count` blank units of every kind: the four ASCII blanks and the block
+// U+0D00 to U+0D7F.
+std::u16string blanks(size_t count) {
+  static const std::u16string kinds = [] {
+    std::u16string k = u" \t\r\n";
+    for (char16_t c = 0x0D00; c <= 0x0D7F; ++c) k += c;
+    return k;
+  }();
+  std::u16string out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) out += kinds[(i * 7) % kinds.size()];
+  return out;
+}
+
+// The A.CPP of one function without parameters, its statements given in
+// source order: a statement method (its body text) or a dispatch table (its
+// func_ and punk_ entries, each with its ",").
+struct ExpectedStatement {
+  std::string label;
+  std::string body;
+  bool isTable = false;
+  std::string funcEntries = {}, punkEntries = {};
+};
+
+// The pieces from the last to the first, as the lists that grow at their
+// head give them.
+std::string reversed(const std::vector<std::string>& pieces, std::string_view separator = "") {
+  std::string out;
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+    out.append(piece == pieces.rbegin() ? "" : separator).append(*piece);
+  return out;
+}
+
+std::string expectedAcpp(const std::string& name, int localCount, const std::string& implementing,
+                         const std::vector<ExpectedStatement>& statements) {
+  std::string c = name + "_Function";
+  std::string s = "#include <windows.h>\r\n#include <stdio.h>\r\n#include <stdlib.h>\r\n\r\nint m[2817];\r\n\r\n";
+  s += "class " + c + "\r\n    {\r\n    public:\r\n        typedef int (" + c + "::*f)();\r\n        int lv[" +
+       std::to_string(localCount + 1) + "],_;\r\n        int execute();\r\n";
+  for (auto st = statements.rbegin(); st != statements.rend(); ++st)
+    s += st->isTable ? "        f* func_" + st->label + "();\r\n        int* punk_" + st->label + "();\r\n"
+                     : "        int func_" + st->label + "();\r\n";
+  s += "   };\r\n\r\nint " + name + "();\r\n\r\n";
+  s += "\r\nint " + name + "()\r\n{\r\n    " + c + "* f = new " + c + ";\r\n    int result = f->execute();\r\n" +
+       "    delete f;\r\n    return result;\r\n}\r\n\r\n";
+  s += "int " + c + "::execute()\r\n{\r\n    int i=0;\r\n    n:\r\n    if(!func_" + implementing +
+       "()[i])\r\n    goto m;\r\n    if((this->*func_" + implementing + "()[i])())\r\n    goto a;\r\n" +
+       "    i++;\r\n    goto n;\r\n    a:\r\n    i = punk_" + implementing + "()[i];\r\n    goto n;\r\n" +
+       "    m:\r\n    return 0;\r\n}\r\n\r\n";
+  for (auto st = statements.rbegin(); st != statements.rend(); ++st) {
+    if (st->isTable) {
+      s += c + "::f* " + c + "::func_" + st->label + "()\r\n{\r\n    static f c[] = { " + st->funcEntries +
+           "0};\r\n    return c;\r\n}\r\n\r\n";
+      s += "int* " + c + "::punk_" + st->label + "()\r\n{\r\n    static int c[] = { " + st->punkEntries +
+           "0};\r\n    return c;\r\n}\r\n\r\n";
+    } else {
+      s += "int " + c + "::func_" + st->label + "()\r\n{\r\n    return " + st->body + ";\r\n}\r\n\r\n";
+    }
+  }
+  return s + "\r\nint main(int argc,char*argv[])\r\n{\r\n   return MAIN();\r\n}\r\n";
+}
+
+// Statement forms by turn, each with the body text it gives.
+struct Form {
+  const char* source;
+  const char* body;
+};
+constexpr Form kForms[] = {
+    {"NOT 1 IS + 7", "_=lv[1]+7"},
+    {"SAYING NOT 0 AS CHAR", "putchar(lv[0])"},
+    {"THAT RETURNS IGNORED", "_"},
+    {"READING NOTHING", "m[_]=getchar()"},
+    {"CALLING F 1 NOT 1 ANYTHING", "F(rand(),lv[1],1)"},
+    {"STATING A, B", "func_B(),func_A()"},
+    {"IGNORED IS <= 42", "_=_<=42"},
+    {"SAYING \"a\\n\"", "printf(\"%s\",\"a\\n\")"},
+};
+
+constexpr const char16_t* kMainDecl = u"MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+
+struct LargeRun {
+  RunResult result;
+  std::string acpp;
+};
+
+// Runs QUENTHAL (compile step replaced) on the UTF-16 text and checks what
+// every run must hold: it ends, tells nothing on standard error unless
+// `warnings` says so, and stays within memory.
+LargeRun compile(const std::u16string& text, const std::string& warnings = "") {
+  ScratchDir dir;
+  std::string bytes = "\xFF\xFE";
+  bytes.reserve(2 + 2 * text.size());
+  for (char16_t u : text) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  writeFile(dir / "big.qnt", bytes);
+  LargeRun run;
+  run.result = testing_support::run(QUENTHAL_NOCOMPILE_EXE,
+                                    {"--peak-memory", (dir / "peak").string(), "big.qnt"}, dir.path());
+  EXPECT_EQ(run.result.status, 0) << run.result.err.substr(0, 1000);
+  EXPECT_EQ(run.result.err, warnings);
+  if (kMeasureMemory) {
+    long peakKib = std::stol(readFile(dir / "peak"));
+    long limitKib = static_cast<long>(4 * bytes.size() / 1024) + 16 * 1024;
+    EXPECT_GT(peakKib, 0);
+    EXPECT_LT(peakKib, limitKib) << "source of " << bytes.size() << " bytes";
+  }
+  run.acpp = readFile(dir / "A.CPP");
+  return run;
+}
+
+std::string reportOf(std::u16string_view rest) {
+  return "END OF CODE: \"" + utf8(rest) + "\"\r\n(compile step)\n";
+}
+
+// 64 MiB of source, most of it blank runs of every kind between and inside
+// the items; the rest after the last "." is a blank run too.
+TEST(LargeInput, SourceOf64MiB) {
+  const size_t kRun = 8192;
+  std::u16string text = kMainDecl;
+  text += u"IT USES 1 LOCAL VARIABLE.";
+  std::vector<ExpectedStatement> expected;
+  for (int i = 0; text.size() < (size_t{32} << 20); ++i) {
+    const Form& form = kForms[i % std::size(kForms)];
+    std::string label = "L" + std::to_string(i);
+    text += blanks(kRun) + u"THE STATEMENT " + u16(form.source) + u" IS" + blanks(kRun) + u"LABELED " +
+            u16(label) + u".";
+    expected.push_back({label, form.body});
+  }
+  std::u16string rest = blanks(kRun);
+  text += rest;
+  LargeRun run = compile(text);
+  EXPECT_EQ(run.result.out, reportOf(rest));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 1, "BODY", expected));
+}
+
+TEST(LargeInput, MillionLabeledStatements) {
+  std::u16string text = kMainDecl;
+  text += u"IT USES 1 LOCAL VARIABLE.\n";
+  std::vector<ExpectedStatement> expected;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const Form& form = kForms[i % std::size(kForms)];
+    std::string label = "L" + std::to_string(i);
+    text += u"THE STATEMENT " + u16(form.source) + u" IS LABELED " + u16(label) + u".\n";
+    expected.push_back({label, form.body});
+  }
+  LargeRun run = compile(text);
+  EXPECT_EQ(run.result.out, reportOf(u"\n"));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 1, "BODY", expected));
+}
+
+// One statement method far larger than the ChunkBuffer.
+TEST(LargeInput, StatingOf100kLabels) {
+  std::u16string list;
+  std::vector<std::string> calls;
+  for (int i = 0; i < 100'000; ++i) {
+    list += (i ? u", L" : u"L") + u16(std::to_string(i));
+    calls.push_back("func_L" + std::to_string(i) + "()");
+  }
+  LargeRun run = compile(kMainDecl + (u"THE STATEMENT STATING " + list + u" IS LABELED S."));
+  EXPECT_EQ(run.result.out, reportOf(u""));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"S", reversed(calls, ",")}}));
+}
+
+// A dispatch table of 100000 labels, with their GoingFrom statements in
+// scrambled order; every hundredth label is borne twice, and every
+// thousandth listed label by nobody. One target lies beyond the table.
+TEST(LargeInput, ComingFromOf100kEntries) {
+  const int kLabels = 100'000;
+  const int kEntries = kLabels + kLabels / 100;
+  auto target = [&](int k, int copy) { return k == 50'001 ? kEntries + 1 : (k * 31 + copy) % (kEntries + 1); };
+
+  std::u16string text = kMainDecl;
+  std::vector<ExpectedStatement> expected;
+  for (int i = 0; i < kLabels; ++i) {
+    int k = static_cast<int>((int64_t{i} * 7919) % kLabels);  // a permutation of 0 to kLabels - 1
+    for (int copy = 0; copy < (k % 100 == 0 ? 2 : 1); ++copy) {
+      std::string label = "G" + std::to_string(k);
+      int t = target(k, copy);
+      text += u"THE STATEMENT GOING FROM S" + u16(std::to_string(k)) + u" TO " + u16(std::to_string(t)) +
+              u" IS LABELED " + u16(label) + u".\n";
+      expected.push_back({label, std::to_string(t)});
+    }
+  }
+  std::u16string list;
+  std::vector<std::string> funcs, punks;
+  for (int k = 0; k < kLabels; ++k) {
+    std::string label = "G" + std::to_string(k);
+    list += (k ? u", " : u"") + u16(label);
+    // Entries run from the label listed last; of two bearers, the later
+    // parsed comes first.
+    std::string func, punk;
+    for (int copy = k % 100 == 0 ? 1 : 0; copy >= 0; --copy) {
+      func += "func_S" + std::to_string(k) + ",";
+      punk += std::to_string(target(k, copy)) + ",";
+    }
+    if (k % 1000 == 999) list += u", NOBODY" + u16(std::to_string(k));
+    funcs.push_back(func);
+    punks.push_back(punk);
+  }
+  text += u"THE STATEMENT COMING FROM " + list + u" IS LABELED BODY.";
+  expected.push_back({"BODY", "", true, reversed(funcs), reversed(punks)});
+
+  LargeRun run = compile(text, "warning: in function MAIN, statement G50001 jumps to entry " +
+                                   std::to_string(kEntries + 1) + " of table BODY, which has " +
+                                   std::to_string(kEntries) + " entries\n");
+  EXPECT_EQ(run.result.out, reportOf(u""));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", expected));
+}
+
+// 10 MiB of text between the quotes: every kind of unit but the quote,
+// surrogate pairs and lone surrogates included, written whole.
+TEST(LargeInput, SayingTextOf10MiB) {
+  const std::u16string kPieces[] = {u"plain text ", u"\\n\\t\\ ", u"\r\n\t", u"\u00E9\u20AC", u"\U0001F600",
+                                    u"\xD800", u"\xDC00", u"\u0D40", u"\xFFFF"};
+  std::u16string said;
+  for (size_t i = 0; said.size() < (size_t{5} << 20); ++i) said += kPieces[i % std::size(kPieces)];
+  LargeRun run = compile(kMainDecl + (u"THE STATEMENT SAYING \"" + said + u"\" IS LABELED T."));
+  EXPECT_EQ(run.result.out, reportOf(u""));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"T", "printf(\"%s\",\"" + utf8(said) + "\")"}}));
+}
+
+// A function name and labels of a million letters and digits.
+TEST(LargeInput, IdentifierOfMillionLetters) {
+  std::string name, label = "L";
+  for (size_t i = 0; name.size() < 1'000'000; ++i) name += static_cast<char>((i % 2 ? 'a' : 'A') + i % 26);
+  for (size_t i = 0; label.size() < 1'000'000; ++i) label += static_cast<char>(i % 3 ? 'x' : '0' + i % 10);
+  std::u16string text = u16(name) + u" IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS " + u16(label) + u".\n" +
+                        u"THE STATEMENT THAT RETURNS 0 IS LABELED " + u16(label) + u".";
+  LargeRun run = compile(text);
+  EXPECT_EQ(run.result.out, reportOf(u""));
+  EXPECT_TRUE(run.acpp == expectedAcpp(name, 0, label, {{label, "0"}}));
+}
+
+// Numbers of 100 digits wrap modulo 2^32 to a signed value, wherever they
+// stand; 2^32 divides 10^99, which fixes the values below.
+TEST(LargeInput, NumbersOf100Digits) {
+  const std::string zeros90(90, '0');
+  struct {
+    std::string number;
+    const char* value;
+  } kNumbers[] = {
+      {std::string(100, '9'), "-1"},
+      {"1" + std::string(99, '0'), "0"},
+      {zeros90 + "4294967296", "0"},
+      {zeros90 + "2147483648", "-2147483648"},
+      {zeros90 + "4294967303", "7"},
+  };
+  std::u16string text = u"MAIN IS A FUNCTION OF " + u16(std::string(99, '0') + "0") +
+                        u" PARAMETERS THAT IMPLEMENTS BODY.\nIT USES " + u16(zeros90 + "4294967298") +
+                        u" LOCAL VARIABLES.\n";
+  std::vector<ExpectedStatement> expected;
+  for (size_t i = 0; i < std::size(kNumbers); ++i) {
+    std::u16string n = u16(kNumbers[i].number);
+    std::string k = std::to_string(i);
+    text += u"THE STATEMENT THAT RETURNS " + n + u" IS LABELED R" + u16(k) + u".\n";
+    text += u"THE STATEMENT NOT 2 IS % " + n + u" IS LABELED P" + u16(k) + u".\n";
+    text += u"THE STATEMENT GOING FROM R" + u16(k) + u" TO " + n + u" IS LABELED G" + u16(k) + u".\n";
+    expected.push_back({"R" + k, kNumbers[i].value});
+    expected.push_back({"P" + k, std::string("_=lv[2]%") + kNumbers[i].value});
+    expected.push_back({"G" + k, kNumbers[i].value});
+  }
+  LargeRun run = compile(text);
+  EXPECT_EQ(run.result.out, reportOf(u"\n"));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 2, "BODY", expected));
+}
+
+// A statement of 100000 "NOT" in a row, each tried as a local variable and
+// given back: the parse stops there and shows the rest.
+TEST(LargeInput, HundredThousandNotPrefixes) {
+  std::u16string nots;
+  for (int i = 0; i < 100'000; ++i) nots += u"NOT ";
+  std::u16string rest = u"\nTHE STATEMENT IGNORED IS " + nots + u"1 IS LABELED X.";
+  // The statement cannot be read: the warning shows its line whole.
+  LargeRun run = compile(kMainDecl + (u"THE STATEMENT NOT 0 IS NOT 1 IS LABELED A." + rest),
+                         "big.qnt:3:1: warning: the source cannot be read past this point\n" +
+                             utf8(rest.substr(1)) + "\n^\n");
+  EXPECT_EQ(run.result.out, reportOf(rest));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"A", "lv[0]=1"}}));
+}
+
+// 100000 arguments whose words begin alike: each is found only after the
+// alternatives before it ("NOT" before "NOTHING", "IGNORED" before
+// "IGNORE") have failed and given their units back. A sixth of them use a
+// slot that does not exist: one warning line tells them all.
+TEST(LargeInput, CallingWithHundredThousandArguments) {
+  const std::pair<const char16_t*, const char*> kArguments[] = {
+      {u"NOTHING", "m[_]"}, {u"IGNORE", "_"}, {u"NOT ANYTHING", "lv[0]"}, {u"NOT 1", "lv[1]"},
+      {u"ANYTHING", "rand()"}, {u"0042", "42"}};
+  std::u16string arguments;
+  std::vector<std::string> texts;
+  std::string outside;
+  for (int i = 0; i < 100'000; ++i) {
+    const auto& argument = kArguments[i % std::size(kArguments)];
+    arguments += u" " + std::u16string(argument.first);
+    texts.push_back(argument.second);
+    if (i % std::size(kArguments) == 3) outside += outside.empty() ? "1" : i + 6 >= 100'000 ? " and 1" : ", 1";
+  }
+  LargeRun run = compile(kMainDecl + (u"THE STATEMENT CALLING F" + arguments + u" IS LABELED C."),
+                         "warning: in function MAIN, statement C uses local variables " + outside +
+                             ", outside its slots 0 to 0\n");
+  EXPECT_EQ(run.result.out, reportOf(u""));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"C", "F(" + reversed(texts, ",") + ")"}}));
+}
+
+// A million blank units between the words of one statement, and as the
+// whole of a source.
+TEST(LargeInput, MillionBlanks) {
+  std::u16string b = blanks(1'000'000);
+  std::u16string text = kMainDecl + (u"THE" + b + u"STATEMENT" + b + u"THAT" + b + u"RETURNS" + b + u"7" + b +
+                                     u"IS" + b + u"LABELED" + b + u"R" + b + u"." + b);
+  LargeRun run = compile(text);
+  EXPECT_EQ(run.result.out, reportOf(b));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"R", "7"}}));
+
+  run = compile(b);
+  EXPECT_EQ(run.result.out, reportOf(b));
+}
+
+}  // namespace
+
+// Memory that runs out is told, whether it is the load's buffer (a read
+// failure) or the model (no crash either way). The limits lie between what
+// the load needs, twice the source, and what the model then adds.
+TEST(LargeInput, MemoryRunningOutIsTold) {
+  if (!kMeasureMemory) GTEST_SKIP() << "the sanitizers need more address space than any limit";
+  std::u16string text = kMainDecl;
+  for (int i = 0; text.size() < (size_t{10} << 20); ++i)  // 20 MiB
+    text += u"THE STATEMENT SAYING 0 IS LABELED L" + u16(std::to_string(i % 100)) + u".\n";
+  ScratchDir dir;
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : text) bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  writeFile(dir / "big.qnt", bytes);
+  struct {
+    size_t limit;
+    const char* out;
+  } kCases[] = {
+      {bytes.size() * 3 / 2, "ERROR 12, unable to read file 'big.qnt'\n"},
+      {bytes.size() * 5 / 2 + (size_t{5} << 20), "ERROR 12, not enough memory\n"},
+  };
+  for (const auto& c : kCases) {
+    RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"--memory-limit", std::to_string(c.limit), "big.qnt"},
+                                       dir.path());
+    EXPECT_TRUE(r.out.ends_with(c.out)) << r.out << "limit " << c.limit;
+    EXPECT_EQ(r.status, 1);
+  }
+}
