@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -71,6 +72,8 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     dev_ = other.dev_;
     ino_ = other.ino_;
+    writeBuffer_ = std::move(other.writeBuffer_);
+    buffered_ = std::exchange(other.buffered_, 0);
   }
   return *this;
 }
@@ -79,13 +82,35 @@ File::~File() { close(); }
 
 bool File::close() {
   if (fd_ < 0) return true;
+  bool flushed = flushWrites();
+  writeBuffer_.reset();
   heldFiles().erase(std::make_pair(dev_, ino_));
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) {
     failWith(errno);
     return false;
   }
+  return flushed;
+}
+
+namespace {
+bool writeAll(int fd, const char* in, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failWith(errno), false;
+    }
+    done += static_cast<size_t>(n);
+  }
   return true;
+}
+}  // namespace
+
+bool File::flushWrites() {
+  size_t count = std::exchange(buffered_, 0);
+  return count == 0 || writeAll(fd_, writeBuffer_.get(), count);
 }
 
 File openForReading(const std::string& path) {
@@ -147,15 +172,11 @@ bool writeFile(File& file, const void* data, size_t count) {
   if (gWritesBeforeFailure == 0) return failWith(gWriteFailureCode), false;
   if (gWritesBeforeFailure > 0) --gWritesBeforeFailure;
   const auto* in = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(file.fd_, in + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failWith(errno), false;
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (count > File::kWriteBufferSize - file.buffered_ && !file.flushWrites()) return false;
+  if (count >= File::kWriteBufferSize) return writeAll(file.fd_, in, count);
+  if (!file.writeBuffer_) file.writeBuffer_ = std::make_unique_for_overwrite<char[]>(File::kWriteBufferSize);
+  std::memcpy(file.writeBuffer_.get() + file.buffered_, in, count);
+  file.buffered_ += count;
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,8 @@ class File {
   ~File();
 
   bool isOpen() const { return fd_ >= 0; }
-  // Closes the file and gives up its hold; returns false if close fails.
+  // Writes what is still buffered, closes the file and gives up its hold;
+  // returns false if either fails.
   bool close();
 
  private:
@@ -36,9 +38,17 @@ class File {
   friend bool fileSize(const File& file, uint32_t& size);
   friend bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
   friend bool writeFile(File& file, const void* data, size_t count);
+  // Small writes are gathered here and go to the file in large ones: one
+  // system call per chunk of generated text would cost more than the rest of
+  // the generation.
+  static constexpr size_t kWriteBufferSize = 256 * 1024;
+  bool flushWrites();
+
   int fd_ = -1;
   unsigned long dev_ = 0;
   unsigned long ino_ = 0;
+  std::unique_ptr<char[]> writeBuffer_;
+  size_t buffered_ = 0;
 };
 
 // Opens an existing file for reading only. On failure the File is not open
@@ -58,7 +68,8 @@ bool fileSize(const File& file, uint32_t& size);
 bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
 
 // One write of `count` bytes; fails (setting the last error) unless every
-// byte was written.
+// byte was written. The bytes may wait in the File's buffer until a later
+// write or close, which then reports a failure to put them in the file.
 bool writeFile(File& file, const void* data, size_t count);
 
 // Makes writeFile fail with `code` after `okWrites` more successful writes;
