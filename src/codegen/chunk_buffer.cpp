@@ -1,5 +1,6 @@
 #include "codegen/chunk_buffer.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "platform/console.h"
@@ -11,17 +12,6 @@ namespace {
 std::u16string_view untilNul(std::u16string_view text) {
   size_t nul = text.find(u'\0');
   return nul == std::u16string_view::npos ? text : text.substr(0, nul);
-}
-
-size_t decimalLength(int32_t value) {
-  int64_t v = value;
-  size_t length = v < 0 ? 2 : 1;
-  if (v < 0) v = -v;
-  while (v >= 10) {
-    v /= 10;
-    ++length;
-  }
-  return length;
 }
 
 // Calls `fixed` with each literal run of `format` and `arg` with each
@@ -58,15 +48,16 @@ void ChunkBuffer::append(std::string_view text) {
 }
 
 void ChunkBuffer::appendFormat(std::string_view format, std::initializer_list<FormatArg> args) {
-  size_t length = 0;
-  walkFormat(
-      format, args, [&](std::string_view run) { length += run.size(); },
-      [&](const FormatArg& a) {
-        length += a.kind == FormatArg::Kind::Number ? decimalLength(a.number)
-                  : a.kind == FormatArg::Kind::Text ? platform::utf8Length(untilNul(a.text))
-                                                    : a.bytes.size();
-      });
-  makeRoomFor(length);
+  // Nearly every piece fits behind what the buffer holds: format it there in
+  // one pass. One that does not is taken back, and then goes as a piece that
+  // would not fit does: after a flush, and streamed if it is larger than the
+  // whole buffer.
+  size_t start = length_;
+  if (formatInPlace(format, args)) return;
+  length_ = start;
+  flushChunk();
+  if (formatInPlace(format, args)) return;
+  length_ = 0;
   walkFormat(
       format, args,
       [&](std::string_view run) {
@@ -80,6 +71,55 @@ void ChunkBuffer::appendFormat(std::string_view format, std::initializer_list<Fo
         else
           for (char c : a.bytes) put(c);
       });
+}
+
+bool ChunkBuffer::formatInPlace(std::string_view format, std::initializer_list<FormatArg> args) {
+  char* out = data_ + length_;
+  char* const limit = data_ + kCapacity;
+  bool fits = true;
+  auto copy = [&](std::string_view bytes) {
+    if (!fits || bytes.size() > static_cast<size_t>(limit - out)) {
+      fits = false;
+      return;
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
+    out += bytes.size();
+  };
+  walkFormat(format, args, copy, [&](const FormatArg& a) {
+    if (!fits) return;
+    if (a.kind == FormatArg::Kind::Number) {
+      char digits[12];
+      auto [end, error] = std::to_chars(digits, digits + sizeof digits, a.number);
+      copy(std::string_view(digits, static_cast<size_t>(end - digits)));
+    } else if (a.kind == FormatArg::Kind::Text) {
+      fits = encodeText(a.text, out, limit);
+    } else {
+      copy(a.bytes);
+    }
+  });
+  if (fits) length_ = static_cast<size_t>(out - data_);
+  return fits;
+}
+
+// UTF-8 of `text` up to its first U+0000 at `out`, which it moves on; false
+// when it would pass `limit`.
+bool ChunkBuffer::encodeText(std::u16string_view text, char*& out, char* limit) {
+  for (size_t i = 0; i < text.size();) {
+    char16_t c = text[i];
+    if (c < 0x80) {
+      if (c == 0) break;
+      if (out == limit) return false;
+      *out++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    char bytes[4];
+    size_t n = platform::encodeNextUtf8(text, i, bytes);
+    if (n > static_cast<size_t>(limit - out)) return false;
+    std::memcpy(out, bytes, n);
+    out += n;
+  }
+  return true;
 }
 
 void ChunkBuffer::flushChunk() {
