@@ -1,5 +1,6 @@
 #include "codegen/chunk_buffer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -21,16 +22,19 @@ void walkFormat(std::string_view format, std::initializer_list<FormatArg> args, 
                 Arg arg) {
   auto next = args.begin();
   size_t run = 0;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || next == args.end()) continue;
-    size_t width = format.compare(i, 3, "%ls") == 0                                   ? 3
-                   : format.compare(i, 2, "%d") == 0 || format.compare(i, 2, "%s") == 0 ? 2
-                                                                                        : 0;
-    if (width == 0) continue;
+  for (size_t i = 0; next != args.end() && (i = format.find('%', i)) != std::string_view::npos;) {
+    size_t rest = format.size() - i;
+    size_t width = rest >= 3 && format[i + 1] == 'l' && format[i + 2] == 's'          ? 3
+                   : rest >= 2 && (format[i + 1] == 'd' || format[i + 1] == 's') ? 2
+                                                                                  : 0;
+    if (width == 0) {
+      ++i;
+      continue;
+    }
     fixed(format.substr(run, i - run));
     arg(*next++);
-    i += width - 1;
-    run = i + 1;
+    i += width;
+    run = i;
   }
   fixed(format.substr(run));
 }
@@ -104,10 +108,20 @@ bool ChunkBuffer::formatInPlace(std::string_view format, std::initializer_list<F
 // UTF-8 of `text` up to its first U+0000 at `out`, which it moves on; false
 // when it would pass `limit`.
 bool ChunkBuffer::encodeText(std::u16string_view text, char*& out, char* limit) {
-  for (size_t i = 0; i < text.size();) {
+  // Names and labels are ASCII: copy units 1 to 0x7F while they fit, and
+  // leave everything else to the general loop.
+  size_t fast = std::min(text.size(), static_cast<size_t>(limit - out));
+  size_t i = 0;
+  for (; i < fast; ++i) {
     char16_t c = text[i];
+    if (static_cast<unsigned>(c) - 1u >= 0x7Fu) break;
+    out[i] = static_cast<char>(c);
+  }
+  out += i;
+  while (i < text.size()) {
+    char16_t c = text[i];
+    if (c == 0) break;
     if (c < 0x80) {
-      if (c == 0) break;
       if (out == limit) return false;
       *out++ = static_cast<char>(c);
       ++i;
