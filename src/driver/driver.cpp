@@ -55,7 +55,13 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Drive
   // The bytes are read straight into 16-bit units, so that the text needs no
   // copy of its own: behind the mark they are the units in little-endian
   // order. Without memory for the whole file the load counts as a failed read.
-  std::unique_ptr<char16_t[]> buffer(new (std::nothrow) char16_t[size / 2 + 1]);
+  size_t bufferBytes = (size / 2 + 1) * sizeof(char16_t);
+  struct Release {
+    size_t bytes;
+    void operator()(char16_t* units) const { platform::releaseBlock(units, bytes); }
+  };
+  std::unique_ptr<char16_t[], Release> buffer(
+      static_cast<char16_t*>(platform::allocateBlock(bufferBytes)), Release{bufferBytes});
   if (!buffer) {
     platform::setLastError(ENOMEM);
     return fail(kReadError, fileName);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,6 +185,49 @@ void failWritesAfter(int okWrites, int code) {
   gWritesBeforeFailure = code == 0 ? -1 : okWrites;
   gWriteFailureCode = code;
 }
+
+// Under AddressSanitizer blocks come from malloc, which it watches.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENTHAL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENTHAL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef QUENTHAL_ADDRESS_SANITIZER
+void* allocateBlock(size_t bytes) { return std::malloc(bytes); }
+void releaseBlock(void* block, size_t) { std::free(block); }
+#else
+namespace {
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+}
+
+void* allocateBlock(size_t bytes) {
+  if (bytes < kHugePage) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+  }
+  // Huge pages need a block that starts on a huge-page boundary: map a
+  // little more and give back the ends.
+  size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<uintptr_t>(mapped);
+  uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned != start) munmap(mapped, aligned - start);
+  if (uintptr_t end = aligned + size, mappedEnd = start + size + kHugePage; end != mappedEnd)
+    munmap(reinterpret_cast<void*>(end), mappedEnd - end);
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void releaseBlock(void* block, size_t bytes) {
+  if (block == nullptr) return;
+  if (bytes >= kHugePage) bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  munmap(block, bytes);
+}
+#endif
 
 int runShellCommand(const std::string& command) {
   int status = std::system(command.c_str());

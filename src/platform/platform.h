@@ -76,6 +76,13 @@ bool writeFile(File& file, const void* data, size_t count);
 // code 0 turns it off. Only tests use it.
 void failWritesAfter(int okWrites, int code);
 
+// Memory for large blocks (the load buffer, the blocks of the model), asked of
+// the system directly; blocks of 2 MiB and more are marked for huge pages,
+// which spares a page fault for every 4 KiB touched. Null when the system
+// has no memory to give; releaseBlock takes the same size back.
+void* allocateBlock(size_t bytes);
+void releaseBlock(void* block, size_t bytes);
+
 // Runs one command line through the shell and waits for it; returns its exit
 // status, or -1 when it could not be run or was killed by a signal.
 int runShellCommand(const std::string& command);
