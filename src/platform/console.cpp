@@ -32,19 +32,24 @@ size_t encodeNextUtf8(std::u16string_view text, size_t& i, char out[4]) {
 }
 
 void appendUtf8(std::string& out, std::u16string_view text) {
+  // Measured first, so that a long text (the report line's rest) takes one
+  // allocation and no room to spare.
+  size_t at = out.size();
+  out.resize(at + utf8Length(text));
+  char* o = out.data() + at;
   char bytes[4];
   for (size_t i = 0; i < text.size();) {
     if (text[i] < 0x80) {
-      out += static_cast<char>(text[i++]);
+      *o++ = static_cast<char>(text[i++]);
       continue;
     }
-    out.append(bytes, encodeNextUtf8(text, i, bytes));
+    size_t n = encodeNextUtf8(text, i, bytes);
+    for (size_t b = 0; b < n; ++b) *o++ = bytes[b];
   }
 }
 
 std::string toUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(text.size());
   appendUtf8(out, text);
   return out;
 }
