@@ -26,6 +26,8 @@ struct SourceCursor {
   SourceCursor(const char16_t* text, size_t length) : position(text), textEnd(text + length) {}
 
   void skipBlanks() { position = blanksEnd(position); }
+  // Where the next scan begins: behind the blanks at the cursor, which stays.
+  const char16_t* afterBlanks() const { return blanksEnd(position); }
 
   bool takeLetter() {
     if (position < textEnd && isLetter(*position)) {
