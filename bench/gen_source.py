@@ -12,6 +12,9 @@ Kinds:
   table      one function MAIN whose dispatch table has --entries entries.
              With --expect FILE, also writes the func_ and punk_ table texts
              that A.CPP must hold for it.
+  long       one function whose items are each --entries long: a STATING of
+             that many labels, a CALLING of that many arguments, a SAYING
+             text of that many units and a run of that many blanks.
   rest       --size bytes of a mix program behind an item that fails, so the
              parse stops at once and the report line shows the whole text.
   quicksort  MAIN fills all 2817 cells of m with rand() and sorts them with
@@ -255,6 +258,24 @@ def write_table(args, out):
             f.write("0};\r\n    return c;\r\n}\r\n\r\n")
 
 
+def write_long(args, out):
+    w = Writer(out)
+    n = args.entries
+    w.add("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\r\n"
+          "THE STATEMENT THAT RETURNS 0 IS LABELED ZERO.\r\n"
+          "THE STATEMENT STATING ")
+    w.add(", ".join(["ZERO"] * n))
+    w.add(" IS LABELED LIST.\r\nTHE STATEMENT CALLING MAIN ")
+    w.add(" ".join(str(i % 1000) for i in range(n)))
+    w.add(" IS LABELED CALL.\r\nTHE STATEMENT SAYING \"")
+    w.add(("text \u00e9\u20ac " * (n // 8 + 1))[:n])
+    w.add("\" IS LABELED TEXT.\r\n")
+    w.add(" " * n)
+    w.add("THE STATEMENT GOING FROM LIST TO 1 IS LABELED ENTRY0.\r\n"
+          "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\r\n")
+    w.flush()
+
+
 def write_rest(args, out):
     # "THE STATEMENT" with no statement after it fails, and nothing before it
     # parsed, so the whole text is the rest.
@@ -391,11 +412,12 @@ def write_main_quicksort(w, simple, values):
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("kind", choices=("mix", "table", "rest", "quicksort"))
+    ap.add_argument("kind", choices=("mix", "table", "long", "rest", "quicksort"))
     ap.add_argument("output")
     ap.add_argument("--size", type=float, default=1, help="size in MB (mix, rest)")
     ap.add_argument("--statements", type=int, default=0, help="labeled statements (mix)")
-    ap.add_argument("--entries", type=int, default=100000, help="table entries (table)")
+    ap.add_argument("--entries", type=int, default=100000,
+                    help="table entries (table), length of each item (long)")
     ap.add_argument("--expect", help="where to write the expected tables (table)")
     ap.add_argument("--rounds", type=int, default=100, help="sorting rounds (quicksort)")
     ap.add_argument("--seed", type=int, default=7)
@@ -408,6 +430,8 @@ def main():
                   (args.output, len(p.functions), p.statements), file=sys.stderr)
         elif args.kind == "table":
             write_table(args, out)
+        elif args.kind == "long":
+            write_long(args, out)
         elif args.kind == "rest":
             write_rest(args, out)
         else:
