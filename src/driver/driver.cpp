@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 
 #include "frontend/parser.h"
 #include "platform/console.h"
