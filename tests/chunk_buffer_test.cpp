@@ -32,7 +32,11 @@ class ChunkBufferTest : public testing::Test {
   void TearDown() override { platform::failWritesAfter(0, 0); }
 
   // What the file holds so far.
-  std::string written() const { return readFile(dir_ / "out"); }
+  // What has reached the file; the layer may hold written bytes back.
+  std::string written() {
+    file_.flushWrites();
+    return readFile(dir_ / "out");
+  }
 
   ScratchDir dir_;
   platform::File file_;

@@ -377,8 +377,8 @@ TEST(LargeInput, MillionBlanks) {
 }  // namespace
 
 // Memory that runs out is told, whether it is the load's buffer (a read
-// failure) or the model (no crash either way). The limits lie between what
-// the load needs, twice the source, and what the model then adds.
+// failure) or the model (no crash either way). The limits lie on either side
+// of what the load needs: the source's size and the program's own mappings.
 TEST(LargeInput, MemoryRunningOutIsTold) {
   if (!kMeasureMemory) GTEST_SKIP() << "the sanitizers need more address space than any limit";
   std::u16string text = kMainDecl;
@@ -392,7 +392,7 @@ TEST(LargeInput, MemoryRunningOutIsTold) {
     size_t limit;
     const char* out;
   } kCases[] = {
-      {bytes.size() * 3 / 2, "ERROR 12, unable to read file 'big.qnt'\n"},
+      {bytes.size(), "ERROR 12, unable to read file 'big.qnt'\n"},
       {bytes.size() * 5 / 2 + (size_t{5} << 20), "ERROR 12, not enough memory\n"},
   };
   for (const auto& c : kCases) {

@@ -54,6 +54,8 @@ class ChunkBuffer {
   int failureCode() const { return failureCode_; }
 
  private:
+  bool formatInPlace(std::string_view format, std::initializer_list<FormatArg> args);
+  static bool encodeText(std::u16string_view text, char*& out, char* limit);
   void makeRoomFor(size_t length);
   void put(char c);
   void putText(std::u16string_view text);

@@ -1,10 +1,10 @@
 #include "driver/driver.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 
 #include "frontend/parser.h"
 #include "frontend/stop_warning.h"
@@ -62,8 +62,16 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Drive
 
   uint32_t size = 0;
   if (!platform::fileSize(file, size)) return fail(kReadError, fileName);
-  // Without memory for the whole file the load counts as a failed read.
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size == 0 ? 1 : size]);
+  // The bytes are read straight into 16-bit units, so that the text needs no
+  // copy of its own: behind the mark they are the units in little-endian
+  // order. Without memory for the whole file the load counts as a failed read.
+  size_t bufferBytes = (size / 2 + 1) * sizeof(char16_t);
+  struct Release {
+    size_t bytes;
+    void operator()(char16_t* units) const { platform::releaseBlock(units, bytes); }
+  };
+  std::unique_ptr<char16_t[], Release> buffer(
+      static_cast<char16_t*>(platform::allocateBlock(bufferBytes)), Release{bufferBytes});
   if (!buffer) {
     platform::setLastError(ENOMEM);
     return fail(kReadError, fileName);
@@ -71,27 +79,19 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Drive
   uint32_t read = 0;
   if (!platform::readFile(file, buffer.get(), size, read)) return fail(kReadError, fileName);
 
-  if (read < 2 || static_cast<unsigned char>(buffer[0]) != 0xFF ||
-      static_cast<unsigned char>(buffer[1]) != 0xFE)
-    return fail(kNotUtf16, fileName);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get());
+  if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return fail(kNotUtf16, fileName);
 
-  // The units after the mark; an odd last byte belongs to none. The bytes are
-  // copied into aligned units, in little-endian order whatever the host's.
+  // The units after the mark; an odd last byte belongs to none.
   size_t length = (read - 2) / 2;
-  std::unique_ptr<char16_t[]> text(new (std::nothrow) char16_t[length == 0 ? 1 : length]);
-  if (!text) {
-    platform::setLastError(ENOMEM);
-    return fail(kReadError, fileName);
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get()) + 2;
-  for (size_t i = 0; i < length; ++i)
-    text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  buffer.reset();
+  char16_t* text = buffer.get() + 1;
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>((text[i] << 8) | (text[i] >> 8));
 
   frontend::Program program;
   size_t restOffset = 0;
-  platform::consoleWrite(frontend::parseProgram(program, text.get(), length, &restOffset));
-  std::string warning = frontend::stopWarning(fileName, {text.get(), length}, restOffset);
+  platform::consoleWrite(frontend::parseProgram(program, text, length, &restOffset));
+  std::string warning = frontend::stopWarning(fileName, {text, length}, restOffset);
   if (!warning.empty()) {
     platform::consoleFlush();  // the warning follows the report line
     platform::errorWrite(warning);

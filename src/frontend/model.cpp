@@ -4,26 +4,37 @@
 #include <cstring>
 #include <new>
 
+#include "platform/platform.h"
+
 namespace frontend {
 
 namespace {
-constexpr size_t kBlockSize = 64 * 1024;
-}
+// Blocks grow from 64 KiB to 4 MiB, so that a small program takes little and
+// a large one takes its memory in few, large pieces.
+constexpr size_t kFirstBlockSize = 64 * 1024;
+constexpr size_t kLargestBlockSize = 4 * 1024 * 1024;
+}  // namespace
+
+Arena::Block::~Block() { platform::releaseBlock(data, size); }
 
 void* Arena::allocate(size_t bytes, size_t alignment) {
   if (!blocks_.empty()) {
     size_t start = (used_ + alignment - 1) & ~(alignment - 1);
     if (start + bytes <= blocks_.back().size) {
       used_ = start + bytes;
-      return blocks_.back().data.get() + start;
+      return blocks_.back().data + start;
     }
   }
   // A large text gets a block of its own size; the blocks that a release
   // gives back are not kept.
-  size_t size = std::max(kBlockSize, bytes);
-  blocks_.push_back(Block{std::make_unique_for_overwrite<std::byte[]>(size), size});
+  size_t size = blocks_.empty() ? kFirstBlockSize
+                                : std::min(blocks_.back().size * 2, kLargestBlockSize);
+  size = std::max(size, bytes);
+  auto* data = static_cast<std::byte*>(platform::allocateBlock(size));
+  if (data == nullptr) throw std::bad_alloc();
+  blocks_.emplace_back(data, size);
   used_ = bytes;
-  return blocks_.back().data.get();
+  return data;
 }
 
 void Arena::release(Mark mark) {
@@ -32,7 +43,7 @@ void Arena::release(Mark mark) {
     used_ = 0;
     return;
   }
-  blocks_.resize(mark.block);
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(mark.block), blocks_.end());
   used_ = mark.used;
 }
 

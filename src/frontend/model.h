@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace frontend {
@@ -103,7 +104,15 @@ class Arena {
 
  private:
   struct Block {
-    std::unique_ptr<std::byte[]> data;
+    Block(std::byte* data, size_t size) : data(data), size(size) {}
+    Block(Block&& other) noexcept : data(std::exchange(other.data, nullptr)), size(other.size) {}
+    Block& operator=(Block&& other) noexcept {
+      std::swap(data, other.data);
+      std::swap(size, other.size);
+      return *this;
+    }
+    ~Block();
+    std::byte* data;
     size_t size;
   };
   std::vector<Block> blocks_;

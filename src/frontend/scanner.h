@@ -16,6 +16,8 @@ constexpr bool isBlank(char16_t c) {
 constexpr bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 constexpr bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// The scans are defined here, inline: the parser calls them at every unit,
+// and most calls fail at the first unit they look at.
 struct SourceCursor {
   const char16_t* position = nullptr;  // the next unit to read
   const char16_t* textEnd = nullptr;   // behind the last unit; no unit is there
@@ -23,23 +25,77 @@ struct SourceCursor {
   SourceCursor() = default;
   SourceCursor(const char16_t* text, size_t length) : position(text), textEnd(text + length) {}
 
-  void skipBlanks();
-  bool takeLetter();
-  bool takeDigit();
+  void skipBlanks() { position = blanksEnd(position); }
+  // Where the next scan begins: behind the blanks at the cursor, which stays.
+  const char16_t* afterBlanks() const { return blanksEnd(position); }
+
+  bool takeLetter() {
+    if (position < textEnd && isLetter(*position)) {
+      ++position;
+      return true;
+    }
+    return false;
+  }
+
+  bool takeDigit() {
+    if (position < textEnd && isDigit(*position)) {
+      ++position;
+      return true;
+    }
+    return false;
+  }
 
   // identifier = letter { letter | digit }
   // The identifier's units in the source text (the caller copies what it
   // keeps); empty when none stands here. Skipped blanks stay skipped.
-  std::u16string_view scanIdentifier();
+  std::u16string_view scanIdentifier() {
+    skipBlanks();
+    const char16_t* start = position;
+    if (!takeLetter()) return {};
+    while (position < textEnd && (isLetter(*position) || isDigit(*position))) ++position;
+    return std::u16string_view(start, static_cast<size_t>(position - start));
+  }
 
   // number = digit { digit }
   // A run too long for 32 bits wraps modulo 2^32. Skipped blanks stay skipped.
-  bool scanNumber(int32_t& value);
+  bool scanNumber(int32_t& value) {
+    skipBlanks();
+    const char16_t* start = position;
+    uint32_t total = 0;
+    while (takeDigit()) total = total * 10u + static_cast<uint32_t>(position[-1] - u'0');
+    if (position == start) return false;
+    value = static_cast<int32_t>(total);
+    return true;
+  }
 
   // A keyword matches as an exact prefix; on a mismatch its blanks are given
   // back.
-  bool matchKeyword(std::u16string_view keyword);
-  bool matchKeywords(std::initializer_list<std::u16string_view> keywords);
+  bool matchKeyword(std::u16string_view keyword) {
+    const char16_t* at = blanksEnd(position);
+    if (static_cast<size_t>(textEnd - at) < keyword.size() ||
+        std::u16string_view(at, keyword.size()) != keyword)
+      return false;
+    position = at + keyword.size();
+    return true;
+  }
+
+  bool matchKeywords(std::initializer_list<std::u16string_view> keywords) {
+    const char16_t* remembered = position;
+    for (std::u16string_view keyword : keywords) {
+      if (!matchKeyword(keyword)) {
+        position = remembered;
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Behind the run of blanks that starts at `at`.
+  const char16_t* blanksEnd(const char16_t* at) const {
+    while (at < textEnd && isBlank(*at)) ++at;
+    return at;
+  }
 };
 
 }  // namespace frontend

@@ -35,15 +35,34 @@ bool Parser::parseLabeledStatement() {
 // statement = operator-form | stating | calling | coming-from | going-from
 //           | returns | reading | say-operand | say-text
 bool Parser::parseStatement(Statement& statement) {
-  static constexpr bool (Parser::*kForms[])(Statement&) = {
-      &Parser::parseOperatorForm, &Parser::parseStating,   &Parser::parseCalling,
-      &Parser::parseComingFrom,   &Parser::parseGoingFrom, &Parser::parseReturns,
-      &Parser::parseReading,      &Parser::parseSayOperand, &Parser::parseSayText,
+  // Every form begins by matching one of its first keywords (the operator
+  // form those of a named operand), so where the first unit after the blanks
+  // begins none of them the form cannot match. A form that fails leaves
+  // nothing behind, so passing over it there changes nothing but the time.
+  struct Form {
+    bool (Parser::*parse)(Statement&);
+    std::u16string_view firstKeywords[5];
   };
-  for (auto form : kForms) {
+  static constexpr Form kForms[] = {
+      {&Parser::parseOperatorForm, {k::IGNORED, k::IGNORE, k::NOT, k::NOTHING, k::ANYTHING}},
+      {&Parser::parseStating, {k::STATING}},
+      {&Parser::parseCalling, {k::CALLING}},
+      {&Parser::parseComingFrom, {k::COMING}},
+      {&Parser::parseGoingFrom, {k::GOING}},
+      {&Parser::parseReturns, {k::THAT}},
+      {&Parser::parseReading, {k::READING}},
+      {&Parser::parseSayOperand, {k::SAYING}},
+      {&Parser::parseSayText, {k::SAYING}},
+  };
+  const char16_t* at = cursor_.afterBlanks();
+  for (const Form& form : kForms) {
+    bool mayMatch = false;
+    for (std::u16string_view keyword : form.firstKeywords)
+      mayMatch = mayMatch || (!keyword.empty() && at != cursor_.textEnd && *at == keyword[0]);
+    if (!mayMatch) continue;
     // Each form starts from an empty Statement, so a failed one leaves nothing.
     statement = Statement{};
-    if ((this->*form)(statement)) return true;
+    if ((this->*form.parse)(statement)) return true;
   }
   statement = Statement{};
   return false;

@@ -32,19 +32,24 @@ size_t encodeNextUtf8(std::u16string_view text, size_t& i, char out[4]) {
 }
 
 void appendUtf8(std::string& out, std::u16string_view text) {
+  // Measured first, so that a long text (the report line's rest) takes one
+  // allocation and no room to spare.
+  size_t at = out.size();
+  out.resize(at + utf8Length(text));
+  char* o = out.data() + at;
   char bytes[4];
   for (size_t i = 0; i < text.size();) {
     if (text[i] < 0x80) {
-      out += static_cast<char>(text[i++]);
+      *o++ = static_cast<char>(text[i++]);
       continue;
     }
-    out.append(bytes, encodeNextUtf8(text, i, bytes));
+    size_t n = encodeNextUtf8(text, i, bytes);
+    for (size_t b = 0; b < n; ++b) *o++ = bytes[b];
   }
 }
 
 std::string toUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(text.size());
   appendUtf8(out, text);
   return out;
 }
@@ -64,21 +69,29 @@ size_t utf8Length(std::u16string_view text) {
 }
 
 std::string formatMessage(std::string_view format, std::initializer_list<MessageArg> args) {
+  // The report line carries the whole unparsed rest: room for it is made
+  // once, and literal runs go in whole.
+  size_t room = format.size();
+  for (const MessageArg& arg : args) room += arg.isNumber ? 11 : arg.bytes.size();
   std::string out;
+  out.reserve(room);
   auto arg = args.begin();
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && arg != args.end() &&
-        (format[i + 1] == 'd' || format[i + 1] == 's')) {
-      if (arg->isNumber)
-        out += std::to_string(arg->number);
-      else
-        out += arg->bytes;
-      ++arg;
+  size_t run = 0;
+  for (size_t i = 0; arg != args.end() && (i = format.find('%', i)) != std::string_view::npos;) {
+    if (i + 1 >= format.size() || (format[i + 1] != 'd' && format[i + 1] != 's')) {
       ++i;
-    } else {
-      out += format[i];
+      continue;
     }
+    out.append(format, run, i - run);
+    if (arg->isNumber)
+      out += std::to_string(arg->number);
+    else
+      out += arg->bytes;
+    ++arg;
+    i += 2;
+    run = i;
   }
+  out.append(format, run);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -71,6 +73,8 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     dev_ = other.dev_;
     ino_ = other.ino_;
+    writeBuffer_ = std::move(other.writeBuffer_);
+    buffered_ = std::exchange(other.buffered_, 0);
   }
   return *this;
 }
@@ -79,13 +83,35 @@ File::~File() { close(); }
 
 bool File::close() {
   if (fd_ < 0) return true;
+  bool flushed = flushWrites();
+  writeBuffer_.reset();
   heldFiles().erase(std::make_pair(dev_, ino_));
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) {
     failWith(errno);
     return false;
   }
+  return flushed;
+}
+
+namespace {
+bool writeAll(int fd, const char* in, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failWith(errno), false;
+    }
+    done += static_cast<size_t>(n);
+  }
   return true;
+}
+}  // namespace
+
+bool File::flushWrites() {
+  size_t count = std::exchange(buffered_, 0);
+  return count == 0 || writeAll(fd_, writeBuffer_.get(), count);
 }
 
 File openForReading(const std::string& path) {
@@ -154,15 +180,11 @@ bool writeFile(File& file, const void* data, size_t count) {
   if (gWritesBeforeFailure == 0) return failWith(gWriteFailureCode), false;
   if (gWritesBeforeFailure > 0) --gWritesBeforeFailure;
   const auto* in = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(file.fd_, in + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failWith(errno), false;
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (count > File::kWriteBufferSize - file.buffered_ && !file.flushWrites()) return false;
+  if (count >= File::kWriteBufferSize) return writeAll(file.fd_, in, count);
+  if (!file.writeBuffer_) file.writeBuffer_ = std::make_unique_for_overwrite<char[]>(File::kWriteBufferSize);
+  std::memcpy(file.writeBuffer_.get() + file.buffered_, in, count);
+  file.buffered_ += count;
   return true;
 }
 
@@ -170,6 +192,49 @@ void failWritesAfter(int okWrites, int code) {
   gWritesBeforeFailure = code == 0 ? -1 : okWrites;
   gWriteFailureCode = code;
 }
+
+// Under AddressSanitizer blocks come from malloc, which it watches.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENTHAL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENTHAL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef QUENTHAL_ADDRESS_SANITIZER
+void* allocateBlock(size_t bytes) { return std::malloc(bytes); }
+void releaseBlock(void* block, size_t) { std::free(block); }
+#else
+namespace {
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+}
+
+void* allocateBlock(size_t bytes) {
+  if (bytes < kHugePage) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+  }
+  // Huge pages need a block that starts on a huge-page boundary: map a
+  // little more and give back the ends.
+  size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<uintptr_t>(mapped);
+  uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned != start) munmap(mapped, aligned - start);
+  if (uintptr_t end = aligned + size, mappedEnd = start + size + kHugePage; end != mappedEnd)
+    munmap(reinterpret_cast<void*>(end), mappedEnd - end);
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void releaseBlock(void* block, size_t bytes) {
+  if (block == nullptr) return;
+  if (bytes >= kHugePage) bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  munmap(block, bytes);
+}
+#endif
 
 int runShellCommand(const std::string& command) {
   int status = std::system(command.c_str());

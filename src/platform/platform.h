@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,11 @@ class File {
   ~File();
 
   bool isOpen() const { return fd_ >= 0; }
-  // Closes the file and gives up its hold; returns false if close fails.
+  // Writes what is still buffered, closes the file and gives up its hold;
+  // returns false if either fails.
   bool close();
+  // Writes what is still buffered; returns false if that fails.
+  bool flushWrites();
 
  private:
   friend File openForReading(const std::string& path);
@@ -36,9 +40,16 @@ class File {
   friend bool fileSize(const File& file, uint32_t& size);
   friend bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
   friend bool writeFile(File& file, const void* data, size_t count);
+  // Small writes are gathered here and go to the file in large ones: one
+  // system call per chunk of generated text would cost more than the rest of
+  // the generation.
+  static constexpr size_t kWriteBufferSize = 256 * 1024;
+
   int fd_ = -1;
   unsigned long dev_ = 0;
   unsigned long ino_ = 0;
+  std::unique_ptr<char[]> writeBuffer_;
+  size_t buffered_ = 0;
 };
 
 // Opens an existing file for reading only. On failure the File is not open
@@ -58,12 +69,20 @@ bool fileSize(const File& file, uint32_t& size);
 bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
 
 // One write of `count` bytes; fails (setting the last error) unless every
-// byte was written.
+// byte was written. The bytes may wait in the File's buffer until a later
+// write or close, which then reports a failure to put them in the file.
 bool writeFile(File& file, const void* data, size_t count);
 
 // Makes writeFile fail with `code` after `okWrites` more successful writes;
 // code 0 turns it off. Only tests use it.
 void failWritesAfter(int okWrites, int code);
+
+// Memory for large blocks (the load buffer, the blocks of the model), asked of
+// the system directly; blocks of 2 MiB and more are marked for huge pages,
+// which spares a page fault for every 4 KiB touched. Null when the system
+// has no memory to give; releaseBlock takes the same size back.
+void* allocateBlock(size_t bytes);
+void releaseBlock(void* block, size_t bytes);
 
 // Runs one command line through the shell and waits for it; returns its exit
 // status, or -1 when it could not be run or was killed by a signal.

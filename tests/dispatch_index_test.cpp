@@ -1,0 +1,109 @@
+// The index of GoingFrom statements gives exactly the matches of the
+// matching walk as written: for each listed label from the head of the
+// COMING FROM's item list, each GoingFrom statement of the same function
+// that bears it, in statement-list order.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codegen/dispatch_table.h"
+#include "frontend/parser.h"
+#include "test_support.h"
+
+namespace {
+
+using frontend::FunctionDecl;
+using frontend::Statement;
+using frontend::StatementKind;
+
+std::vector<const Statement*> literalWalk(const FunctionDecl& function, const Statement& comingFrom) {
+  std::vector<const Statement*> matches;
+  for (const frontend::Operand* item = comingFrom.itemList; item; item = item->nextItem)
+    for (const Statement* g = function.statements; g; g = g->nextStatement)
+      if (g->kind == StatementKind::GoingFrom && g->label.view() == item->payload.text.view())
+        matches.push_back(g);
+  return matches;
+}
+
+std::vector<const Statement*> indexedWalk(const FunctionDecl& function, const Statement& comingFrom) {
+  codegen::GoingFromIndex index(function);
+  std::vector<const Statement*> matches;
+  index.forEachMatch(comingFrom, [&](const Statement& g) { matches.push_back(&g); });
+  return matches;
+}
+
+// Compares both walks for every COMING FROM of every function; returns the
+// number of tables compared.
+int expectSameWalks(const frontend::Program& program) {
+  int tables = 0;
+  for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction)
+    for (const Statement* s = f->statements; s; s = s->nextStatement)
+      if (s->kind == StatementKind::ComingFrom) {
+        EXPECT_EQ(indexedWalk(*f, *s), literalWalk(*f, *s)) << "table number " << tables;
+        ++tables;
+      }
+  return tables;
+}
+
+void parse(frontend::Program& program, const std::string& text) {
+  std::u16string units = testing_support::utf16(text);
+  std::string report = frontend::parseProgram(program, units.data(), units.size());
+  ASSERT_EQ(report, "END OF CODE: \"\n\"\r\n");
+}
+
+TEST(DispatchIndex, MatchesTheLiteralWalk) {
+  frontend::Program program;
+  parse(program,
+        "OTHER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"
+        "THE STATEMENT GOING FROM X TO 9 IS LABELED SHARED.\n"
+        "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"
+        // Two GoingFrom statements bear G, one other statement too.
+        "THE STATEMENT GOING FROM X TO 1 IS LABELED G.\n"
+        "THE STATEMENT SAYING 1 IS LABELED G.\n"
+        "THE STATEMENT GOING FROM Y TO 2 IS LABELED G.\n"
+        // Labels that differ in case or are prefixes of each other.
+        "THE STATEMENT GOING FROM X TO 3 IS LABELED g.\n"
+        "THE STATEMENT GOING FROM X TO 4 IS LABELED GG.\n"
+        "THE STATEMENT GOING FROM X TO 5 IS LABELED SHARED.\n"
+        // Listed twice, listed but borne by none, borne only in OTHER.
+        "THE STATEMENT COMING FROM G, NONE, GG, G, g, SHARED IS LABELED B.\n"
+        "THE STATEMENT COMING FROM NONE IS LABELED EMPTY.\n"
+        "THE STATEMENT COMING FROM SHARED IS LABELED B2.\n"
+        "THE STATEMENT GOING FROM X TO 6 IS LABELED G.\n");
+  EXPECT_EQ(expectSameWalks(program), 3);
+
+  const FunctionDecl& f = *program.functions();
+  const Statement* b = f.statements->nextStatement->nextStatement->nextStatement;
+  ASSERT_EQ(b->label.view(), u"B");
+  std::vector<int32_t> targets;
+  for (const Statement* g : indexedWalk(f, *b)) targets.push_back(g->operandB.payload.number);
+  // Listed last first: SHARED, g, G (three, the one parsed last first), GG,
+  // NONE (none), G again.
+  EXPECT_EQ(targets, (std::vector<int32_t>{5, 3, 6, 2, 1, 4, 6, 2, 1}));
+}
+
+// Many statements over few labels, so that chains and probes collide.
+TEST(DispatchIndex, MatchesTheLiteralWalkOnRandomTables) {
+  std::mt19937 random(20240611);
+  std::string text = "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n";
+  auto label = [&] { return "L" + std::to_string(random() % 300); };
+  for (int i = 0; i < 3000; ++i) {
+    if (random() % 4 == 0)
+      text += "THE STATEMENT THAT RETURNS 0 IS LABELED " + label() + ".\n";
+    else
+      text += "THE STATEMENT GOING FROM X TO " + std::to_string(i) + " IS LABELED " + label() + ".\n";
+    if (i % 500 == 499) {
+      text += "THE STATEMENT COMING FROM " + label();
+      for (int k = 0; k < 400; ++k) text += ", " + label();
+      text += " IS LABELED T" + std::to_string(i) + ".\n";
+    }
+  }
+  frontend::Program program;
+  parse(program, text);
+  EXPECT_EQ(expectSameWalks(program), 6);
+}
+
+}  // namespace
