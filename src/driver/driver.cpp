@@ -91,11 +91,7 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Drive
   frontend::Program program;
   size_t restOffset = 0;
   platform::consoleWrite(frontend::parseProgram(program, text, length, &restOffset));
-  std::string warning = frontend::stopWarning(fileName, {text, length}, restOffset);
-  if (!warning.empty()) {
-    platform::consoleFlush();  // the warning follows the report line
-    platform::errorWrite(warning);
-  }
+  platform::errorWrite(frontend::stopWarning(fileName, {text, length}, restOffset));
 
   codegen::GeneratorOptions options;
   options.cheerLinesEnabled = cheerLinesEnabled;

@@ -34,7 +34,8 @@ struct MessageArg {
 // Fills in "%d" and "%s" of a message format, left to right.
 std::string formatMessage(std::string_view format, std::initializer_list<MessageArg> args);
 
-// Standard output and standard error.
+// Standard output and standard error; a write to standard error first
+// flushes standard output, so that the lines keep the order they were made in.
 void consoleWrite(std::string_view bytes);
 void errorWrite(std::string_view bytes);
 // Flushes both, so that a child process's lines come after ours.
