@@ -170,16 +170,8 @@ void ChunkBuffer::putText(std::u16string_view text) {
 
 void ChunkBuffer::putNumber(int32_t value) {
   char digits[12];
-  int64_t v = value;
-  bool negative = v < 0;
-  if (negative) v = -v;
-  size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (negative) put('-');
-  while (n != 0) put(digits[--n]);
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  for (const char* c = digits; c != end; ++c) put(*c);
 }
 
 void ChunkBuffer::write(std::string_view bytes) {

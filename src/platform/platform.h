@@ -2,6 +2,8 @@
 // The Linux layer under QUENTHAL: files, the last-error code and the shell.
 // Nothing above this layer calls POSIX directly.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,8 +48,8 @@ class File {
   static constexpr size_t kWriteBufferSize = 256 * 1024;
 
   int fd_ = -1;
-  unsigned long dev_ = 0;
-  unsigned long ino_ = 0;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
   std::unique_ptr<char[]> writeBuffer_;
   size_t buffered_ = 0;
 };
