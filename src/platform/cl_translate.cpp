@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "build_config.h"
+#include "platform/platform.h"
 
 namespace clstep {
 namespace {
@@ -56,14 +56,7 @@ void writeAll(int fd, std::string_view bytes) {
 
 // The project's own program runtime, which quenthal-cl links into every
 // program: it lies next to the running quenthal-cl.
-std::string runtimeObject() {
-  std::string path(PATH_MAX, '\0');
-  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  auto slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  return folder + "/quenthal-runtime.o";
-}
+std::string runtimeObject() { return platform::executableFolder() + "/quenthal-runtime.o"; }
 
 }  // namespace
 
