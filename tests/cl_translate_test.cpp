@@ -1,7 +1,7 @@
 // quenthal-cl's translation of A.CPP into standard C++, and how it finds the
 // file created as A.CPP.
 
-#include "platform/cl_translate.h"
+#include "cl/cl_translate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/cl_translate.h"
+#include "cl/cl_translate.h"
 
 #include <dirent.h>
 #include <fcntl.h>
