@@ -161,4 +161,14 @@ TEST(FindSource, MatchesTheNameWithoutRegardToCase) {
   EXPECT_EQ(findSource("/nonexistent-folder-of-quenthal-tests", "a.cpp"), std::nullopt);
 }
 
+// A name with an extension builds the executable of that name.
+TEST(CompileStep, BuildsTheNameWithoutItsExtension) {
+  testing_support::ScratchDir dir;
+  testing_support::writeFile(dir / "A.CPP", "#include <windows.h>\r\nint main() { return 7; }\r\n");
+  testing_support::RunResult r = testing_support::run(
+      testing_support::layoutUnder(testing_support::buildDir()).compileStep, {"a.cpp"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing_support::run(dir / "a", {}, dir.path()).status, 7);
+}
+
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "build_config.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 
 namespace clstep {
 namespace {
@@ -55,8 +55,13 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 // The project's own program runtime, which quenthal-cl links into every
-// program: it lies next to the running quenthal-cl.
-std::string runtimeObject() { return platform::executableFolder() + "/quenthal-runtime.o"; }
+// program, where the install layout puts it relative to quenthal-cl; empty
+// when the running executable's folder is not known.
+std::string runtimeObject() {
+  std::string folder = platform::executableFolder();
+  if (folder.empty()) return folder;
+  return folder + "/" + QUENTHAL_RUNTIME_FROM_COMPILE_STEP;
+}
 
 }  // namespace
 
@@ -158,6 +163,11 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "quenthal-cl: cannot open source file '%s'\n", name.c_str());
     return 2;
   }
+  if (runtimeObject().empty()) {
+    std::fputs("quenthal-cl: cannot find the folder of its own executable, so not the program runtime\n",
+               stderr);
+    return 2;
+  }
   std::ifstream in(*found, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -169,36 +179,26 @@ int run(int argc, char** argv) {
   std::string output = name.substr(0, name.rfind('.'));
   std::string translated = translate(text.str(), *found);
 
-  std::vector<std::string> args = compilerArguments(output);
-  std::vector<char*> argvOut;
-  for (std::string& a : args) argvOut.push_back(a.data());
-  argvOut.push_back(nullptr);
-
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     std::perror("quenthal-cl: pipe");
     return 2;
   }
+  // A compiler that stops reading ends the writes, not this process.
   std::signal(SIGPIPE, SIG_IGN);
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child < 0) {
-    std::perror("quenthal-cl: fork");
-    return 2;
-  }
-  if (child == 0) {
-    dup2(pipeFds[0], STDIN_FILENO);
-    execv(argvOut[0], argvOut.data());
-    std::fprintf(stderr, "quenthal-cl: cannot run %s: %s\n", argvOut[0], std::strerror(errno));
-    _exit(127);
-  }
+  std::vector<std::string> args = compilerArguments(output);
+  platform::ProgramHandle compiler = platform::spawnProgram(args, {.stdinFd = pipeFds[0]});
   ::close(pipeFds[0]);
+  if (!compiler.running()) {
+    ::close(pipeFds[1]);
+    std::fprintf(stderr, "quenthal-cl: cannot run %s: %s\n", args[0].c_str(),
+                 std::strerror(platform::lastError()));
+    return 127;
+  }
   writeAll(pipeFds[1], translated);
   ::close(pipeFds[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  int status = platform::waitProgram(compiler);
+  return status < 0 ? 1 : status;
 }
 
 }  // namespace clstep
