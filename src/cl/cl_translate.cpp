@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "build_config.h"
+#include "codegen/templates.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
@@ -25,22 +26,70 @@ std::string upper(std::string text) {
   return text;
 }
 
-constexpr std::string_view kWindowsInclude = "#include <windows.h>";
-constexpr std::string_view kTableHeadMiddle = "_Function::f* ";
-constexpr std::string_view kTableLineStart = "    static f c[] = { ";
-constexpr std::string_view kEntry = "func_";
+namespace t = codegen::templates;
+using std::string_view;
 
-// "NAME_Function::f* NAME_Function::func_LABEL()" gives NAME.
-std::optional<std::string_view> tableHeadClass(std::string_view line) {
+// The lines that the translation changes are recognised by the very
+// templates that write them, so that a change of template cannot leave the
+// translation behind unnoticed.
+constexpr string_view kTemplateLineEnd = "\r\n";
+constexpr string_view kHole = "%ls";
+
+constexpr size_t countOf(string_view text, string_view piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != string_view::npos; at = text.find(piece, at + piece.size()))
+    ++count;
+  return count;
+}
+
+// The line of `text` that holds position `at`, without its line end.
+constexpr string_view lineAround(string_view text, size_t at) {
+  size_t start = text.rfind(kTemplateLineEnd, at);
+  start = start == string_view::npos ? 0 : start + kTemplateLineEnd.size();
+  return text.substr(start, text.find(kTemplateLineEnd, at) - start);
+}
+
+// Piece `n` (from 0) of `text` cut at `separator`.
+constexpr string_view pieceOf(string_view text, string_view separator, size_t n) {
+  for (; n > 0; --n) {
+    size_t at = text.find(separator);
+    if (at == string_view::npos) return {};
+    text.remove_prefix(at + separator.size());
+  }
+  return text.substr(0, text.find(separator));
+}
+
+static_assert(t::kHeader.find("<windows.h>") != string_view::npos, "the header includes <windows.h>");
+constexpr string_view kWindowsInclude = lineAround(t::kHeader, t::kHeader.find("<windows.h>"));
+static_assert(kWindowsInclude.starts_with("#include") && kWindowsInclude.ends_with("<windows.h>"),
+              "the header includes <windows.h> on a line of its own");
+
+// A func_ table is its head line "NAME_Function::f* NAME_Function::func_LABEL()",
+// a line "{", then the line of entries "func_X,".
+static_assert(countOf(t::kFuncTableHead, kTemplateLineEnd) == 2, "the entries follow on the third line");
+constexpr string_view kTableHead = pieceOf(t::kFuncTableHead, kTemplateLineEnd, 0);
+constexpr string_view kTableOpen = pieceOf(t::kFuncTableHead, kTemplateLineEnd, 1);
+constexpr string_view kTableLineStart = pieceOf(t::kFuncTableHead, kTemplateLineEnd, 2);
+static_assert(countOf(kTableHead, kHole) == 3 && pieceOf(kTableHead, kHole, 0).empty(),
+              "the table head is NAME, the class part, NAME again and the label");
+constexpr string_view kTableHeadMiddle = pieceOf(kTableHead, kHole, 1);
+constexpr string_view kTableHeadMethod = pieceOf(kTableHead, kHole, 2);
+constexpr string_view kTableHeadEnd = pieceOf(kTableHead, kHole, 3);
+constexpr string_view kClassSuffix = kTableHeadMiddle.substr(0, kTableHeadMiddle.find("::"));
+static_assert(pieceOf(pieceOf(t::kClassHead, kTemplateLineEnd, 0), kHole, 1) == kClassSuffix,
+              "the table head names the function's class");
+static_assert(kTableHeadMethod.starts_with(kClassSuffix), "the table is a member of that class");
+constexpr string_view kEntry = pieceOf(t::kFuncTableEntry, kHole, 0);
+static_assert(!kEntry.empty() && countOf(t::kFuncTableEntry, kHole) == 1, "an entry is a member's name");
+
+// "NAME_Function::f* NAME_Function::func_LABEL()" gives NAME_Function.
+std::optional<string_view> tableHeadClass(string_view line) {
   size_t middle = line.find(kTableHeadMiddle);
-  if (middle == std::string_view::npos) return std::nullopt;
-  std::string_view name = line.substr(0, middle);
-  std::string expected = std::string(name) + "_Function::func_";
-  std::string_view rest = line.substr(middle + kTableHeadMiddle.size());
-  if (rest.substr(0, expected.size()) != expected || rest.size() < 2 ||
-      rest.substr(rest.size() - 2) != "()")
-    return std::nullopt;
-  return line.substr(0, middle + std::string_view("_Function").size());
+  if (middle == string_view::npos) return std::nullopt;
+  std::string expected = std::string(line.substr(0, middle)) + std::string(kTableHeadMethod);
+  string_view rest = line.substr(middle + kTableHeadMiddle.size());
+  if (!rest.starts_with(expected) || !rest.ends_with(kTableHeadEnd)) return std::nullopt;
+  return line.substr(0, middle + kClassSuffix.size());
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -123,7 +172,7 @@ std::string translate(std::string_view source, std::string_view fileName) {
       if (auto name = tableHeadClass(line)) {
         tableClass = *name;
         linesIntoTable = 1;
-      } else if (linesIntoTable == 1 && line == "{") {
+      } else if (linesIntoTable == 1 && line == kTableOpen) {
         linesIntoTable = 2;
       } else {
         linesIntoTable = 0;
