@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -212,6 +213,21 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "quenthal-cl: cannot open source file '%s'\n", name.c_str());
     return 2;
   }
+  // As cl makes a.exe of a.cpp: the name without its extension, which must
+  // not be the source file itself.
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) {
+    std::fprintf(stderr, "quenthal-cl: '%s' has no extension, so the executable would overwrite it\n",
+                 name.c_str());
+    return 2;
+  }
+  std::string output = name.substr(0, dot);
+  std::error_code ignored;
+  if (std::filesystem::equivalent(output, *found, ignored)) {
+    std::fprintf(stderr, "quenthal-cl: the executable '%s' would overwrite the source file '%s'\n",
+                 output.c_str(), found->c_str());
+    return 2;
+  }
   if (runtimeObject().empty()) {
     std::fputs("quenthal-cl: cannot find the folder of its own executable, so not the program runtime\n",
                stderr);
@@ -224,8 +240,6 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "quenthal-cl: cannot read '%s'\n", found->c_str());
     return 2;
   }
-  // As cl makes a.exe of a.cpp: the name without its extension.
-  std::string output = name.substr(0, name.rfind('.'));
   std::string translated = translate(text.str(), *found);
 
   int pipeFds[2];
