@@ -155,8 +155,8 @@ TEST(Files, SourceOf4GiBOrMore) {
 }
 
 // Names that the shell would read as code: the file is opened by its very
-// bytes, its name is printed as given, and the compile command that runs
-// through the shell carries no part of it.
+// bytes, its name is printed as given, and the compile command carries no
+// part of it.
 const std::string kProgram = utf16le(
     "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
     "THE STATEMENT SAYING 7 IS LABELED S.\n"
