@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/cl_translate.h"
+#include "cl/cl_translate.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

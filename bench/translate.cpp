@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/cl_translate.h"
+#include "cl/cl_translate.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,7 +1,7 @@
 // quenthal-cl's translation of A.CPP into standard C++, and how it finds the
 // file created as A.CPP.
 
-#include "platform/cl_translate.h"
+#include "cl/cl_translate.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +159,56 @@ TEST(FindSource, MatchesTheNameWithoutRegardToCase) {
         << (c.files.empty() ? std::string("(none)") : c.files.front());
   }
   EXPECT_EQ(findSource("/nonexistent-folder-of-quenthal-tests", "a.cpp"), std::nullopt);
+}
+
+// The executable is the name without its extension: a name that has none,
+// or whose executable would be the source file under another name, is
+// refused before anything is written.
+TEST(CompileStep, RefusesToOverwriteItsSource) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> links;  // name -> target
+    bool hard;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a", {"a"}, {}, false, "quenthal-cl: 'a' has no extension, so the executable would overwrite it\n"},
+      {"a", {"A"}, {}, false, "quenthal-cl: 'a' has no extension, so the executable would overwrite it\n"},
+      {"a.cpp", {"A.CPP"}, {{"a", "A.CPP"}}, false,
+       "quenthal-cl: the executable 'a' would overwrite the source file 'A.CPP'\n"},
+      {"a.cpp", {"A.CPP"}, {{"a", "A.CPP"}}, true,
+       "quenthal-cl: the executable 'a' would overwrite the source file 'A.CPP'\n"},
+      {"x.y.cpp", {"x.y.cpp"}, {{"x.y", "x.y.cpp"}}, true,
+       "quenthal-cl: the executable 'x.y' would overwrite the source file 'x.y.cpp'\n"},
+  };
+  const std::string source = "int main() { return 0; }\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.links.empty() ? "" : c.hard ? " (hard link)" : " (symlink)"));
+    testing_support::ScratchDir dir;
+    for (const std::string& file : c.files) testing_support::writeFile(dir / file, source);
+    for (const auto& [link, target] : c.links) {
+      if (c.hard)
+        fs::create_hard_link(dir / target, dir / link);
+      else
+        fs::create_symlink(target, dir / link);
+    }
+    testing_support::RunResult r = testing_support::run(
+        testing_support::layoutUnder(testing_support::buildDir()).compileStep, {c.name}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.message);
+    for (const std::string& file : c.files) EXPECT_EQ(testing_support::readFile(dir / file), source) << file;
+  }
+}
+
+// A name with an extension builds the executable of that name.
+TEST(CompileStep, BuildsTheNameWithoutItsExtension) {
+  testing_support::ScratchDir dir;
+  testing_support::writeFile(dir / "A.CPP", "#include <windows.h>\r\nint main() { return 7; }\r\n");
+  testing_support::RunResult r = testing_support::run(
+      testing_support::layoutUnder(testing_support::buildDir()).compileStep, {"a.cpp"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing_support::run(dir / "a", {}, dir.path()).status, 7);
 }
 
 }  // namespace

@@ -155,8 +155,8 @@ TEST(Files, SourceOf4GiBOrMore) {
 }
 
 // Names that the shell would read as code: the file is opened by its very
-// bytes, its name is printed as given, and the compile command that runs
-// through the shell carries no part of it.
+// bytes, its name is printed as given, and the compile command carries no
+// part of it.
 const std::string kProgram = utf16le(
     "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
     "THE STATEMENT SAYING 7 IS LABELED S.\n"
@@ -179,16 +179,22 @@ TEST(Files, NameThatAShellWouldRun) {
   for (const char* name : {"run1", "run2", "run3"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
 
-// The compile command names quenthal-cl by the folder QUENTHAL runs from,
-// quoted, whatever that folder is called.
+// QUENTHAL starts quenthal-cl by its path below the folder it runs from,
+// with no shell in between, whatever that folder is called.
 TEST(Files, InstalledInFolderThatAShellWouldRun) {
   ScratchDir dir;
-  fs::path bin = dir / "it's $(touch run1); `touch run2`";
-  fs::create_directory(bin);
-  for (const char* name : {"quenthal", "quenthal-cl", "quenthal-runtime.o"})
-    fs::copy_file(quenthalExe().parent_path() / name, bin / name);
+  fs::path prefix = dir / "it's $(touch run1); `touch run2`";
+  testing_support::Layout built = testing_support::layoutUnder(testing_support::buildDir());
+  testing_support::Layout copied = testing_support::layoutUnder(prefix);
+  const std::pair<fs::path, fs::path> copies[] = {{built.quenthal, copied.quenthal},
+                                                  {built.compileStep, copied.compileStep},
+                                                  {built.runtimeObject, copied.runtimeObject}};
+  for (const auto& [from, to] : copies) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to);
+  }
   writeFile(dir / "s.qnt", kProgram);
-  RunResult r = testing_support::run(bin / "quenthal", {"s.qnt"}, dir.path());
+  RunResult r = testing_support::run(copied.quenthal, {"s.qnt"}, dir.path());
   EXPECT_EQ(r.out, kReport);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(testing_support::run(dir / "a", {}, dir.path()).out, "7 ");

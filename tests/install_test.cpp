@@ -1,37 +1,88 @@
 // An installed QUENTHAL works from wherever it is installed: it finds its
-// compile step next to its own executable, from any working directory and
-// also when started through a symbolic link.
+// compile step, and that the program runtime, relative to its own
+// executable, from any working directory and also when started through a
+// symbolic link. Only quenthal itself goes to bin.
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 #include "test_support.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace ts = testing_support;
+
+std::set<std::string> filesBelow(const fs::path& folder) {
+  std::set<std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), folder).string());
+  return files;
+}
 
 TEST(Install, InstalledQuenthalCompilesFromAnotherFolder) {
   ts::ScratchDir prefix;
   ts::RunResult installed =
-      ts::run(QUENTHAL_CMAKE, {"--install", QUENTHAL_BUILD_DIR, "--prefix", prefix.path().string()},
+      ts::run(QUENTHAL_CMAKE, {"--install", ts::buildDir().string(), "--prefix", prefix.path().string()},
               prefix.path());
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-  std::filesystem::path quenthal = prefix / "bin/quenthal";
-  ASSERT_TRUE(std::filesystem::exists(quenthal));
-  EXPECT_TRUE(std::filesystem::exists(prefix / "bin/quenthal-cl"));
+  ts::Layout layout = ts::layoutUnder(prefix.path());
+  // Nothing is installed but the three, and bin holds quenthal alone.
+  EXPECT_EQ(filesBelow(prefix.path()),
+            (std::set<std::string>{fs::relative(layout.quenthal, prefix.path()).string(),
+                                   fs::relative(layout.compileStep, prefix.path()).string(),
+                                   fs::relative(layout.runtimeObject, prefix.path()).string()}));
+  EXPECT_EQ(filesBelow(layout.quenthal.parent_path()), std::set<std::string>{"quenthal"});
 
   ts::ScratchDir work;
   ts::writeFile(work / "hello.qnt", ts::readFile(ts::testsDir().parent_path() / "samples/hello/hello.qnt"));
-  std::filesystem::create_directory(work / "links");
-  std::filesystem::create_symlink(quenthal, work / "links/quenthal");
+  fs::create_directory(work / "links");
+  fs::create_symlink(layout.quenthal, work / "links/quenthal");
 
-  for (const std::filesystem::path& program : {quenthal, work / "links/quenthal"}) {
+  for (const fs::path& program : {layout.quenthal, work / "links/quenthal"}) {
     SCOPED_TRACE(program.string());
-    std::filesystem::remove(work / "a");
+    fs::remove(work / "a");
     ts::RunResult compiled = ts::run(program, {"hello.qnt"}, work.path());
     ASSERT_EQ(compiled.status, 0) << compiled.err;
     EXPECT_EQ(compiled.out, "END OF CODE: \"\n\"\r\n");
     EXPECT_EQ(ts::run(work / "a", {}, work.path()).out, "Hello, world!\n");
+  }
+}
+
+// A helper missing from its place fails the build with a message that names
+// it; nothing of the same name in the working directory stands in for it.
+TEST(Install, MissingHelperFailsTheBuild) {
+  struct Case {
+    const char* missing;
+    fs::path ts::Layout::*helper;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"compile step", &ts::Layout::compileStep, "quenthal: cannot run '"},
+      {"program runtime", &ts::Layout::runtimeObject, "quenthal-runtime.o"},
+  };
+  ts::Layout built = ts::layoutUnder(ts::buildDir());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    ts::ScratchDir prefix;
+    ts::Layout copied = ts::layoutUnder(prefix.path());
+    for (fs::path ts::Layout::*file : {&ts::Layout::quenthal, &ts::Layout::compileStep, &ts::Layout::runtimeObject}) {
+      if (file == c.helper) continue;
+      fs::create_directories((copied.*file).parent_path());
+      fs::copy_file(built.*file, copied.*file);
+    }
+    ts::ScratchDir work;
+    ts::writeFile(work / "hello.qnt", ts::readFile(ts::testsDir().parent_path() / "samples/hello/hello.qnt"));
+    // Where a lookup by the working directory would find them.
+    for (fs::path ts::Layout::*file : {&ts::Layout::compileStep, &ts::Layout::runtimeObject})
+      fs::copy_file(built.*file, work.path() / (built.*file).filename());
+    ts::RunResult compiled = ts::run(copied.quenthal, {"hello.qnt"}, work.path());
+    EXPECT_EQ(compiled.status, 1);
+    EXPECT_EQ(compiled.out, "END OF CODE: \"\n\"\r\n");
+    EXPECT_NE(compiled.err.find(c.message), std::string::npos) << compiled.err;
+    EXPECT_FALSE(fs::exists(work / "a"));
   }
 }
 

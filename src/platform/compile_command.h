@@ -1,16 +1,18 @@
 #pragma once
 // The compile command that QUENTHAL runs once A.CPP is closed. In place of
-// "cl a.cpp" it runs the project's own cl-compatible step, quenthal-cl, from
-// the folder that holds the running quenthal.
+// "cl a.cpp" it runs the project's own cl-compatible step, quenthal-cl, which
+// lies where the install layout puts it relative to the running quenthal.
 
 #include <string>
 
 namespace platform {
 
-// The command line: the step's path, quoted for the shell, and "a.cpp".
-std::string compileCommand();
+// The path of quenthal-cl; empty when the running executable's folder is
+// not known.
+std::string compileStepPath();
 
-// Runs the command through the shell and returns its exit status.
+// Runs "quenthal-cl a.cpp" and returns its exit status; when it cannot be
+// started, says why on standard error and returns -1.
 int runCompileCommand();
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -236,32 +235,16 @@ void releaseBlock(void* block, size_t bytes) {
 }
 #endif
 
-int runShellCommand(const std::string& command) {
-  int status = std::system(command.c_str());
-  if (status == -1) return failWith(errno), -1;
-  if (!WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string shellQuote(std::string_view text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  quoted += '\'';
-  return quoted;
-}
-
 std::string executableFolder() {
   std::string path(PATH_MAX, '\0');
   ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0) return ".";
+  if (n < 0) return failWith(errno), std::string();
+  // A path that fills the buffer may have been cut.
+  if (n == 0 || static_cast<size_t>(n) >= path.size()) return failWith(ENAMETOOLONG), std::string();
   path.resize(static_cast<size_t>(n));
   auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  if (slash == std::string::npos) return failWith(ENOENT), std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
-// The Linux layer under QUENTHAL: files, the last-error code and the shell.
+// The Linux layer under QUENTHAL: files, the last-error code and where the
+// running program lies (starting other programs is in process.h).
 // Nothing above this layer calls POSIX directly.
 
 #include <sys/types.h>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -86,14 +86,8 @@ void failWritesAfter(int okWrites, int code);
 void* allocateBlock(size_t bytes);
 void releaseBlock(void* block, size_t bytes);
 
-// Runs one command line through the shell and waits for it; returns its exit
-// status, or -1 when it could not be run or was killed by a signal.
-int runShellCommand(const std::string& command);
-
-// Quotes a text for the shell so that no character in it has a meaning there.
-std::string shellQuote(std::string_view text);
-
-// The folder that holds the running executable, without a trailing slash.
+// The folder that holds the running executable, without a trailing slash,
+// symbolic links resolved; empty when the system does not tell it.
 std::string executableFolder();
 
 }  // namespace platform

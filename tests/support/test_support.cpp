@@ -151,6 +151,13 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
 }
 
 std::filesystem::path quenthalExe() { return QUENTHAL_EXE; }
+
+Layout layoutUnder(const std::filesystem::path& prefix) {
+  return {prefix / QUENTHAL_BIN_DIR / "quenthal", prefix / QUENTHAL_HELPER_DIR / "quenthal-cl",
+          prefix / QUENTHAL_RUNTIME_DIR / "quenthal-runtime.o"};
+}
+
+std::filesystem::path buildDir() { return QUENTHAL_BUILD_DIR; }
 std::filesystem::path testsDir() { return QUENTHAL_TESTS_DIR; }
 
 }  // namespace testing_support

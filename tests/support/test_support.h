@@ -45,6 +45,16 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
 
 // The built executables.
 std::filesystem::path quenthalExe();
+
+// Where the programs lie below an install prefix, and so below the build
+// folder, which mirrors that layout.
+struct Layout {
+  std::filesystem::path quenthal;
+  std::filesystem::path compileStep;
+  std::filesystem::path runtimeObject;
+};
+Layout layoutUnder(const std::filesystem::path& prefix);
+std::filesystem::path buildDir();
 // The source folder of the tests (fixtures live under it).
 std::filesystem::path testsDir();
 

@@ -25,7 +25,9 @@ std::string translate(std::string_view source, std::string_view fileName);
 // The host compiler's arguments, reading the source from standard input.
 std::vector<std::string> compilerArguments(const std::string& output);
 
-// The whole step; returns the exit status.
+// The whole step; returns the exit status. The executable is `name` without
+// its extension; a name that has none, or whose executable would be the
+// source file under another name, is refused (status 2).
 int run(int argc, char** argv);
 
 }  // namespace clstep

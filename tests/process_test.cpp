@@ -1,0 +1,140 @@
+// Starting programs by an argument vector: exit statuses, arguments that
+// reach the child byte for byte, standard streams from given descriptors,
+// and several children running at once.
+
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+using platform::ProgramHandle;
+using platform::runProgram;
+using platform::spawnProgram;
+using platform::waitProgram;
+
+// Both ends close on exec: the child gets only the end it is handed.
+struct Pipe {
+  Pipe() { EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0); }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  ~Pipe() {
+    closeRead();
+    closeWrite();
+  }
+  void closeRead() {
+    if (fds[0] >= 0) close(fds[0]);
+    fds[0] = -1;
+  }
+  void closeWrite() {
+    if (fds[1] >= 0) close(fds[1]);
+    fds[1] = -1;
+  }
+  std::string readAll() {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    return out;
+  }
+  int fds[2] = {-1, -1};
+};
+
+TEST(RunProgram, GivesTheExitStatus) {
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+  };
+  const Case cases[] = {
+      {{"/bin/true"}, 0},
+      {{"/bin/false"}, 1},
+      {{"/bin/sh", "-c", "exit 42"}, 42},
+      {{"/bin/sh", "-c", "kill -KILL $$"}, -1},
+      {{"/nonexistent-folder-of-quenthal-tests/program"}, -1},
+      // A bare name is a path in the working directory: PATH is not searched.
+      {{"true"}, -1},
+      {{}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv.empty() ? std::string("(no arguments)") : c.argv.back());
+    EXPECT_EQ(runProgram(c.argv), c.status);
+  }
+}
+
+TEST(SpawnProgram, SaysWhyAProgramDidNotStart) {
+  ProgramHandle missing = spawnProgram({"/nonexistent-folder-of-quenthal-tests/program"});
+  EXPECT_FALSE(missing.running());
+  EXPECT_EQ(platform::lastError(), ENOENT);
+  ProgramHandle folder = spawnProgram({"/"});
+  EXPECT_FALSE(folder.running());
+  EXPECT_EQ(platform::lastError(), EACCES);
+}
+
+// No shell reads the arguments: quotes, $(...), backquotes, ; and bytes that
+// are no UTF-8 reach the child as they stand.
+TEST(SpawnProgram, HandsOverArgumentsByteForByte) {
+  const std::vector<std::string> args = {"it's", "\"a\" $(touch run1) `touch run2`; touch run3", "",
+                                         "\xE9\xFF", "*"};
+  Pipe out;
+  std::vector<std::string> argv = {"/bin/sh", "-c", "printf '%s|' \"$@\"", "sh"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProgramHandle child = spawnProgram(argv, {.stdoutFd = out.fds[1]});
+  out.closeWrite();
+  ASSERT_TRUE(child.running());
+  EXPECT_EQ(waitProgram(child), 0);
+  std::string expected;
+  for (const std::string& a : args) expected += a + "|";
+  EXPECT_EQ(out.readAll(), expected);
+  EXPECT_FALSE(child.running());
+}
+
+// Each child reads its own input and writes its own output, all started
+// before any is waited for, and waited for in any order.
+TEST(SpawnProgram, RunsSeveralChildrenAtOnce) {
+  const std::vector<std::string> inputs = {"first\n", "second", "", "last\r\n"};
+  std::vector<Pipe> in(inputs.size()), out(inputs.size());
+  std::vector<ProgramHandle> children;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    children.push_back(spawnProgram({"/bin/sh", "-c", "cat; exit " + std::to_string(i + 3)},
+                                    {.stdinFd = in[i].fds[0], .stdoutFd = out[i].fds[1]}));
+    in[i].closeRead();
+    out[i].closeWrite();
+    ASSERT_TRUE(children.back().running());
+  }
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    ASSERT_EQ(write(in[i].fds[1], inputs[i].data(), inputs[i].size()), static_cast<ssize_t>(inputs[i].size()));
+    in[i].closeWrite();
+  }
+  for (size_t i = inputs.size(); i-- > 0;) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(waitProgram(children[i]), static_cast<int>(i + 3));
+    EXPECT_EQ(out[i].readAll(), inputs[i]);
+  }
+}
+
+// We may ignore SIGPIPE for our own writes; a child starts with it at its
+// default all the same.
+TEST(SpawnProgram, StartsTheChildWithSigpipeAtItsDefault) {
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  Pipe out;
+  ProgramHandle child = spawnProgram({"/bin/grep", "^SigIgn:", "/proc/self/status"}, {.stdoutFd = out.fds[1]});
+  out.closeWrite();
+  EXPECT_EQ(waitProgram(child), 0);
+  sigaction(SIGPIPE, &before, nullptr);
+  std::string line = out.readAll();
+  ASSERT_TRUE(line.starts_with("SigIgn:")) << line;
+  unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;
+}
+
+}  // namespace
