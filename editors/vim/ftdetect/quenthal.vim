@@ -1,0 +1,2 @@
+" QUENTHAL source files.
+autocmd BufNewFile,BufRead *.qnt setfiletype quenthal
