@@ -29,11 +29,13 @@ TEST(Install, InstalledQuenthalCompilesFromAnotherFolder) {
               prefix.path());
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   ts::Layout layout = ts::layoutUnder(prefix.path());
-  // Nothing is installed but the three, and bin holds quenthal alone.
+  // Nothing is installed but the three and the manual page, and bin holds
+  // quenthal alone.
   EXPECT_EQ(filesBelow(prefix.path()),
             (std::set<std::string>{fs::relative(layout.quenthal, prefix.path()).string(),
                                    fs::relative(layout.compileStep, prefix.path()).string(),
-                                   fs::relative(layout.runtimeObject, prefix.path()).string()}));
+                                   fs::relative(layout.runtimeObject, prefix.path()).string(),
+                                   "share/man/man1/quenthal.1"}));
   EXPECT_EQ(filesBelow(layout.quenthal.parent_path()), std::set<std::string>{"quenthal"});
 
   ts::ScratchDir work;
