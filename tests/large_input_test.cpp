@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/text.h"
 #include "test_support.h"
 
 namespace {
@@ -21,36 +22,6 @@ constexpr bool kMeasureMemory = false;  // the sanitizers' own memory swamps it
 #else
 constexpr bool kMeasureMemory = true;
 #endif
-
-// The UTF-8 bytes that A.CPP and the console hold for a text; a lone
-// surrogate becomes U+FFFD.
-std::string utf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::u16string u16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -167,7 +138,7 @@ LargeRun compile(const std::u16string& text, const std::string& warnings = "") {
 }
 
 std::string reportOf(std::u16string_view rest) {
-  return "END OF CODE: \"" + utf8(rest) + "\"\r\n(compile step)\n";
+  return "END OF CODE: \"" + platform::toUtf8(rest) + "\"\r\n(compile step)\n";
 }
 
 // 64 MiB of source, most of it blank runs of every kind between and inside
@@ -274,7 +245,7 @@ TEST(LargeInput, SayingTextOf10MiB) {
   for (size_t i = 0; said.size() < (size_t{5} << 20); ++i) said += kPieces[i % std::size(kPieces)];
   LargeRun run = compile(kMainDecl + (u"THE STATEMENT SAYING \"" + said + u"\" IS LABELED T."));
   EXPECT_EQ(run.result.out, reportOf(u""));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"T", "printf(\"%s\",\"" + utf8(said) + "\")"}}));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"T", "printf(\"%s\",\"" + platform::toUtf8(said) + "\")"}}));
 }
 
 // A function name and labels of a million letters and digits.
@@ -331,7 +302,7 @@ TEST(LargeInput, HundredThousandNotPrefixes) {
   // The statement cannot be read: the warning shows its line whole.
   LargeRun run = compile(kMainDecl + (u"THE STATEMENT NOT 0 IS NOT 1 IS LABELED A." + rest),
                          "big.qnt:3:1: warning: the source cannot be read past this point\n" +
-                             utf8(rest.substr(1)) + "\n^\n");
+                             platform::toUtf8(rest.substr(1)) + "\n^\n");
   EXPECT_EQ(run.result.out, reportOf(rest));
   EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"A", "lv[0]=1"}}));
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codegen/dispatch_table.h"
-#include "platform/console.h"
+#include "platform/text.h"
 
 namespace codegen {
 
@@ -114,7 +114,7 @@ class Checker {
     });
   }
 
-  void warn(std::string_view format, std::initializer_list<platform::MessageArg> args) {
+  void warn(std::string_view format, std::initializer_list<platform::FormatArg> args) {
     out_ += platform::formatMessage(format, args);
   }
 

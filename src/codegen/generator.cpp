@@ -9,6 +9,7 @@
 #include "codegen/templates.h"
 #include "platform/compile_command.h"
 #include "platform/console.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 
 namespace codegen {

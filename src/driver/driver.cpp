@@ -9,6 +9,7 @@
 #include "frontend/parser.h"
 #include "frontend/stop_warning.h"
 #include "platform/console.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 
 namespace driver {

@@ -5,7 +5,7 @@
 
 #include "frontend/keywords.h"
 #include "frontend/parser.h"
-#include "platform/console.h"
+#include "platform/text.h"
 
 namespace frontend {
 
