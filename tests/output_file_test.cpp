@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/generator.h"
-#include "frontend/parser.h"
+#include "driver/driver.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -112,28 +111,26 @@ TEST(OutputFile, AnExistingAcppIsReplacedWhole) {
 // written is not compiled.
 TEST(OutputFile, AFailedWriteIsReportedAndNothingIsCompiled) {
   ScratchDir dir;
+  writeFile(dir / "source.qnt", utf16le(kProgram));
   fs::path back = fs::current_path();
   fs::current_path(dir.path());
-  frontend::Program program;
-  std::u16string text = testing_support::utf16(kProgram);
-  frontend::parseProgram(program, text.data(), text.size());
 
   bool compiled = false;
-  codegen::GeneratorOptions options;
-  options.compileStep = [&] {
+  driver::Hooks hooks;
+  hooks.compileStep = [&] {
     compiled = true;
     return 0;
   };
   platform::failWritesAfter(2, ENOSPC);
   testing::internal::CaptureStdout();
-  int status = codegen::generateCode(program, options);
+  int status = driver::compileFile("source.qnt", false, hooks);
   std::fflush(stdout);
   std::string out = testing::internal::GetCapturedStdout();
   platform::failWritesAfter(0, 0);
   fs::current_path(back);
 
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(out, "ERROR " + std::to_string(ENOSPC) + ", unable to write output file\n");
+  EXPECT_EQ(out, std::string(kReport) + "ERROR " + std::to_string(ENOSPC) + ", unable to write output file\n");
   EXPECT_FALSE(compiled);
 }
 

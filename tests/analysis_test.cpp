@@ -1,11 +1,12 @@
-// The checks made after the parse: jump targets outside their dispatch table,
+// The analysis after the parse: jump targets outside their dispatch table,
 // more parameters than local-variable slots and local-variable indexes
-// outside the slots. Each is one warning line on standard error; A.CPP and
-// standard output stay as they are without the checks.
+// outside the slots. Each finding is one warning line on standard error and
+// points at the item it is about; A.CPP and standard output stay as they
+// are without the analysis.
 
 #include <gtest/gtest.h>
 
-#include "codegen/checks.h"
+#include "frontend/analysis.h"
 #include "frontend/parser.h"
 #include "test_support.h"
 
@@ -22,7 +23,10 @@ std::string warningsFor(const std::string& source) {
   frontend::Program program;
   std::u16string text = utf16(source);
   frontend::parseProgram(program, text.data(), text.size());
-  return codegen::checkProgram(program);
+  std::string lines;
+  for (const frontend::Finding& finding : frontend::analyzeProgram(program))
+    lines += frontend::findingLine(finding);
+  return lines;
 }
 
 constexpr const char* kMain = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
@@ -130,6 +134,27 @@ const CheckCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Checks, ChecksTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each finding points at the item it is about: the function for its
+// parameters, the statement for its local variables, the GoingFrom for its
+// jump.
+TEST(Analysis, FindingsPointAtTheirItems) {
+  const std::string source =
+      "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\n"
+      "  THE STATEMENT SAYING NOT 5 IS LABELED S.\n"
+      "\tTHE STATEMENT GOING FROM S TO 9 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED T.\n";
+  std::u16string text = utf16(source);
+  frontend::Program program;
+  frontend::parseProgram(program, text.data(), text.size());
+  std::vector<uint32_t> offsets;
+  for (const frontend::Finding& finding : frontend::analyzeProgram(program)) {
+    EXPECT_EQ(finding.severity, frontend::Finding::Severity::Warning);
+    offsets.push_back(finding.sourceOffset);
+  }
+  auto at = [&](std::string_view item) { return static_cast<uint32_t>(source.find(item)); };
+  EXPECT_EQ(offsets, (std::vector<uint32_t>{0, at("THE STATEMENT SAYING"), at("THE STATEMENT GOING")}));
+}
 
 // The warnings go to standard error alone; standard output and A.CPP are
 // what they are without them, and the compile step still runs.
