@@ -7,12 +7,16 @@
 
 #include <filesystem>
 
+#include "expected_text.h"
 #include "platform/text.h"
 #include "test_support.h"
 
 namespace {
 
+using testing_support::expectedAcpp;
+using testing_support::ExpectedStatement;
 using testing_support::readFile;
+using testing_support::reversed;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
@@ -37,54 +41,6 @@ std::u16string blanks(size_t count) {
   out.reserve(count);
   for (size_t i = 0; i < count; ++i) out += kinds[(i * 7) % kinds.size()];
   return out;
-}
-
-// The A.CPP of one function without parameters, its statements given in
-// source order: a statement method (its body text) or a dispatch table (its
-// func_ and punk_ entries, each with its ",").
-struct ExpectedStatement {
-  std::string label;
-  std::string body;
-  bool isTable = false;
-  std::string funcEntries = {}, punkEntries = {};
-};
-
-// The pieces from the last to the first, as the lists that grow at their
-// head give them.
-std::string reversed(const std::vector<std::string>& pieces, std::string_view separator = "") {
-  std::string out;
-  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
-    out.append(piece == pieces.rbegin() ? "" : separator).append(*piece);
-  return out;
-}
-
-std::string expectedAcpp(const std::string& name, int localCount, const std::string& implementing,
-                         const std::vector<ExpectedStatement>& statements) {
-  std::string c = name + "_Function";
-  std::string s = "#include <windows.h>\r\n#include <stdio.h>\r\n#include <stdlib.h>\r\n\r\nint m[2817];\r\n\r\n";
-  s += "class " + c + "\r\n    {\r\n    public:\r\n        typedef int (" + c + "::*f)();\r\n        int lv[" +
-       std::to_string(localCount + 1) + "],_;\r\n        int execute();\r\n";
-  for (auto st = statements.rbegin(); st != statements.rend(); ++st)
-    s += st->isTable ? "        f* func_" + st->label + "();\r\n        int* punk_" + st->label + "();\r\n"
-                     : "        int func_" + st->label + "();\r\n";
-  s += "   };\r\n\r\nint " + name + "();\r\n\r\n";
-  s += "\r\nint " + name + "()\r\n{\r\n    " + c + "* f = new " + c + ";\r\n    int result = f->execute();\r\n" +
-       "    delete f;\r\n    return result;\r\n}\r\n\r\n";
-  s += "int " + c + "::execute()\r\n{\r\n    int i=0;\r\n    n:\r\n    if(!func_" + implementing +
-       "()[i])\r\n    goto m;\r\n    if((this->*func_" + implementing + "()[i])())\r\n    goto a;\r\n" +
-       "    i++;\r\n    goto n;\r\n    a:\r\n    i = punk_" + implementing + "()[i];\r\n    goto n;\r\n" +
-       "    m:\r\n    return 0;\r\n}\r\n\r\n";
-  for (auto st = statements.rbegin(); st != statements.rend(); ++st) {
-    if (st->isTable) {
-      s += c + "::f* " + c + "::func_" + st->label + "()\r\n{\r\n    static f c[] = { " + st->funcEntries +
-           "0};\r\n    return c;\r\n}\r\n\r\n";
-      s += "int* " + c + "::punk_" + st->label + "()\r\n{\r\n    static int c[] = { " + st->punkEntries +
-           "0};\r\n    return c;\r\n}\r\n\r\n";
-    } else {
-      s += "int " + c + "::func_" + st->label + "()\r\n{\r\n    return " + st->body + ";\r\n}\r\n\r\n";
-    }
-  }
-  return s + "\r\nint main(int argc,char*argv[])\r\n{\r\n   return MAIN();\r\n}\r\n";
 }
 
 // Statement forms by turn, each with the body text it gives.
