@@ -7,8 +7,8 @@
 #include "codegen/dispatch_table.h"
 #include "codegen/templates.h"
 #include "platform/console.h"
-#include "platform/text.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace codegen {
 
