@@ -9,7 +9,7 @@
 #include "driver/driver.h"
 
 int main(int argc, char** argv) {
-  driver::DriverHooks hooks;
+  driver::Hooks hooks;
   hooks.compileStep = [] { return 0; };
   std::vector<char*> args(argv, argv + argc);
   if (args.size() > 1 && std::strcmp(args[1], "--fixed-random") == 0) {

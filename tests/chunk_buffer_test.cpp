@@ -57,7 +57,7 @@ TEST_F(ChunkBufferTest, PiecesStayInTheBufferUntilTheFlush) {
 }
 
 TEST_F(ChunkBufferTest, PlaceholdersAreFilledInOrder) {
-  auto formatted = [&](std::string_view format, std::initializer_list<codegen::FormatArg> args) {
+  auto formatted = [&](std::string_view format, std::initializer_list<platform::FormatArg> args) {
     out_->appendFormat(format, args);
     std::string text(out_->contents());
     out_->flushChunk();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/dispatch_table.h"
+#include "frontend/dispatch_index.h"
 #include "frontend/parser.h"
 #include "test_support.h"
 
@@ -29,7 +29,7 @@ std::vector<const Statement*> literalWalk(const FunctionDecl& function, const St
 }
 
 std::vector<const Statement*> indexedWalk(const FunctionDecl& function, const Statement& comingFrom) {
-  codegen::GoingFromIndex index(function);
+  frontend::GoingFromIndex index(function);
   std::vector<const Statement*> matches;
   index.forEachMatch(comingFrom, [&](const Statement& g) { matches.push_back(&g); });
   return matches;

@@ -72,16 +72,14 @@ TEST(Driver, SourceThatIsADirectoryCannotBeRead) {
 }
 
 // A file of just the mark has an empty text: the parse reports an empty rest,
-// and A.CPP is still written (with no functions) and compiled; the compile
-// fails for want of MAIN.
+// and A.CPP is still written (with no functions, as the empty_program case
+// shows) and compiled; the compile fails for want of MAIN.
 TEST(Driver, MarkOnlyStillGeneratesAndCompiles) {
   ScratchDir dir;
   writeFile(dir / "m.qnt", "\xFF\xFE");
   RunResult r = testing_support::run(quenthalExe(), {"m.qnt"}, dir.path());
   EXPECT_EQ(r.out, "END OF CODE: \"\"\r\n");
-  EXPECT_EQ(readFile(dir / "A.CPP"),
-            "#include <windows.h>\r\n#include <stdio.h>\r\n#include <stdlib.h>\r\n\r\n"
-            "int m[2817];\r\n\r\n\r\nint main(int argc,char*argv[])\r\n{\r\n   return MAIN();\r\n}\r\n");
+  EXPECT_EQ(readFile(dir / "A.CPP"), readFile(testing_support::testsDir() / "cases" / "empty_program.acpp"));
   EXPECT_NE(r.err.find("MAIN"), std::string::npos) << "the compiler names what is missing: " << r.err;
   EXPECT_EQ(r.status, 1) << "a failed compile is a failed run";
 }

@@ -2,6 +2,8 @@
 // name, an A.CPP that cannot be written, files held by another run, sources
 // that are no regular files, and names that a shell would read as code.
 // QUENTHAL tells each with one clear line, hangs on none and loses nothing.
+// Then A.CPP as a file: an old one is replaced whole, and a failed write or
+// compile is reported with exit status 1.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "driver/driver.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace {
@@ -19,13 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::quenthalExe;
 using testing_support::readFile;
+using testing_support::run;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 using testing_support::utf16le;
 using testing_support::writeFile;
 
 const std::string kSource = utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.");
-constexpr const char* kReport = "END OF CODE: \"\"\r\n";
+const std::string kReport = "END OF CODE: \"\"\r\n";
 constexpr const char* kOutputHeld = "ERROR 16, unable to open output file for writing\n";
 
 RunResult runNoCompile(const ScratchDir& dir, const std::string& fileName) {
@@ -44,59 +54,65 @@ class HeldByOtherRun {
   int fd_;
 };
 
-// The source is the very file that A.CPP would replace: it is refused before
-// anything is cut, whatever name the source was opened by.
-struct SameFileCase {
+// A.CPP cannot be made: the source is the very file that A.CPP would
+// replace, whatever name or link it was opened by, or A.CPP is something
+// that cannot be written. The refusal comes before anything is cut; what
+// stood there stays, and nothing is compiled.
+struct RefusalCase {
   const char* name;
-  void (*make)(const ScratchDir& dir);  // makes "s.qnt" from A.CPP
-  const char* source;
+  void (*make)(const ScratchDir& dir);  // makes what stands beside the source s.qnt
+  const char* source;                   // the file name given
+  std::string error;                    // the line after the report
 };
 
-void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-class SourceIsOutputTest : public ::testing::TestWithParam<SameFileCase> {};
+class OutputRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(SourceIsOutputTest, KeepsSourceIntact) {
+TEST_P(OutputRefusalTest, LeavesEverythingAsItWas) {
+  const RefusalCase& c = GetParam();
   ScratchDir dir;
-  writeFile(dir / "A.CPP", kSource);
-  GetParam().make(dir);
-  RunResult r = runNoCompile(dir, GetParam().source);
-  EXPECT_EQ(r.out, std::string(kReport) + kOutputHeld);
+  writeFile(dir / "s.qnt", kSource);
+  c.make(dir);
+  bool acppIsFile = fs::is_regular_file(dir / "A.CPP");
+  std::string before = acppIsFile ? readFile(dir / "A.CPP") : "";
+  RunResult r = testing_support::run(quenthalExe(), {c.source}, dir.path());
+  EXPECT_EQ(r.out, kReport + c.error);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(readFile(dir / "A.CPP"), kSource);
+  if (acppIsFile) {
+    EXPECT_EQ(readFile(dir / "A.CPP"), before);
+  }
+  EXPECT_EQ(fs::is_directory(dir / "A.CPP"), std::string_view(c.name) == "AcppIsAFolder");
+  EXPECT_EQ(readFile(dir / "s.qnt"), kSource);
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+void makeFifo(const fs::path& path) {
+  if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
 }
 
 // clang-format off
-const SameFileCase kSameFile[] = {
-  {"Itself",   [](const ScratchDir&) {}, "A.CPP"},
-  {"Symlink",  [](const ScratchDir& d) { fs::create_symlink("A.CPP", d / "s.qnt"); }, "s.qnt"},
-  {"HardLink", [](const ScratchDir& d) { fs::create_hard_link(d / "A.CPP", d / "s.qnt"); }, "s.qnt"},
-  {"ThroughFolderSymlink", [](const ScratchDir& d) { fs::create_directory_symlink(".", d / "here"); },
-   "here/A.CPP"},
+const RefusalCase kRefusals[] = {
+  {"SourceIsAcpp",         [](const ScratchDir& d) { writeFile(d / "A.CPP", kSource); }, "A.CPP", kOutputHeld},
+  {"SourceLinksToAcpp",    [](const ScratchDir& d) {
+     fs::rename(d / "s.qnt", d / "A.CPP");
+     fs::create_symlink("A.CPP", d / "s.qnt"); }, "s.qnt", kOutputHeld},
+  {"AcppLinksToSource",    [](const ScratchDir& d) { fs::create_symlink("s.qnt", d / "A.CPP"); }, "A.CPP", kOutputHeld},
+  {"HardLinkOpenedAsSource", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "A.CPP"); }, "s.qnt", kOutputHeld},
+  {"HardLinkOpenedAsAcpp", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "A.CPP"); }, "A.CPP", kOutputHeld},
+  {"ThroughFolderSymlink", [](const ScratchDir& d) {
+     writeFile(d / "A.CPP", kSource);
+     fs::create_directory_symlink(".", d / "here"); }, "here/A.CPP", kOutputHeld},
+  {"AcppIsAFolder",        [](const ScratchDir& d) { fs::create_directory(d / "A.CPP"); }, "s.qnt",
+   "ERROR " + std::to_string(EISDIR) + ", unable to open output file for writing\n"},
+  // A FIFO that nobody reads would block the open for ever.
+  {"AcppIsAFifoWithoutReader", [](const ScratchDir& d) { makeFifo(d / "A.CPP"); }, "s.qnt",
+   "ERROR " + std::to_string(ENXIO) + ", unable to open output file for writing\n"},
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Files, SourceIsOutputTest, ::testing::ValuesIn(kSameFile),
+INSTANTIATE_TEST_SUITE_P(Files, OutputRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Files, OutputThatIsAFolder) {
-  ScratchDir dir;
-  writeFile(dir / "s.qnt", kSource);
-  fs::create_directory(dir / "A.CPP");
-  RunResult r = runNoCompile(dir, "s.qnt");
-  EXPECT_EQ(r.out, std::string(kReport) + "ERROR 21, unable to open output file for writing\n");
-  EXPECT_EQ(r.status, 1);
-}
-
-// A FIFO that nobody reads would block the open for ever.
-TEST(Files, OutputThatIsAFifoWithoutReader) {
-  ScratchDir dir;
-  writeFile(dir / "s.qnt", kSource);
-  ASSERT_EQ(mkfifo((dir / "A.CPP").c_str(), 0600), 0);
-  RunResult r = runNoCompile(dir, "s.qnt");
-  EXPECT_EQ(r.out, std::string(kReport) + "ERROR 6, unable to open output file for writing\n");
-  EXPECT_EQ(r.status, 1);
-}
 
 // While another run holds A.CPP, it is neither cut nor written; once that
 // run has ended, A.CPP is written as usual.
@@ -199,6 +215,90 @@ TEST(Files, InstalledInFolderThatAShellWouldRun) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(testing_support::run(dir / "a", {}, dir.path()).out, "7 ");
   for (const char* name : {"run1", "run2"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
+// A source whose program prints "ok" once built.
+constexpr std::string_view kSayOk =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT SAYING \"ok\" IS LABELED SAY.\n"
+    "THE STATEMENT GOING FROM SAY TO 1 IS LABELED ENTRY.\n"
+    "THE STATEMENT COMING FROM ENTRY IS LABELED BODY.";
+
+TEST(OutputFile, AnExistingAcppIsReplacedWhole) {
+  fs::path cases = testing_support::testsDir() / "cases";
+  ScratchDir dir;
+  writeFile(dir / "source.qnt", utf16le(readFile(cases / "table_no_entries.txt")));
+  writeFile(dir / "A.CPP", std::string(100000, '#'));
+  testing_support::RunResult r = run(QUENTHAL_NOCOMPILE_EXE, {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(dir / "A.CPP"), readFile(cases / "table_no_entries.acpp"));
+}
+
+// A write that fails, as on a full disk, is reported, and what could not be
+// written is not compiled.
+TEST(OutputFile, AFailedWriteIsReportedAndNothingIsCompiled) {
+  ScratchDir dir;
+  writeFile(dir / "source.qnt", utf16le(kSayOk));
+  fs::path back = fs::current_path();
+  fs::current_path(dir.path());
+
+  bool compiled = false;
+  driver::Hooks hooks;
+  hooks.compileStep = [&] {
+    compiled = true;
+    return 0;
+  };
+  platform::failWritesAfter(2, ENOSPC);
+  testing::internal::CaptureStdout();
+  int status = driver::compileFile("source.qnt", false, hooks);
+  std::fflush(stdout);
+  std::string out = testing::internal::GetCapturedStdout();
+  platform::failWritesAfter(0, 0);
+  fs::current_path(back);
+
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, kReport + "ERROR " + std::to_string(ENOSPC) + ", unable to write output file\n");
+  EXPECT_FALSE(compiled);
+}
+
+// The real compile step. A program without MAIN does not link: the
+// compiler's messages reach the console, naming the line of A.CPP, and
+// quenthal ends with status 1.
+TEST(CompileStep, AFailingCompileEndsWithStatusOne) {
+  ScratchDir dir;
+  writeFile(dir / "source.qnt", utf16le("HELPER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                                        "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY."));
+  testing_support::RunResult r = run(quenthalExe(), {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.starts_with(kReport)) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "a"));
+
+  std::string acpp = readFile(dir / "A.CPP");
+  size_t at = acpp.find("   return MAIN();");
+  ASSERT_NE(at, std::string::npos);
+  std::string line = std::to_string(1 + std::count(acpp.begin(), acpp.begin() + at, '\n'));
+  EXPECT_NE((r.out + r.err).find("A.CPP:" + line + ":"), std::string::npos) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("MAIN"), std::string::npos);
+}
+
+// A source named a.cpp is not what the compile step builds: it finds the
+// A.CPP that quenthal wrote. It leaves nothing behind but the program.
+TEST(CompileStep, BuildsTheAcppThatWasWrittenAndLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  writeFile(dir / "a.cpp", utf16le(kSayOk));
+  testing_support::RunResult r = run(quenthalExe(), {"a.cpp"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, kReport);
+
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.CPP", "a", "a.cpp"}));
+
+  testing_support::RunResult program = run(dir / "a", {}, dir.path());
+  EXPECT_EQ(program.out, "ok");
+  EXPECT_EQ(program.status, 0);
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 
 #include <filesystem>
 
+#include "expected_text.h"
+#include "platform/text.h"
 #include "test_support.h"
 
 namespace {
 
+using testing_support::expectedAcpp;
+using testing_support::ExpectedStatement;
 using testing_support::readFile;
+using testing_support::reversed;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
@@ -21,36 +26,6 @@ constexpr bool kMeasureMemory = false;  // the sanitizers' own memory swamps it
 #else
 constexpr bool kMeasureMemory = true;
 #endif
-
-// The UTF-8 bytes that A.CPP and the console hold for a text; a lone
-// surrogate becomes U+FFFD.
-std::string utf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::u16string u16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -66,54 +41,6 @@ std::u16string blanks(size_t count) {
   out.reserve(count);
   for (size_t i = 0; i < count; ++i) out += kinds[(i * 7) % kinds.size()];
   return out;
-}
-
-// The A.CPP of one function without parameters, its statements given in
-// source order: a statement method (its body text) or a dispatch table (its
-// func_ and punk_ entries, each with its ",").
-struct ExpectedStatement {
-  std::string label;
-  std::string body;
-  bool isTable = false;
-  std::string funcEntries = {}, punkEntries = {};
-};
-
-// The pieces from the last to the first, as the lists that grow at their
-// head give them.
-std::string reversed(const std::vector<std::string>& pieces, std::string_view separator = "") {
-  std::string out;
-  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
-    out.append(piece == pieces.rbegin() ? "" : separator).append(*piece);
-  return out;
-}
-
-std::string expectedAcpp(const std::string& name, int localCount, const std::string& implementing,
-                         const std::vector<ExpectedStatement>& statements) {
-  std::string c = name + "_Function";
-  std::string s = "#include <windows.h>\r\n#include <stdio.h>\r\n#include <stdlib.h>\r\n\r\nint m[2817];\r\n\r\n";
-  s += "class " + c + "\r\n    {\r\n    public:\r\n        typedef int (" + c + "::*f)();\r\n        int lv[" +
-       std::to_string(localCount + 1) + "],_;\r\n        int execute();\r\n";
-  for (auto st = statements.rbegin(); st != statements.rend(); ++st)
-    s += st->isTable ? "        f* func_" + st->label + "();\r\n        int* punk_" + st->label + "();\r\n"
-                     : "        int func_" + st->label + "();\r\n";
-  s += "   };\r\n\r\nint " + name + "();\r\n\r\n";
-  s += "\r\nint " + name + "()\r\n{\r\n    " + c + "* f = new " + c + ";\r\n    int result = f->execute();\r\n" +
-       "    delete f;\r\n    return result;\r\n}\r\n\r\n";
-  s += "int " + c + "::execute()\r\n{\r\n    int i=0;\r\n    n:\r\n    if(!func_" + implementing +
-       "()[i])\r\n    goto m;\r\n    if((this->*func_" + implementing + "()[i])())\r\n    goto a;\r\n" +
-       "    i++;\r\n    goto n;\r\n    a:\r\n    i = punk_" + implementing + "()[i];\r\n    goto n;\r\n" +
-       "    m:\r\n    return 0;\r\n}\r\n\r\n";
-  for (auto st = statements.rbegin(); st != statements.rend(); ++st) {
-    if (st->isTable) {
-      s += c + "::f* " + c + "::func_" + st->label + "()\r\n{\r\n    static f c[] = { " + st->funcEntries +
-           "0};\r\n    return c;\r\n}\r\n\r\n";
-      s += "int* " + c + "::punk_" + st->label + "()\r\n{\r\n    static int c[] = { " + st->punkEntries +
-           "0};\r\n    return c;\r\n}\r\n\r\n";
-    } else {
-      s += "int " + c + "::func_" + st->label + "()\r\n{\r\n    return " + st->body + ";\r\n}\r\n\r\n";
-    }
-  }
-  return s + "\r\nint main(int argc,char*argv[])\r\n{\r\n   return MAIN();\r\n}\r\n";
 }
 
 // Statement forms by turn, each with the body text it gives.
@@ -167,7 +94,7 @@ LargeRun compile(const std::u16string& text, const std::string& warnings = "") {
 }
 
 std::string reportOf(std::u16string_view rest) {
-  return "END OF CODE: \"" + utf8(rest) + "\"\r\n(compile step)\n";
+  return "END OF CODE: \"" + platform::toUtf8(rest) + "\"\r\n(compile step)\n";
 }
 
 // 64 MiB of source, most of it blank runs of every kind between and inside
@@ -274,7 +201,7 @@ TEST(LargeInput, SayingTextOf10MiB) {
   for (size_t i = 0; said.size() < (size_t{5} << 20); ++i) said += kPieces[i % std::size(kPieces)];
   LargeRun run = compile(kMainDecl + (u"THE STATEMENT SAYING \"" + said + u"\" IS LABELED T."));
   EXPECT_EQ(run.result.out, reportOf(u""));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"T", "printf(\"%s\",\"" + utf8(said) + "\")"}}));
+  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"T", "printf(\"%s\",\"" + platform::toUtf8(said) + "\")"}}));
 }
 
 // A function name and labels of a million letters and digits.
@@ -331,7 +258,7 @@ TEST(LargeInput, HundredThousandNotPrefixes) {
   // The statement cannot be read: the warning shows its line whole.
   LargeRun run = compile(kMainDecl + (u"THE STATEMENT NOT 0 IS NOT 1 IS LABELED A." + rest),
                          "big.qnt:3:1: warning: the source cannot be read past this point\n" +
-                             utf8(rest.substr(1)) + "\n^\n");
+                             platform::toUtf8(rest.substr(1)) + "\n^\n");
   EXPECT_EQ(run.result.out, reportOf(rest));
   EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"A", "lv[0]=1"}}));
 }

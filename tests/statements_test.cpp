@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/parser.h"
+#include "platform/text.h"
 #include "model_text.h"
 #include "test_support.h"
 
@@ -132,6 +133,35 @@ TEST(Statements, FailedStatementsLeaveEarlierOnesAlone) {
   frontend::Program program;
   frontend::parseProgram(program, text.data(), text.size());
   EXPECT_EQ(describe(program), "F/0/0->B\n  K: SayText \"kept\"\n");
+}
+
+// Each statement and each function keeps where its item begins, behind the
+// blanks before it, in UTF-16 units: a surrogate pair counts two, a blank of
+// U+0D00 to U+0D7F one.
+TEST(Statements, ItemsKeepTheirSourceOffsets) {
+  const std::u16string text =
+      u"  F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\r\n"
+      u"THE STATEMENT SAYING \"\U0001F600\" IS LABELED S.\u0D00\t"
+      u"THE STATEMENT THAT RETURNS 1 IS LABELED R. "
+      u"IT USES 1 LOCAL VARIABLE.\n"
+      u"\u0D7F G IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS C.\n"
+      u"\n\n  THE STATEMENT THAT RETURNS 2 IS LABELED T.";
+  auto at = [&](std::u16string_view item) { return static_cast<uint32_t>(text.find(item)); };
+  frontend::Program program;
+  frontend::parseProgram(program, text.data(), text.size());
+  std::vector<std::pair<std::string, uint32_t>> offsets;
+  for (const frontend::FunctionDecl* f = program.functions(); f; f = f->nextFunction) {
+    offsets.emplace_back(platform::toUtf8(f->name.view()), f->sourceOffset);
+    for (const frontend::Statement* st = f->statements; st; st = st->nextStatement)
+      offsets.emplace_back(platform::toUtf8(st->label.view()), st->sourceOffset);
+  }
+  EXPECT_EQ(offsets, (std::vector<std::pair<std::string, uint32_t>>{
+                         {"G", at(u"G IS")},
+                         {"T", at(u"THE STATEMENT THAT RETURNS 2")},
+                         {"F", 2},
+                         {"R", at(u"THE STATEMENT THAT RETURNS 1")},
+                         {"S", at(u"THE STATEMENT SAYING")},
+                     }));
 }
 
 // Every form and operand in one program; statements and functions come out

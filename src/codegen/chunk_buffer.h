@@ -12,26 +12,17 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace codegen {
 
-// One argument of a formatting step: a number for "%d", a model text for
-// "%ls", an 8-bit text of the generator's own for "%s".
-struct FormatArg {
-  enum class Kind { Number, Text, Bytes };
-  FormatArg(int32_t value) : kind(Kind::Number), number(value) {}
-  FormatArg(std::u16string_view value) : kind(Kind::Text), text(value) {}
-  FormatArg(std::string_view value) : kind(Kind::Bytes), bytes(value) {}
-  Kind kind;
-  int32_t number = 0;
-  std::u16string_view text;
-  std::string_view bytes;
-};
+using platform::FormatArg;
 
 class ChunkBuffer {
  public:
   static constexpr size_t kSize = 10240;
-  // A chunk holds at most kSize - 1 characters: the last byte is the NUL's.
+  // A chunk holds at most kSize - 1 bytes; the sizes of the writes, and so
+  // where a full disk cuts A.CPP, follow from it.
   static constexpr size_t kCapacity = kSize - 1;
 
   explicit ChunkBuffer(platform::File& file) : file_(file) {}
@@ -55,7 +46,6 @@ class ChunkBuffer {
 
  private:
   bool formatInPlace(std::string_view format, std::initializer_list<FormatArg> args);
-  static bool encodeText(std::u16string_view text, char*& out, char* limit);
   void makeRoomFor(size_t length);
   void put(char c);
   void putText(std::u16string_view text);

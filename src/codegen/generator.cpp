@@ -4,12 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "codegen/checks.h"
 #include "codegen/dispatch_table.h"
 #include "codegen/templates.h"
-#include "platform/compile_command.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace codegen {
 
@@ -36,16 +35,16 @@ void report(std::string_view format, int code) {
 
 }  // namespace
 
-int generateCode(const frontend::Program& program, const GeneratorOptions& options) {
-  platform::errorWrite(checkProgram(program));
+bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
+                  const PipelineHooks& hooks) {
   platform::File file = platform::createForWriting(std::string(t::kOutputName));
   if (!file.isOpen()) {
     report(t::kOpenError, platform::lastError());
-    return 1;
+    return false;
   }
   ChunkBuffer out(file);
-  std::function<int()> drawRandom = options.drawRandom ? options.drawRandom : [] { return std::rand(); };
-  Generator gen{out, options.cheerLinesEnabled, drawRandom};
+  std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
+  Generator gen{out, cheerLinesEnabled, drawRandom};
 
   out.writeDirect(t::kHeader);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
@@ -58,11 +57,9 @@ int generateCode(const frontend::Program& program, const GeneratorOptions& optio
   bool closed = file.close();
   if (out.failed() || !closed) {
     report(t::kWriteError, out.failed() ? code : platform::lastError());
-    return 1;
+    return false;
   }
-  platform::consoleFlush();
-  int status = options.compileStep ? options.compileStep() : platform::runCompileCommand();
-  return status == 0 ? 0 : 1;
+  return true;
 }
 
 void writeDeclarations(Generator& gen, const FunctionDecl& function) {
@@ -111,7 +108,7 @@ void writeDefinitions(Generator& gen, const FunctionDecl& function) {
   out.flushChunk();
 
   // The index is built only for a function that has a dispatch table.
-  std::optional<GoingFromIndex> index;
+  std::optional<frontend::GoingFromIndex> index;
   for (const Statement* s = function.statements; s && !out.failed(); s = s->nextStatement) {
     if (s->kind == StatementKind::ComingFrom) {
       if (!index) index.emplace(function);

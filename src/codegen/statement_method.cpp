@@ -2,6 +2,7 @@
 
 #include "codegen/generator.h"
 #include "codegen/templates.h"
+#include "frontend/operators.h"
 
 namespace codegen {
 
@@ -51,7 +52,7 @@ void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function
   switch (statement.kind) {
     case StatementKind::Assign:
       appendOperandText(gen, a);
-      out.append(t::kAssign);
+      out.append(frontend::operatorCppText(statement.kind));
       appendOperandText(gen, b);
       break;
     case StatementKind::Less:
@@ -67,7 +68,7 @@ void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function
     case StatementKind::Remainder:
       out.append(t::kIntoAccumulator);
       appendOperandText(gen, a);
-      out.append(t::kOperators[static_cast<int>(statement.kind) - static_cast<int>(StatementKind::Less)]);
+      out.append(frontend::operatorCppText(statement.kind));
       appendOperandText(gen, b);
       break;
     case StatementKind::SayNumber:
@@ -105,7 +106,6 @@ void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function
       break;
     case StatementKind::Reading:
       appendOperandText(gen, a);
-      out.append(t::kAssign);
       out.append(t::kRead);
       break;
     case StatementKind::ComingFrom:

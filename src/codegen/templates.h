@@ -73,11 +73,9 @@ inline constexpr T kLiteral = "%d";
 inline constexpr T kMemory = "m[_]";
 inline constexpr T kRandom = "rand()";
 
-// Body texts, by StatementKind.
-inline constexpr T kAssign = "=";
+// Body texts, by StatementKind; the C++ operators of the operator form are
+// in frontend/operators.h, beside their keywords.
 inline constexpr T kIntoAccumulator = "_=";
-// Operator texts, by StatementKind code from Less (1) to Remainder (11).
-inline constexpr T kOperators[] = {"<", "<=", ">=", ">", "!=", "==", "+", "-", "*", "/", "%"};
 inline constexpr T kSayNumber = "printf(\"%d \",";
 inline constexpr T kSayChar = "putchar(";
 inline constexpr T kSayText = "printf(\"%s\",\"";
@@ -86,6 +84,6 @@ inline constexpr T kSayTextEnd = "\")";
 inline constexpr T kCall = "%ls(";
 inline constexpr T kStatingCall = "func_%ls()";
 inline constexpr T kClose = ")";
-inline constexpr T kRead = "getchar()";
+inline constexpr T kRead = "=getchar()";
 
 }  // namespace codegen::templates

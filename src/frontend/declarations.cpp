@@ -5,7 +5,7 @@
 
 #include "frontend/keywords.h"
 #include "frontend/parser.h"
-#include "platform/console.h"
+#include "platform/text.h"
 
 namespace frontend {
 
@@ -51,6 +51,7 @@ bool Parser::parseCount(int32_t& count) {
 //                 ( "PARAMETERS" | "PARAMETER" ) "THAT" "IMPLEMENTS" identifier
 bool Parser::parseFunctionDecl() {
   const char16_t* start = cursor_.position;
+  uint32_t offset = cursor_.offsetAfterBlanks();
   std::u16string_view name = cursor_.scanIdentifier();
   int32_t count = 0;
   if (name.empty() || !cursor_.matchKeywords({k::IS, k::A, k::FUNCTION, k::OF}) ||
@@ -60,7 +61,7 @@ bool Parser::parseFunctionDecl() {
     return fail(start);
   std::u16string_view label = cursor_.scanIdentifier();
   if (label.empty()) return fail(start);
-  program_.declareFunction(name, count, label);
+  program_.declareFunction(name, count, label, offset);
   return true;
 }
 

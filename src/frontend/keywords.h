@@ -24,6 +24,11 @@ inline constexpr K STATING = u"STATING", CALLING = u"CALLING", COMING = u"COMING
                    READING = u"READING", SAYING = u"SAYING", AS = u"AS", CHAR = u"CHAR",
                    COMMA = u",";
 
+// Operators of the operator form (NOT, which assigns, is among the operands).
+inline constexpr K LESS_EQUAL = u"<=", LESS = u"<", GREATER_EQUAL = u">=", GREATER = u">",
+                   NOT_EQUAL = u"!=", EQUAL = u"==", PLUS = u"+", MINUS = u"-", TIMES = u"*",
+                   DIVIDED = u"/", REMAINDER = u"%";
+
 // Operands.
 inline constexpr K IGNORED = u"IGNORED", IGNORE = u"IGNORE", NOT = u"NOT",
                    ANYTHING = u"ANYTHING", NOTHING = u"NOTHING";

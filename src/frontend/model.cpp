@@ -48,8 +48,10 @@ void Arena::release(Mark mark) {
 }
 
 FunctionDecl* Program::declareFunction(std::u16string_view name, int32_t parameterCount,
-                                       std::u16string_view implementingLabel) {
+                                       std::u16string_view implementingLabel,
+                                       uint32_t sourceOffset) {
   FunctionDecl function;
+  function.sourceOffset = sourceOffset;
   function.nextFunction = functions_;
   function.name = copyText(name);
   function.parameterCount = parameterCount;

@@ -55,7 +55,7 @@ struct Text {
 };
 
 // The number of a LocalVariable or Literal, or the text of a name, label or
-// SayText; which one depends on the use (see the statement table).
+// SayText; which one depends on the use (see Statement).
 struct Payload {
   int32_t number = 0;
   Text text;
@@ -67,12 +67,34 @@ struct Operand {
   Operand* nextItem = nullptr;
 };
 
+// One labeled statement. What its operands and item list hold, by kind
+// ("-": nothing reads the field; "text" means only payload.text counts and
+// the operand's kind carries nothing):
+//
+//   kind                       operandA             operandB          itemList
+//   Assign, Less to Remainder  named operand (the   named operand     -
+//                              left side)           or Literal
+//   SayNumber, SayChar,        named operand or     -                 -
+//   Returns                    Literal
+//   SayText                    text: the text       -                 -
+//                              between the quotes
+//   Calling                    text: the called     -                 the arguments, named operands
+//                              function's name                        or Literals; may be empty
+//   Stating, ComingFrom        -                    -                 the labels (text); at least one
+//   GoingFrom                  text: the label      Literal: the      -
+//                              after FROM           number after TO
+//   Reading                    named operand        -                 -
+//
+// Item lists, like every list of the model, run from the last parsed item.
 struct Statement {
   Statement* nextStatement = nullptr;
   Text label;
   Operand operandA;
   Operand operandB;
   StatementKind kind = StatementKind::Assign;
+  // Where the item begins in the source (its "THE", behind the blanks), in
+  // UTF-16 units from the start of the text: what a message points at.
+  uint32_t sourceOffset = 0;
   Operand* itemList = nullptr;
 };
 
@@ -83,6 +105,8 @@ struct FunctionDecl {
   int32_t parameterCount = 0;
   int32_t localCount = 0;
   Statement* statements = nullptr;
+  // Where the declaration item begins (its name), as Statement::sourceOffset.
+  uint32_t sourceOffset = 0;
 };
 
 // Bump allocation for the model's records and texts. A mark taken before a
@@ -128,7 +152,7 @@ class Program {
 
   // Makes a FunctionDecl and links it in at the head of the function list.
   FunctionDecl* declareFunction(std::u16string_view name, int32_t parameterCount,
-                                std::u16string_view implementingLabel);
+                                std::u16string_view implementingLabel, uint32_t sourceOffset = 0);
 
   Text copyText(std::u16string_view text);
   Operand* newOperand(const Operand& value);

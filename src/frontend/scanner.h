@@ -19,15 +19,20 @@ constexpr bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // The scans are defined here, inline: the parser calls them at every unit,
 // and most calls fail at the first unit they look at.
 struct SourceCursor {
-  const char16_t* position = nullptr;  // the next unit to read
-  const char16_t* textEnd = nullptr;   // behind the last unit; no unit is there
+  const char16_t* position = nullptr;   // the next unit to read
+  const char16_t* textEnd = nullptr;    // behind the last unit; no unit is there
+  const char16_t* textStart = nullptr;  // the first unit, where offsets count from
 
   SourceCursor() = default;
-  SourceCursor(const char16_t* text, size_t length) : position(text), textEnd(text + length) {}
+  SourceCursor(const char16_t* text, size_t length)
+      : position(text), textEnd(text + length), textStart(text) {}
 
   void skipBlanks() { position = blanksEnd(position); }
   // Where the next scan begins: behind the blanks at the cursor, which stays.
   const char16_t* afterBlanks() const { return blanksEnd(position); }
+  // The offset of afterBlanks(), in units from textStart. A source is less
+  // than 4 GiB, so it fits.
+  uint32_t offsetAfterBlanks() const { return static_cast<uint32_t>(afterBlanks() - textStart); }
 
   bool takeLetter() {
     if (position < textEnd && isLetter(*position)) {

@@ -3,6 +3,7 @@
 // keywords match as prefixes, the orders below carry meaning.
 
 #include "frontend/keywords.h"
+#include "frontend/operators.h"
 #include "frontend/parser.h"
 
 namespace frontend {
@@ -12,6 +13,7 @@ namespace k = keyword;
 // labeled-statement = "THE" "STATEMENT" statement "IS" "LABELED" identifier
 bool Parser::parseLabeledStatement() {
   const char16_t* start = cursor_.position;
+  uint32_t offset = cursor_.offsetAfterBlanks();
   Arena::Mark mark = program_.arena().mark();
   Statement statement;
   if (!cursor_.matchKeywords({k::THE, k::STATEMENT}) || !parseStatement(statement) ||
@@ -27,6 +29,7 @@ bool Parser::parseLabeledStatement() {
     return fail(start);
   }
   statement.label = program_.copyText(label);
+  statement.sourceOffset = offset;
   statement.nextStatement = function->statements;
   function->statements = program_.newStatement(statement);
   return true;
@@ -80,21 +83,9 @@ bool Parser::parseOperatorForm(Statement& statement) {
 // operator = "NOT" | "<=" | "<" | ">=" | ">" | "!=" | "==" | "+" | "-" | "*" | "/" | "%"
 // The first keyword that matches decides, even if the form then fails.
 bool Parser::parseOperator(Statement& statement) {
-  struct Entry {
-    std::u16string_view keyword;
-    StatementKind kind;
-  };
-  static constexpr Entry kOperators[] = {
-      {k::NOT, StatementKind::Assign},        {u"<=", StatementKind::LessEqual},
-      {u"<", StatementKind::Less},            {u">=", StatementKind::GreaterEqual},
-      {u">", StatementKind::Greater},         {u"!=", StatementKind::NotEqual},
-      {u"==", StatementKind::Equal},          {u"+", StatementKind::Add},
-      {u"-", StatementKind::Subtract},        {u"*", StatementKind::Multiply},
-      {u"/", StatementKind::Divide},          {u"%", StatementKind::Remainder},
-  };
-  for (const Entry& entry : kOperators) {
-    if (cursor_.matchKeyword(entry.keyword)) {
-      statement.kind = entry.kind;
+  for (const Operator& op : kOperators) {
+    if (cursor_.matchKeyword(op.keyword)) {
+      statement.kind = op.kind;
       return true;
     }
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frontend/scanner.h"
-#include "platform/console.h"
+#include "platform/text.h"
 
 namespace frontend {
 namespace {

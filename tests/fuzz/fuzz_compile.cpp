@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool failEarly = size % 5 == 0;
   platform::failWritesAfter(static_cast<int>(size / 5 % 64), failEarly ? EIO : 0);
   uint32_t seed = static_cast<uint32_t>(size);
-  driver::DriverHooks hooks;
+  driver::Hooks hooks;
   hooks.drawRandom = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 16) & 0x7FFF);

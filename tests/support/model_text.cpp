@@ -1,6 +1,6 @@
 #include "model_text.h"
 
-#include "platform/console.h"
+#include "platform/text.h"
 
 namespace testing_support {
 namespace {

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   argv[first - 1] = argv[0];
   size_t next = 0;
   size_t beyond = 0;
-  driver::DriverHooks hooks;
+  driver::Hooks hooks;
   hooks.drawRandom = [&] {
     if (next < draws.size()) return draws[next++];
     ++beyond;

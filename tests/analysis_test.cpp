@@ -1,11 +1,12 @@
-// The checks made after the parse: jump targets outside their dispatch table,
+// The analysis after the parse: jump targets outside their dispatch table,
 // more parameters than local-variable slots and local-variable indexes
-// outside the slots. Each is one warning line on standard error; A.CPP and
-// standard output stay as they are without the checks.
+// outside the slots. Each finding is one warning line on standard error and
+// points at the item it is about; A.CPP and standard output stay as they
+// are without the analysis.
 
 #include <gtest/gtest.h>
 
-#include "codegen/checks.h"
+#include "frontend/analysis.h"
 #include "frontend/parser.h"
 #include "test_support.h"
 
@@ -22,7 +23,10 @@ std::string warningsFor(const std::string& source) {
   frontend::Program program;
   std::u16string text = utf16(source);
   frontend::parseProgram(program, text.data(), text.size());
-  return codegen::checkProgram(program);
+  std::string lines;
+  for (const frontend::Finding& finding : frontend::analyzeProgram(program))
+    lines += frontend::findingLine(finding);
+  return lines;
 }
 
 constexpr const char* kMain = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
@@ -131,42 +135,25 @@ const CheckCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Checks, ChecksTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The warnings go to standard error alone; standard output and A.CPP are
-// what they are without them, and the compile step still runs.
-TEST(Checks, LeaveOutputAndAcppAlone) {
-  ScratchDir dir;
-  writeFile(dir / "f.qnt", utf16le("MAIN IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS BODY.\n"
-                                   "THE STATEMENT SAYING NOT 3 IS LABELED S.\n"
-                                   "THE STATEMENT GOING FROM S TO 7 IS LABELED E0.\n"
-                                   "THE STATEMENT COMING FROM E0 IS LABELED BODY."));
-  RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"f.qnt"}, dir.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "END OF CODE: \"\"\r\n(compile step)\n");
-  EXPECT_EQ(r.err,
-            "warning: function MAIN has 2 parameters but only 1 local-variable slot\n"
-            "warning: in function MAIN, statement S uses local variable 3, outside its slots 0 to 0\n"
-            "warning: in function MAIN, statement E0 jumps to entry 7 of table BODY, which has 1 entry\n");
-  EXPECT_EQ(readFile(dir / "A.CPP"),
-            "#include <windows.h>\r\n#include <stdio.h>\r\n#include <stdlib.h>\r\n\r\nint m[2817];\r\n\r\n"
-            "class MAIN_Function\r\n    {\r\n    public:\r\n        typedef int (MAIN_Function::*f)();\r\n"
-            "        int lv[1],_;\r\n        int execute(int a0,int a1);\r\n"
-            "        f* func_BODY();\r\n        int* punk_BODY();\r\n"
-            "        int func_E0();\r\n"
-            "        int func_S();\r\n"
-            "   };\r\n\r\nint MAIN(int a0,int a1);\r\n\r\n"
-            "\r\nint MAIN(int a0,int a1)\r\n{\r\n    MAIN_Function* f = new MAIN_Function;\r\n"
-            "    int result = f->execute(a0,a1);\r\n    delete f;\r\n    return result;\r\n}\r\n\r\n"
-            "int MAIN_Function::execute(int a0,int a1)\r\n{\r\n"
-            "    lv[0]=a0;\r\n    lv[1]=a1;\r\n"
-            "    int i=0;\r\n    n:\r\n    if(!func_BODY()[i])\r\n    goto m;\r\n"
-            "    if((this->*func_BODY()[i])())\r\n    goto a;\r\n    i++;\r\n    goto n;\r\n"
-            "    a:\r\n    i = punk_BODY()[i];\r\n    goto n;\r\n    m:\r\n    return 0;\r\n}\r\n\r\n"
-            "MAIN_Function::f* MAIN_Function::func_BODY()\r\n{\r\n    static f c[] = { func_S,0};\r\n"
-            "    return c;\r\n}\r\n\r\n"
-            "int* MAIN_Function::punk_BODY()\r\n{\r\n    static int c[] = { 7,0};\r\n    return c;\r\n}\r\n\r\n"
-            "int MAIN_Function::func_E0()\r\n{\r\n    return 7;\r\n}\r\n\r\n"
-            "int MAIN_Function::func_S()\r\n{\r\n    return printf(\"%d \",lv[3]);\r\n}\r\n\r\n"
-            "\r\nint main(int argc,char*argv[])\r\n{\r\n   return MAIN();\r\n}\r\n");
+// Each finding points at the item it is about: the function for its
+// parameters, the statement for its local variables, the GoingFrom for its
+// jump.
+TEST(Analysis, FindingsPointAtTheirItems) {
+  const std::string source =
+      "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\n"
+      "  THE STATEMENT SAYING NOT 5 IS LABELED S.\n"
+      "\tTHE STATEMENT GOING FROM S TO 9 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED T.\n";
+  std::u16string text = utf16(source);
+  frontend::Program program;
+  frontend::parseProgram(program, text.data(), text.size());
+  std::vector<uint32_t> offsets;
+  for (const frontend::Finding& finding : frontend::analyzeProgram(program)) {
+    EXPECT_EQ(finding.severity, frontend::Finding::Severity::Warning);
+    offsets.push_back(finding.sourceOffset);
+  }
+  auto at = [&](std::string_view item) { return static_cast<uint32_t>(source.find(item)); };
+  EXPECT_EQ(offsets, (std::vector<uint32_t>{0, at("THE STATEMENT SAYING"), at("THE STATEMENT GOING")}));
 }
 
 }  // namespace

@@ -1,29 +1,22 @@
-#include "codegen/checks.h"
+#include "frontend/analysis.h"
 
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "codegen/dispatch_table.h"
-#include "platform/console.h"
+#include "frontend/dispatch_index.h"
+#include "platform/text.h"
 
-namespace codegen {
-
-using frontend::FunctionDecl;
-using frontend::Operand;
-using frontend::OperandKind;
-using frontend::Statement;
-using frontend::StatementKind;
+namespace frontend {
 
 namespace {
 
 constexpr std::string_view kJumpOutside =
-    "warning: in function %s, statement %s jumps to entry %s of table %s, which has %s\n";
-constexpr std::string_view kTooManyParameters =
-    "warning: function %s has %s but only %s\n";
+    "in function %ls, statement %ls jumps to entry %d of table %ls, which has %s";
+constexpr std::string_view kTooManyParameters = "function %ls has %s but only %s";
 constexpr std::string_view kLocalOutside =
-    "warning: in function %s, statement %s uses %s, outside its slots 0 to %s\n";
+    "in function %ls, statement %ls uses %s, outside its slots 0 to %d";
 
 std::string counted(int64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -31,15 +24,15 @@ std::string counted(int64_t n, std::string_view one, std::string_view many) {
 
 class Checker {
  public:
-  explicit Checker(std::string& out) : out_(out) {}
+  explicit Checker(std::vector<Finding>& findings) : findings_(findings) {}
 
   void checkFunction(const FunctionDecl& function) {
     function_ = &function;
-    name_ = platform::toUtf8(function.name.view());
     int64_t slots = int64_t{function.localCount} + 1;
     if (function.parameterCount > slots)
-      warn(kTooManyParameters, {name_, counted(function.parameterCount, "parameter", "parameters"),
-                                counted(slots, "local-variable slot", "local-variable slots")});
+      warn(function.sourceOffset, kTooManyParameters,
+           {function.name.view(), counted(function.parameterCount, "parameter", "parameters"),
+            counted(slots, "local-variable slot", "local-variable slots")});
 
     // The lists run from the last parsed; warnings follow the source.
     std::vector<const Statement*> statements;
@@ -87,7 +80,8 @@ class Checker {
       if (i != 0) uses += i + 1 == outside_.size() ? " and " : ", ";
       uses += std::to_string(outside_[i]);
     }
-    warn(kLocalOutside, {name_, platform::toUtf8(s.label.view()), uses, std::to_string(function_->localCount)});
+    warn(s.sourceOffset, kLocalOutside,
+         {function_->name.view(), s.label.view(), uses, function_->localCount});
   }
 
   void checkOperand(const Operand& operand) {
@@ -108,19 +102,19 @@ class Checker {
       const Statement*& warned = warnedIn_[&going];
       if (warned == &comingFrom) return;
       warned = &comingFrom;
-      warn(kJumpOutside, {name_, platform::toUtf8(going.label.view()), std::to_string(target),
-                          platform::toUtf8(comingFrom.label.view()),
-                          counted(entries, "entry", "entries")});
+      warn(going.sourceOffset, kJumpOutside,
+           {function_->name.view(), going.label.view(), target, comingFrom.label.view(),
+            counted(entries, "entry", "entries")});
     });
   }
 
-  void warn(std::string_view format, std::initializer_list<platform::MessageArg> args) {
-    out_ += platform::formatMessage(format, args);
+  void warn(uint32_t sourceOffset, std::string_view format,
+            std::initializer_list<platform::FormatArg> args) {
+    findings_.push_back({Finding::Severity::Warning, sourceOffset, platform::formatMessage(format, args)});
   }
 
-  std::string& out_;
+  std::vector<Finding>& findings_;
   const FunctionDecl* function_ = nullptr;
-  std::string name_;
   std::optional<GoingFromIndex> index_;
   // The table last warned about, by GoingFrom statement; never cleared, so
   // that no function pays for the size of an earlier one.
@@ -131,13 +125,20 @@ class Checker {
 
 }  // namespace
 
-std::string checkProgram(const frontend::Program& program) {
-  std::string warnings;
-  Checker checker(warnings);
+std::vector<Finding> analyzeProgram(const Program& program) {
+  std::vector<Finding> findings;
+  Checker checker(findings);
   std::vector<const FunctionDecl*> functions;
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions.push_back(f);
   for (auto f = functions.rbegin(); f != functions.rend(); ++f) checker.checkFunction(**f);
-  return warnings;
+  return findings;
 }
 
-}  // namespace codegen
+std::string findingLine(const Finding& finding) {
+  constexpr std::string_view kLine = "%s: %s\n";
+  return platform::formatMessage(
+      kLine, {std::string_view(finding.severity == Finding::Severity::Error ? "error" : "warning"),
+              finding.message});
+}
+
+}  // namespace frontend

@@ -1,0 +1,38 @@
+#pragma once
+// The GoingFrom statements of a function by label: the entries that a COMING
+// FROM statement gathers into its dispatch table, for the analysis and the
+// generator alike.
+
+#include <cstdint>
+#include <vector>
+
+#include "frontend/model.h"
+
+namespace frontend {
+
+// The GoingFrom statements of one function by label, so that the matching
+// walk costs one look-up per listed label rather than a pass over every
+// statement. It gives the same matches in the same order as that pass.
+class GoingFromIndex {
+ public:
+  explicit GoingFromIndex(const FunctionDecl& function);
+
+  // Calls `visit` with each match of the matching walk of `comingFrom`: for
+  // each listed label from the head of the item list, each GoingFrom
+  // statement bearing it, in statement-list order.
+  template <typename Visit>
+  void forEachMatch(const Statement& comingFrom, Visit visit) const {
+    for (const Operand* item = comingFrom.itemList; item; item = item->nextItem)
+      for (uint32_t i = first(item->payload.text); i != kNone; i = next_[i]) visit(*going_[i]);
+  }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t first(const Text& label) const;
+
+  std::vector<const Statement*> going_;  // in statement-list order
+  std::vector<uint32_t> next_;           // the next with the same label
+  std::vector<uint32_t> slots_;          // open addressing: first of a label
+};
+
+}  // namespace frontend
