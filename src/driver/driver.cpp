@@ -53,7 +53,8 @@ bool readWholeFile(Source& source, uint32_t& read) {
   uint32_t size = 0;
   if (!platform::fileSize(source.file, size)) return false;
   size_t bufferBytes = (size / 2 + 1) * sizeof(char16_t);
-  source.buffer = Buffer(static_cast<char16_t*>(platform::allocateBlock(bufferBytes)), Source::Release{bufferBytes});
+  source.buffer =
+      Buffer(static_cast<char16_t*>(platform::allocateBlock(bufferBytes)), Source::Release{bufferBytes});
   if (!source.buffer) {
     platform::setLastError(ENOMEM);
     return false;
@@ -86,7 +87,8 @@ bool loadSource(const std::string& fileName, Source& source) {
 
   bool isStream = platform::isStream(source.file);
   uint32_t read = 0;
-  if (!(isStream ? readWholeStream(source, read) : readWholeFile(source, read))) return fail(kReadError, fileName);
+  if (!(isStream ? readWholeStream(source, read) : readWholeFile(source, read)))
+    return fail(kReadError, fileName);
 
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.buffer.get());
   if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)

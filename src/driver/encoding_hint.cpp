@@ -7,8 +7,10 @@
 namespace driver {
 namespace {
 
-constexpr std::string_view kFileHint = "hint: %s looks like %s; convert it with: (printf '\\xff\\xfe'; %s) > %s\n";
-constexpr std::string_view kStreamHint = "hint: %s looks like %s; pipe it through: (printf '\\xff\\xfe'; %s)\n";
+constexpr std::string_view kFileHint =
+    "hint: %s looks like %s; convert it with: (printf '\\xff\\xfe'; %s) > %s\n";
+constexpr std::string_view kStreamHint =
+    "hint: %s looks like %s; pipe it through: (printf '\\xff\\xfe'; %s)\n";
 
 // What each encoding is called and the command that turns it into UTF-16LE
 // without the mark ("%s" takes the input file, or nothing for standard input).
@@ -42,13 +44,21 @@ bool isTextCodePoint(uint32_t c) {
   return c != 0x7F;
 }
 
+// The length of the UTF-8 sequence that `lead` begins; 0 for a byte that
+// begins none (a continuation byte, C0, C1, F5 to FF).
+size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 bool isUtf8Text(std::string_view bytes) {
   static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   for (size_t i = 0; i < bytes.size();) {
     auto lead = static_cast<unsigned char>(bytes[i]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                  : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                 : 0;
+    size_t length = sequenceLength(lead);
     if (length == 0 || bytes.size() - i < length) return false;
     uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
