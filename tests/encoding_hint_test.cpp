@@ -19,8 +19,10 @@ using testing_support::ScratchDir;
 using testing_support::utf16le;
 using testing_support::writeFile;
 
-RunResult runBash(const ScratchDir& dir, const std::string& script) {
-  return testing_support::run("/bin/bash", {"-c", script}, dir.path());
+// Runs a bash script in `dir`, `args` its $0, $1 and so on.
+RunResult runBash(const ScratchDir& dir, const std::string& script, std::vector<std::string> args = {}) {
+  args.insert(args.begin(), {"-c", script});
+  return testing_support::run("/bin/bash", args, dir.path());
 }
 
 // A program with letters beyond ASCII and beyond the 16-bit range.
@@ -65,6 +67,12 @@ TEST_P(EncodingHintTest, TellsTheEncodingAndHowToConvertIt) {
   EXPECT_EQ(fromStream.out, "ERROR 0, '/dev/stdin' is not UTF-16LE encoded\n");
   EXPECT_EQ(fromStream.err, c.streamHint);
   EXPECT_EQ(fromStream.status, 1);
+
+  // The same file through /dev/stdin: the name would read the terminal once
+  // pasted, so the hint is the filter.
+  RunResult redirected = runBash(dir, "exec \"$0\" /dev/stdin < prog.qnt", {QUENTHAL_NOCOMPILE_EXE});
+  EXPECT_EQ(redirected.out, fromStream.out);
+  EXPECT_EQ(redirected.err, c.streamHint);
 
   if (c.fileHint.empty()) return;
   // The commands make the program that quenthal reads.

@@ -133,9 +133,12 @@ std::string encodingHint(const std::string& fileName, std::string_view bytes, bo
   Encoding encoding = guessEncoding(bytes);
   if (encoding == Encoding::Unknown) return {};
   Conversion conversion = conversionOf(encoding);
-  std::string input = isStream ? "" : " " + shellWord(fileName);
+  // A name such as /dev/stdin reads something else once pasted into a
+  // shell, even where it stood for a regular file.
+  bool asFilter = isStream || fileName.starts_with("/dev/") || fileName.starts_with("/proc/");
+  std::string input = asFilter ? "" : " " + shellWord(fileName);
   std::string command = platform::formatMessage(conversion.command, {input});
-  if (isStream) return platform::formatMessage(kStreamHint, {fileName, conversion.name, command});
+  if (asFilter) return platform::formatMessage(kStreamHint, {fileName, conversion.name, command});
   return platform::formatMessage(kFileHint,
                                  {fileName, conversion.name, command, shellWord(convertedName(fileName))});
 }

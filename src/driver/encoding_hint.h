@@ -25,7 +25,7 @@ Encoding guessEncoding(std::string_view bytes);
 // The line for standard error after the "not UTF-16LE encoded" error, or
 // nothing when the bytes look like no text. A file gets a command that
 // writes the converted copy beside it; a stream, which cannot be read again,
-// a filter to pipe it through.
+// and a name below /dev or /proc, a filter to pipe it through.
 std::string encodingHint(const std::string& fileName, std::string_view bytes, bool isStream);
 
 // `word` as one word for a POSIX shell, quoted only where needed.
