@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "codegen/generator.h"
+#include "driver/encoding_hint.h"
 #include "frontend/analysis.h"
 #include "frontend/parser.h"
 #include "frontend/stop_warning.h"
@@ -42,29 +43,56 @@ struct Source {
   std::u16string_view text;  // the units after the mark
 };
 
+using Buffer = std::unique_ptr<char16_t[], Source::Release>;
+
+// A file's size is asked for and read in one go. The bytes are read straight
+// into 16-bit units, so that the text needs no copy of its own: behind the
+// mark they are the units in little-endian order. Without memory for the
+// whole file the load counts as a failed read.
+bool readWholeFile(Source& source, uint32_t& read) {
+  uint32_t size = 0;
+  if (!platform::fileSize(source.file, size)) return false;
+  size_t bufferBytes = (size / 2 + 1) * sizeof(char16_t);
+  source.buffer =
+      Buffer(static_cast<char16_t*>(platform::allocateBlock(bufferBytes)), Source::Release{bufferBytes});
+  if (!source.buffer) {
+    platform::setLastError(ENOMEM);
+    return false;
+  }
+  return platform::readFile(source.file, source.buffer.get(), size, read);
+}
+
+// A pipe or a device tells no size: it is read to its end.
+bool readWholeStream(Source& source, uint32_t& read) {
+  void* block = nullptr;
+  size_t blockBytes = 0;
+  if (!platform::readStream(source.file, block, blockBytes, read)) return false;
+  source.buffer = Buffer(static_cast<char16_t*>(block), Source::Release{blockBytes});
+  return true;
+}
+
+// The "not UTF-16LE encoded" error, and on standard error what the bytes
+// look like instead and how to convert them.
+bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isStream) {
+  fail(kNotUtf16, fileName);
+  platform::errorWrite(encodingHint(fileName, bytes, isStream));
+  return false;
+}
+
 // Opens and reads the file and checks its mark; false once the failure has
 // been reported.
 bool loadSource(const std::string& fileName, Source& source) {
   source.file = platform::openForReading(fileName);
   if (!source.file.isOpen()) return fail(kOpenError, fileName);
 
-  uint32_t size = 0;
-  if (!platform::fileSize(source.file, size)) return fail(kReadError, fileName);
-  // The bytes are read straight into 16-bit units, so that the text needs no
-  // copy of its own: behind the mark they are the units in little-endian
-  // order. Without memory for the whole file the load counts as a failed read.
-  size_t bufferBytes = (size / 2 + 1) * sizeof(char16_t);
-  source.buffer = std::unique_ptr<char16_t[], Source::Release>(
-      static_cast<char16_t*>(platform::allocateBlock(bufferBytes)), Source::Release{bufferBytes});
-  if (!source.buffer) {
-    platform::setLastError(ENOMEM);
-    return fail(kReadError, fileName);
-  }
+  bool isStream = platform::isStream(source.file);
   uint32_t read = 0;
-  if (!platform::readFile(source.file, source.buffer.get(), size, read)) return fail(kReadError, fileName);
+  if (!(isStream ? readWholeStream(source, read) : readWholeFile(source, read)))
+    return fail(kReadError, fileName);
 
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.buffer.get());
-  if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return fail(kNotUtf16, fileName);
+  if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
+    return failNotUtf16(fileName, std::string_view(reinterpret_cast<const char*>(bytes), read), isStream);
 
   // The units after the mark; an odd last byte belongs to none.
   size_t length = (read - 2) / 2;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -35,7 +36,7 @@ int failWith(int code) {
 }
 
 // Registers and locks an open descriptor; on refusal closes it and sets EBUSY.
-bool hold(int fd, dev_t& dev, ino_t& ino) {
+bool hold(int fd, dev_t& dev, ino_t& ino, mode_t* mode = nullptr) {
   struct stat st;
   if (fstat(fd, &st) != 0) {
     failWith(errno);
@@ -48,7 +49,10 @@ bool hold(int fd, dev_t& dev, ino_t& ino) {
     ::close(fd);
     return false;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // Some systems lock no pipes or devices (EINVAL): such a file is still
+  // held within this process, by the registry alone.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+      (S_ISREG(st.st_mode) || (errno != EINVAL && errno != EOPNOTSUPP))) {
     failWith(errno == EWOULDBLOCK ? EBUSY : errno);
     ::close(fd);
     return false;
@@ -56,7 +60,13 @@ bool hold(int fd, dev_t& dev, ino_t& ino) {
   heldFiles().insert(key);
   dev = st.st_dev;
   ino = st.st_ino;
+  if (mode != nullptr) *mode = st.st_mode;
   return true;
+}
+
+bool clearNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 }  // namespace
@@ -72,6 +82,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     dev_ = other.dev_;
     ino_ = other.ino_;
+    stream_ = other.stream_;
     writeBuffer_ = std::move(other.writeBuffer_);
     buffered_ = std::exchange(other.buffered_, 0);
   }
@@ -121,8 +132,16 @@ File openForReading(const std::string& path) {
     failWith(errno);
     return file;
   }
-  if (!hold(fd, file.dev_, file.ino_)) return file;
+  mode_t mode = 0;
+  if (!hold(fd, file.dev_, file.ino_, &mode)) return file;
   file.fd_ = fd;
+  // A stream is read to its end: its reads wait for the bytes to come, and
+  // a FIFO whose writer is gone, or never came, ends at once.
+  file.stream_ = S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode);
+  if (file.stream_ && !clearNonBlocking(fd)) {
+    failWith(errno);
+    file.close();
+  }
   return file;
 }
 
@@ -172,6 +191,54 @@ bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read) {
     done += static_cast<uint32_t>(n);
   }
   read = done;
+  return true;
+}
+
+bool isStream(const File& file) { return file.stream_; }
+
+namespace {
+uint32_t gStreamLimit = UINT32_MAX;
+// The first block of a stream: most sources are far smaller.
+constexpr size_t kFirstStreamBlock = 64 * 1024;
+}  // namespace
+
+void limitStreamsTo(uint32_t bytes) { gStreamLimit = bytes == 0 ? UINT32_MAX : bytes; }
+
+bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read) {
+  const size_t limit = gStreamLimit;
+  // Room for one byte over the limit, which tells a stream that is too long.
+  const size_t mostBytes = (limit / 2 + 1) * 2;
+  size_t capacity = std::min(kFirstStreamBlock, mostBytes);
+  char* data = static_cast<char*>(allocateBlock(capacity));
+  if (data == nullptr) return failWith(ENOMEM), false;
+  auto giveUp = [&](int code) {
+    releaseBlock(data, capacity);
+    return failWith(code), false;
+  };
+  size_t done = 0;
+  for (;;) {
+    if (done == capacity) {
+      // The block doubles, so the bytes are copied about once in all.
+      size_t larger = std::min(capacity * 2, mostBytes);
+      char* grown = static_cast<char*>(allocateBlock(larger));
+      if (grown == nullptr) return giveUp(ENOMEM);
+      std::memcpy(grown, data, done);
+      releaseBlock(data, capacity);
+      data = grown;
+      capacity = larger;
+    }
+    ssize_t n = ::read(file.fd_, data + done, capacity - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return giveUp(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+    if (done > limit) return giveUp(EFBIG);
+  }
+  block = data;
+  blockBytes = capacity;
+  read = static_cast<uint32_t>(done);
   return true;
 }
 

@@ -41,6 +41,8 @@ class File {
   friend File createForWriting(const std::string& path);
   friend bool fileSize(const File& file, uint32_t& size);
   friend bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
+  friend bool isStream(const File& file);
+  friend bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
   friend bool writeFile(File& file, const void* data, size_t count);
   // Small writes are gathered here and go to the file in large ones: one
   // system call per chunk of generated text would cost more than the rest of
@@ -50,13 +52,32 @@ class File {
   int fd_ = -1;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
+  bool stream_ = false;
   std::unique_ptr<char[]> writeBuffer_;
   size_t buffered_ = 0;
 };
 
 // Opens an existing file for reading only. On failure the File is not open
-// and lastError() tells why (EBUSY when the file is held).
+// and lastError() tells why (EBUSY when the file is held). A FIFO without a
+// writer does not hang the open; reading it then gives no bytes.
 File openForReading(const std::string& path);
+
+// Whether the file is a stream: a pipe, FIFO, socket or character device,
+// which has no size to ask for ahead and is read to its end instead.
+bool isStream(const File& file);
+
+// Reads a stream to its end into a block from allocateBlock that grows as
+// the bytes come, up to the 32-bit count of fileSize: a longer stream fails
+// with EFBIG once one byte more has come, so it never fills the memory. A
+// block the system cannot give fails with ENOMEM. On success `block` holds
+// `read` bytes, with room behind them (`blockBytes` is even and more than
+// `read`), and belongs to the caller, who gives it back with releaseBlock; on
+// failure nothing is held.
+bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+
+// Makes readStream take at most `bytes` (0: the 32-bit count again). Only
+// tests use it, to try the limit without four gigabytes.
+void limitStreamsTo(uint32_t bytes);
 
 // Creates or truncates a file for writing only. It refuses with EBUSY before
 // anything is truncated when the file is one this process holds or another

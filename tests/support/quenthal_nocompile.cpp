@@ -6,6 +6,8 @@
 //   --tmpfs BYTES DIR           run in a fresh tmpfs of BYTES mounted on DIR;
 //                               exits 77 when the machine does not allow it
 //   --memory-limit BYTES        RLIMIT_AS: allocations beyond it fail
+//   --stream-limit BYTES        a source read from a pipe or device may
+//                               hold at most BYTES (EFBIG beyond)
 //   --peak-memory FILE          writes the peak resident size in KiB to FILE
 //                               (VmHWM: unlike ru_maxrss, it does not count
 //                               the test process that forked us)
@@ -107,6 +109,8 @@ int main(int argc, char** argv) {
       rlim_t bytes = std::strtoull(argv[++first], nullptr, 10);
       rlimit limit{bytes, bytes};
       if (setrlimit(RLIMIT_AS, &limit) != 0) return kNotPossible;
+    } else if (option == "--stream-limit" && first + 1 < argc) {
+      platform::limitStreamsTo(static_cast<uint32_t>(std::strtoul(argv[++first], nullptr, 10)));
     } else if (option == "--peak-memory" && first + 1 < argc) {
       peakMemoryFile = argv[++first];
     } else {
