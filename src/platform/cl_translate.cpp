@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "build_config.h"
+#include "platform/cl_build.h"
 #include "platform/platform.h"
 
 namespace clstep {
@@ -54,11 +55,9 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// The project's own program runtime, which quenthal-cl links into every
-// program: it lies next to the running quenthal-cl.
-std::string runtimeObject() { return platform::executableFolder() + "/quenthal-runtime.o"; }
-
 }  // namespace
+
+std::string runtimeObject() { return platform::executableFolder() + "/quenthal-runtime.o"; }
 
 std::optional<std::string> findSource(const std::string& folder, const std::string& name) {
   DIR* dir = opendir(folder.c_str());
@@ -129,22 +128,21 @@ std::string translate(std::string_view source, std::string_view fileName) {
   return out;
 }
 
-std::vector<std::string> compilerArguments(const std::string& output) {
+std::vector<std::string> hostFlags() {
   // signed-integer-overflow adds INT_MIN / -1 and INT_MIN % -1 to the
   // checked divisions; under -fwrapv it leaves the wrapping +, - and * alone.
-  return {QUENTHAL_HOST_CXX,
-          "-O2",
-          "-fwrapv",
-          "-fsanitize=bounds,integer-divide-by-zero,signed-integer-overflow",
-          "-fno-sanitize-recover=all",
-          "-x",
-          "c++",
-          "-",
-          "-x",
-          "none",
-          runtimeObject(),
-          "-o",
-          output};
+  return {"-O2", "-fwrapv", "-fsanitize=bounds,integer-divide-by-zero,signed-integer-overflow",
+          "-fno-sanitize-recover=all"};
+}
+
+std::vector<std::string> compilerArguments(const std::string& output) {
+  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  for (std::string& flag : hostFlags()) args.push_back(std::move(flag));
+  for (const char* rest : {"-x", "c++", "-", "-x", "none"}) args.push_back(rest);
+  args.push_back(runtimeObject());
+  args.push_back("-o");
+  args.push_back(output);
+  return args;
 }
 
 int run(int argc, char** argv) {
@@ -168,6 +166,9 @@ int run(int argc, char** argv) {
   // As cl makes a.exe of a.cpp: the name without its extension.
   std::string output = name.substr(0, name.rfind('.'));
   std::string translated = translate(text.str(), *found);
+  std::optional<BuildSettings> settings = readSettings();
+  if (!settings) return 2;
+  if (std::optional<int> status = buildUnits(translated, output, *settings)) return *status;
 
   std::vector<std::string> args = compilerArguments(output);
   std::vector<char*> argvOut;
