@@ -340,8 +340,8 @@ size_t unitCount(size_t statements, const BuildSettings& settings) {
   return std::min(settings.jobs, std::max<size_t>(2, statements / kStatementsPerUnit));
 }
 
-std::optional<int> buildUnits(const std::string& translated, const std::string& output,
-                              const BuildSettings& settings) {
+std::optional<int> buildUnits(const std::string& translated, const std::string& sourceName,
+                              const std::string& output, const BuildSettings& settings) {
   size_t wanted = settings.units != 0 ? settings.units : unitCount(countStatements(translated), settings);
   std::vector<std::string> units = splitUnits(translated, wanted);
   if (units.size() == 1 && settings.launcher.empty()) return std::nullopt;
@@ -352,6 +352,11 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
     std::fprintf(stderr, "quenthal-cl: cannot create a temporary folder: %s\n", std::strerror(errno));
     return 2;
   }
+  // The compiler shows each message's source line from the file that #line
+  // names, relative to where it runs: the units find A.CPP there too.
+  std::error_code linkError;
+  std::filesystem::create_symlink(std::filesystem::absolute(sourceName, linkError),
+                                  folder.path() + "/" + sourceName, linkError);
   Attempt attempt = buildIn(folder, units, output, settings, guard);
   if (attempt.stop == 0 && units.size() > 1 && (attempt.status != 0 || !attempt.messages.empty())) {
     // The one unit says it exactly as it would have without the split.

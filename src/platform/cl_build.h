@@ -33,11 +33,12 @@ std::optional<BuildSettings> readSettings();
 // size where splitting pays, never more than the jobs.
 size_t unitCount(size_t statements, const BuildSettings& settings);
 
-// Builds `output` from the translated text as `settings` ask. Nothing when
+// Builds `output` from the translated text of the file `sourceName` (in the
+// working folder) as `settings` ask. Nothing when
 // the one-unit build from standard input is the one to run: a small program
 // without launcher, or a split build whose units failed or said anything,
 // so that the one unit gives the messages exactly as it always has.
-std::optional<int> buildUnits(const std::string& translated, const std::string& output,
-                              const BuildSettings& settings);
+std::optional<int> buildUnits(const std::string& translated, const std::string& sourceName,
+                              const std::string& output, const BuildSettings& settings);
 
 }  // namespace clstep

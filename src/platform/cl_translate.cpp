@@ -168,7 +168,7 @@ int run(int argc, char** argv) {
   std::string translated = translate(text.str(), *found);
   std::optional<BuildSettings> settings = readSettings();
   if (!settings) return 2;
-  if (std::optional<int> status = buildUnits(translated, output, *settings)) return *status;
+  if (std::optional<int> status = buildUnits(translated, *found, output, *settings)) return *status;
 
   std::vector<std::string> args = compilerArguments(output);
   std::vector<char*> argvOut;
