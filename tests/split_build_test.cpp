@@ -5,15 +5,20 @@
 
 #include "platform/cl_build.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <cstdint>
 #include <filesystem>
@@ -364,6 +369,158 @@ TEST(SplitBuild, RefusesBadSettings) {
                          c.value + "'\n");
     EXPECT_FALSE(fs::exists(dir / "a"));
   }
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t end = std::min(dirs.find(':', at), dirs.size());
+    if (end > at && access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The program's output, built twice through ccache in folders of different
+// names: the second build comes from the cache, unit for unit.
+TEST(LauncherBuild, CcacheServesAnUnchangedProgramFromItsCache) {
+  if (!onPath("ccache")) GTEST_SKIP() << "ccache is not installed";
+  ts::ScratchDir cache;
+  std::string cacheDir = cache.path().string();
+  ts::ScopedEnv env{{"CCACHE_DIR", cacheDir.c_str()}, {"QUENTHAL_JOBS", "3"}};
+  auto hits = [&] {
+    ts::RunResult stats = ts::run("/bin/sh", {"-c", "ccache --print-stats"}, cache.path());
+    EXPECT_EQ(stats.status, 0) << stats.err;
+    size_t count = 0;
+    for (const char* key : {"\ndirect_cache_hit\t", "\npreprocessed_cache_hit\t"}) {
+      size_t at = ("\n" + stats.out).find(key);
+      if (at != std::string::npos) count += std::stoul(("\n" + stats.out).substr(at + std::strlen(key)));
+    }
+    return count;
+  };
+  Generated g = manyFunctions(6, 40);
+  std::string source = ts::utf16le(g.source);
+  for (size_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE("build " + std::to_string(round + 1));
+    ts::ScratchDir dir;
+    ts::writeFile(dir / "source.qnt", source);
+    ts::ScopedEnv launcher{{"QUENTHAL_UNITS", "3"}, {"QUENTHAL_CXX_LAUNCHER", "ccache"}};
+    ts::RunResult compile = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+    ASSERT_EQ(compile.status, 0) << compile.err;
+    EXPECT_EQ(compile.err, "");
+    EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, g.output);
+    EXPECT_EQ(hits(), round == 0 ? 0u : 3u);
+  }
+}
+
+// A distcc daemon of this test's own on a port of 127.0.0.1, in a process
+// group of its own; stopped, and its workers reaped, at the end.
+class Daemon {
+ public:
+  Daemon(const fs::path& log) : log_(log) {
+    // A free port, which the daemon takes up right after.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+    close(probe);
+    // Started as root it runs as a user of its own, which writes the log.
+    ts::writeFile(log, "");
+    fs::permissions(log, fs::perms::all);
+    std::vector<std::string> args{"distccd", "--daemon", "--no-detach", "--allow", "127.0.0.1",
+                                  "--listen", "127.0.0.1", "--port", std::to_string(port_),
+                                  "--jobs", "2", "--log-level", "info", "--log-file", log.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (port_ == 0 || posix_spawnp(&pid_, "distccd", &actions, &attr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  ~Daemon() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    // The group's members, the workers too (this process reaps orphans).
+    bool gone = waitFor([&] {
+      int status;
+      while (waitpid(-pid_, &status, WNOHANG) > 0) {
+      }
+      return kill(-pid_, 0) != 0 && errno == ESRCH;
+    });
+    if (!gone) {
+      kill(-pid_, SIGKILL);
+      int status;
+      while (waitpid(-pid_, &status, 0) > 0) {
+      }
+    }
+  }
+  Daemon(const Daemon&) = delete;
+  Daemon& operator=(const Daemon&) = delete;
+
+  bool listening() const {
+    return pid_ > 0 && waitFor([&] {
+             int s = socket(AF_INET, SOCK_STREAM, 0);
+             sockaddr_in address{};
+             address.sin_family = AF_INET;
+             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+             address.sin_port = htons(port_);
+             bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             close(s);
+             return up;
+           });
+  }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_) + "/2"; }
+  size_t compiles() const {
+    std::string log = ts::readFile(log_);
+    size_t count = 0;
+    for (size_t at = 0; (at = log.find("COMPILE_OK", at)) != std::string::npos; ++at) ++count;
+    return count;
+  }
+
+ private:
+  fs::path log_;
+  uint16_t port_ = 0;
+  pid_t pid_ = -1;
+};
+
+TEST(LauncherBuild, DistccSpreadsTheUnitsOverItsHosts) {
+  if (!onPath("distcc") || !onPath("distccd")) GTEST_SKIP() << "distcc is not installed";
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  ts::ScratchDir dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory(dir / "state");
+  Daemon first(dir / "first.log"), second(dir / "second.log");
+  ASSERT_TRUE(first.listening());
+  ASSERT_TRUE(second.listening());
+
+  Generated g = manyFunctions(8, 40);
+  ts::writeFile(dir / "source.qnt", ts::utf16le(g.source));
+  std::string hosts = first.host() + " " + second.host(), state = (dir / "state").string();
+  // Four units at once: two for each host's two slots.
+  ts::ScopedEnv env{{"DISTCC_HOSTS", hosts.c_str()},
+                    {"DISTCC_DIR", state.c_str()},
+                    {"QUENTHAL_CXX_LAUNCHER", "distcc"},
+                    {"QUENTHAL_UNITS", "4"},
+                    {"QUENTHAL_JOBS", "4"}};
+  ts::RunResult compile = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  ASSERT_EQ(compile.status, 0) << compile.err;
+  EXPECT_EQ(compile.err, "");
+  EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, g.output);
+  EXPECT_GE(first.compiles(), 1u) << ts::readFile(dir / "first.log");
+  EXPECT_GE(second.compiles(), 1u) << ts::readFile(dir / "second.log");
+  EXPECT_EQ(first.compiles() + second.compiles(), 4u);
 }
 
 }  // namespace
