@@ -35,13 +35,18 @@ constexpr size_t kMaxCount = 1024;
 // unit than this would only add compiles of the head.
 constexpr size_t kSplitFrom = 200;
 constexpr size_t kStatementsPerUnit = 50;
+constexpr std::string_view kUnitFolder = "units";
+
+std::string tempBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base && *base ? base : "/tmp";
+}
 
 // A private folder for the units, removed with everything in it.
 class TempFolder {
  public:
   TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quenthal-cl.XXXXXX";
+    std::string pattern = tempBase() + "/quenthal-cl.XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempFolder() { remove(); }
@@ -238,7 +243,7 @@ Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units,
   for (size_t u = 0; u < units.size(); ++u) {
     // Relative names in the folder: the cache key of a launcher such as
     // ccache must not hold the folder's name, which changes every run.
-    std::string name = "u" + std::to_string(u);
+    std::string name = std::string(kUnitFolder) + "/u" + std::to_string(u);
     std::ofstream out(folder.path() + "/" + name + ".cpp", std::ios::binary);
     out << units[u];
     out.close();
@@ -263,7 +268,7 @@ Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units,
     if (status != 0 && attempt.status == 0) attempt.status = status;
   if (attempt.stop != 0 || attempt.status != 0) return attempt;
 
-  Job link{{QUENTHAL_HOST_CXX}, "", folder.path() + "/link.err"};
+  Job link{{QUENTHAL_HOST_CXX}, "", folder.path() + "/" + std::string(kUnitFolder) + "/link.err"};
   if (*QUENTHAL_FAST_LINKER) link.argv.push_back(QUENTHAL_FAST_LINKER);
   for (std::string& flag : hostFlags()) link.argv.push_back(std::move(flag));
   link.argv.insert(link.argv.end(), objects.begin(), objects.end());
@@ -349,12 +354,20 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
   SignalGuard guard;
   TempFolder folder;
   if (!folder.made()) {
-    std::fprintf(stderr, "quenthal-cl: cannot create a temporary folder: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "quenthal-cl: cannot create a temporary folder in %s: %s\n",
+                 tempBase().c_str(), std::strerror(errno));
     return 2;
   }
   // The compiler shows each message's source line from the file that #line
-  // names, relative to where it runs: the units find A.CPP there too.
+  // names, relative to where it runs: A.CPP is found there too. Everything
+  // the build writes goes into a folder beside it, so that no name of the
+  // build's own can lead through the link onto the source.
   std::error_code linkError;
+  if (mkdir((folder.path() + "/" + std::string(kUnitFolder)).c_str(), 0700) != 0) {
+    std::fprintf(stderr, "quenthal-cl: cannot create a folder in %s: %s\n", folder.path().c_str(),
+                 std::strerror(errno));
+    return 2;
+  }
   std::filesystem::create_symlink(std::filesystem::absolute(sourceName, linkError),
                                   folder.path() + "/" + sourceName, linkError);
   Attempt attempt = buildIn(folder, units, output, settings, guard);
