@@ -189,7 +189,10 @@ Outcome build(const std::string& sourceBytes, const char* units, bool launcher, 
   std::string script = countingLauncher(dir).string(), compiles = (dir / "compiles").string();
   ts::ScopedEnv env{{"QUENTHAL_UNITS", units},
                     {"QUENTHAL_CXX_LAUNCHER", launcher ? script.c_str() : ""},
-                    {"COMPILES", compiles.c_str()}};
+                    {"COMPILES", compiles.c_str()},
+                    // A stack trace (which the sanitizer run asks for) names
+                    // addresses and folders that differ from build to build.
+                    {"UBSAN_OPTIONS", nullptr}};
   Outcome o;
   o.compile = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
   if (fs::exists(dir / "a")) o.program = ts::run(dir / "a", {}, dir.path(), input);
