@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "build_config.h"
+#include "cl/cl_build.h"
 #include "codegen/templates.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -104,6 +105,8 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
+}  // namespace
+
 // The project's own program runtime, which quenthal-cl links into every
 // program, where the install layout puts it relative to quenthal-cl; empty
 // when the running executable's folder is not known.
@@ -112,8 +115,6 @@ std::string runtimeObject() {
   if (folder.empty()) return folder;
   return folder + "/" + QUENTHAL_RUNTIME_FROM_COMPILE_STEP;
 }
-
-}  // namespace
 
 std::optional<std::string> findSource(const std::string& folder, const std::string& name) {
   DIR* dir = opendir(folder.c_str());
@@ -184,22 +185,21 @@ std::string translate(std::string_view source, std::string_view fileName) {
   return out;
 }
 
-std::vector<std::string> compilerArguments(const std::string& output) {
+std::vector<std::string> hostFlags() {
   // signed-integer-overflow adds INT_MIN / -1 and INT_MIN % -1 to the
   // checked divisions; under -fwrapv it leaves the wrapping +, - and * alone.
-  return {QUENTHAL_HOST_CXX,
-          "-O2",
-          "-fwrapv",
-          "-fsanitize=bounds,integer-divide-by-zero,signed-integer-overflow",
-          "-fno-sanitize-recover=all",
-          "-x",
-          "c++",
-          "-",
-          "-x",
-          "none",
-          runtimeObject(),
-          "-o",
-          output};
+  return {"-O2", "-fwrapv", "-fsanitize=bounds,integer-divide-by-zero,signed-integer-overflow",
+          "-fno-sanitize-recover=all"};
+}
+
+std::vector<std::string> compilerArguments(const std::string& output) {
+  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  for (std::string& flag : hostFlags()) args.push_back(std::move(flag));
+  for (const char* rest : {"-x", "c++", "-", "-x", "none"}) args.push_back(rest);
+  args.push_back(runtimeObject());
+  args.push_back("-o");
+  args.push_back(output);
+  return args;
 }
 
 int run(int argc, char** argv) {
@@ -241,6 +241,9 @@ int run(int argc, char** argv) {
     return 2;
   }
   std::string translated = translate(text.str(), *found);
+  std::optional<BuildSettings> settings = readSettings();
+  if (!settings) return 2;
+  if (std::optional<int> status = buildUnits(translated, *found, output, *settings)) return *status;
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {

@@ -22,6 +22,13 @@ std::optional<std::string> findSource(const std::string& folder, const std::stri
 // directive in front names `fileName` and keeps the line numbers.
 std::string translate(std::string_view source, std::string_view fileName);
 
+// The host compiler's flags for a program's code, at compile and link.
+std::vector<std::string> hostFlags();
+
+// The program runtime that every program links, found relative to
+// quenthal-cl; empty when its own folder is unknown.
+std::string runtimeObject();
+
 // The host compiler's arguments, reading the source from standard input.
 std::vector<std::string> compilerArguments(const std::string& output);
 

@@ -3,6 +3,8 @@
 // running the built programs as a user would.
 
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,19 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Sets environment variables (nothing: unset) for its lifetime; the programs
+// that run() starts inherit them.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 struct RunResult {

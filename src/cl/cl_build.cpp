@@ -1,0 +1,390 @@
+#include "cl/cl_build.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "build_config.h"
+#include "cl/cl_translate.h"
+#include "cl/cl_units.h"
+
+extern char** environ;
+
+namespace clstep {
+namespace {
+
+constexpr size_t kMaxCount = 1024;
+// Measured on a 15-core machine: from a few hundred statements in several
+// functions the split pays many times over; a program as small as the
+// quicksort sample stays one unit, as it always was. Fewer statements per
+// unit than this would only add compiles of the head.
+constexpr size_t kSplitFrom = 200;
+constexpr size_t kStatementsPerUnit = 50;
+constexpr std::string_view kUnitFolder = "units";
+
+std::string tempBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base && *base ? base : "/tmp";
+}
+
+// A private folder for the units, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = tempBase() + "/quenthal-cl.XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() { remove(); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  bool made() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+  void remove() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+};
+
+// While a build runs, the signals that stop it and SIGCHLD are blocked and
+// taken by sigwaitinfo, so that a stop is handled outside any handler:
+// children killed, the folder removed, then the signal raised again.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    sigemptyset(&waited_);
+    sigemptyset(&stops_);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction now = {};
+      // A signal ignored when quenthal-cl started stays ignored.
+      if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+      sigaddset(&stops_, sig);
+      sigaddset(&waited_, sig);
+    }
+    // Reaped here: an inherited SIG_IGN would reap the children unseen.
+    signal(SIGCHLD, SIG_DFL);
+    sigaddset(&waited_, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &waited_, &old_);
+  }
+  ~SignalGuard() { restore(); }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+  const sigset_t& childMask() const { return old_; }
+  const sigset_t& waited() const { return waited_; }
+  bool isStop(int sig) const { return sigismember(&stops_, sig) == 1; }
+  // A stop signal that came while nothing was waited for, or 0.
+  int pendingStop() const {
+    timespec now = {0, 0};
+    int sig = sigtimedwait(&stops_, nullptr, &now);
+    return sig > 0 ? sig : 0;
+  }
+  void restore() {
+    if (restored_) return;
+    restored_ = true;
+    sigprocmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+ private:
+  sigset_t waited_, stops_, old_;
+  bool restored_ = false;
+};
+
+struct Job {
+  std::vector<std::string> argv;
+  std::string folder;     // where it runs; empty: here
+  std::string errorFile;  // its standard error
+};
+
+void appendToFile(const std::string& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << text;
+}
+
+// Each job in a process group of its own, so that a stop reaches the
+// compiler's own children too. Gives the pid, or -1 with a message in the
+// job's error file.
+pid_t spawnJob(const Job& job, const sigset_t& mask) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, job.errorFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!job.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, job.folder.c_str());
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setsigmask(&attr, &mask);
+  posix_spawnattr_setpgroup(&attr, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : job.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int error = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    appendToFile(job.errorFile,
+                 "quenthal-cl: cannot run " + job.argv[0] + ": " + std::strerror(error) + "\n");
+    return -1;
+  }
+  return pid;
+}
+
+int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 1; }
+
+// Ends every running job: SIGTERM to its group, SIGKILL to what is left
+// after a few seconds, and reaps them all.
+void stopJobs(std::map<pid_t, size_t>& running) {
+  for (const auto& [pid, index] : running) kill(-pid, SIGTERM);
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += 5;
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  while (!running.empty()) {
+    for (auto it = running.begin(); it != running.end();) {
+      int status;
+      it = waitpid(it->first, &status, WNOHANG) == it->first ? running.erase(it) : std::next(it);
+    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (running.empty() || now.tv_sec >= deadline.tv_sec) break;
+    timespec step = {0, 50 * 1000 * 1000};
+    sigtimedwait(&child, nullptr, &step);
+  }
+  for (const auto& [pid, index] : running) {
+    kill(-pid, SIGKILL);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  running.clear();
+}
+
+// Runs the jobs, at most `limit` at a time; their exit statuses go into
+// `statuses`. Gives the stop signal that ended the run early, or 0.
+int runJobs(const std::vector<Job>& jobs, size_t limit, const SignalGuard& guard,
+            std::vector<int>& statuses) {
+  statuses.assign(jobs.size(), 0);
+  std::map<pid_t, size_t> running;
+  size_t next = 0;
+  while (next < jobs.size() || !running.empty()) {
+    if (int sig = guard.pendingStop()) {
+      stopJobs(running);
+      return sig;
+    }
+    while (next < jobs.size() && running.size() < limit) {
+      pid_t pid = spawnJob(jobs[next], guard.childMask());
+      if (pid < 0) statuses[next] = 127;
+      else running[pid] = next;
+      ++next;
+    }
+    if (running.empty()) continue;
+    siginfo_t info;
+    int sig = sigwaitinfo(&guard.waited(), &info);
+    if (sig < 0) continue;
+    if (guard.isStop(sig)) {
+      stopJobs(running);
+      return sig;
+    }
+    for (auto it = running.begin(); it != running.end();) {
+      int status;
+      if (waitpid(it->first, &status, WNOHANG) == it->first) {
+        statuses[it->second] = exitStatus(status);
+        it = running.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  return 0;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Attempt {
+  int status = 0;
+  std::string messages;  // everything the jobs wrote on standard error
+  int stop = 0;          // the stop signal that ended it, or 0
+};
+
+Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units,
+                const std::string& output, const BuildSettings& settings,
+                const SignalGuard& guard) {
+  Attempt attempt;
+  std::vector<Job> compiles;
+  std::vector<std::string> objects;
+  for (size_t u = 0; u < units.size(); ++u) {
+    // Relative names in the folder: the cache key of a launcher such as
+    // ccache must not hold the folder's name, which changes every run.
+    std::string name = std::string(kUnitFolder) + "/u" + std::to_string(u);
+    std::ofstream out(folder.path() + "/" + name + ".cpp", std::ios::binary);
+    out << units[u];
+    out.close();
+    if (!out) {
+      attempt.status = 2;
+      attempt.messages = "quenthal-cl: cannot write a unit into " + folder.path() + "\n";
+      return attempt;
+    }
+    Job job{settings.launcher, folder.path(), folder.path() + "/" + name + ".err"};
+    job.argv.push_back(QUENTHAL_HOST_CXX);
+    for (std::string& flag : hostFlags()) job.argv.push_back(std::move(flag));
+    for (const std::string& rest : {std::string("-c"), name + ".cpp", std::string("-o"), name + ".o"})
+      job.argv.push_back(rest);
+    compiles.push_back(std::move(job));
+    objects.push_back(folder.path() + "/" + name + ".o");
+  }
+
+  std::vector<int> statuses;
+  attempt.stop = runJobs(compiles, settings.jobs, guard, statuses);
+  for (const Job& job : compiles) attempt.messages += readAll(job.errorFile);
+  for (int status : statuses)
+    if (status != 0 && attempt.status == 0) attempt.status = status;
+  if (attempt.stop != 0 || attempt.status != 0) return attempt;
+
+  Job link{{QUENTHAL_HOST_CXX}, "", folder.path() + "/" + std::string(kUnitFolder) + "/link.err"};
+  if (*QUENTHAL_FAST_LINKER) link.argv.push_back(QUENTHAL_FAST_LINKER);
+  for (std::string& flag : hostFlags()) link.argv.push_back(std::move(flag));
+  link.argv.insert(link.argv.end(), objects.begin(), objects.end());
+  link.argv.push_back(runtimeObject());
+  link.argv.push_back("-o");
+  link.argv.push_back(output);
+  attempt.stop = runJobs({link}, 1, guard, statuses);
+  attempt.messages += readAll(link.errorFile);
+  attempt.status = statuses[0];
+  return attempt;
+}
+
+size_t processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<size_t>(CPU_COUNT(&set));
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<size_t>(online) : 1;
+}
+
+// The count in the environment variable `name`, if set and not empty.
+bool readCount(const char* name, size_t& count) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return true;
+  std::optional<size_t> parsed = parseCount(value);
+  if (!parsed) {
+    std::fprintf(stderr, "quenthal-cl: %s must be a whole number from 1 to %zu, not '%s'\n", name,
+                 kMaxCount, value);
+    return false;
+  }
+  count = *parsed;
+  return true;
+}
+
+}  // namespace
+
+std::optional<size_t> parseCount(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<size_t>(c - '0');
+  }
+  if (value < 1 || value > kMaxCount) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> parseLauncher(std::string_view text) {
+  std::vector<std::string> items;
+  while (true) {
+    size_t end = text.find(';');
+    std::string_view item = text.substr(0, end);
+    if (!item.empty()) items.emplace_back(item);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return items;
+}
+
+std::optional<BuildSettings> readSettings() {
+  BuildSettings settings;
+  settings.jobs = std::min(processors(), kMaxCount);
+  if (!readCount("QUENTHAL_JOBS", settings.jobs) || !readCount("QUENTHAL_UNITS", settings.units))
+    return std::nullopt;
+  // Set, even to nothing, the variable overrides the configured launcher.
+  const char* launcher = std::getenv("QUENTHAL_CXX_LAUNCHER");
+  settings.launcher = parseLauncher(launcher ? launcher : QUENTHAL_CXX_LAUNCHER);
+  return settings;
+}
+
+size_t unitCount(size_t statements, const BuildSettings& settings) {
+  if (settings.units != 0) return settings.units;
+  if (statements < kSplitFrom) return 1;
+  return std::min(settings.jobs, std::max<size_t>(2, statements / kStatementsPerUnit));
+}
+
+std::optional<int> buildUnits(const std::string& translated, const std::string& sourceName,
+                              const std::string& output, const BuildSettings& settings) {
+  size_t wanted = settings.units != 0 ? settings.units : unitCount(countStatements(translated), settings);
+  std::vector<std::string> units = splitUnits(translated, wanted);
+  if (units.size() == 1 && settings.launcher.empty()) return std::nullopt;
+
+  SignalGuard guard;
+  TempFolder folder;
+  if (!folder.made()) {
+    std::fprintf(stderr, "quenthal-cl: cannot create a temporary folder in %s: %s\n",
+                 tempBase().c_str(), std::strerror(errno));
+    return 2;
+  }
+  // The compiler shows each message's source line from the file that #line
+  // names, relative to where it runs: A.CPP is found there too. Everything
+  // the build writes goes into a folder beside it, so that no name of the
+  // build's own can lead through the link onto the source.
+  std::error_code linkError;
+  if (mkdir((folder.path() + "/" + std::string(kUnitFolder)).c_str(), 0700) != 0) {
+    std::fprintf(stderr, "quenthal-cl: cannot create a folder in %s: %s\n", folder.path().c_str(),
+                 std::strerror(errno));
+    return 2;
+  }
+  std::filesystem::create_symlink(std::filesystem::absolute(sourceName, linkError),
+                                  folder.path() + "/" + sourceName, linkError);
+  Attempt attempt = buildIn(folder, units, output, settings, guard);
+  if (attempt.stop == 0 && units.size() > 1 && (attempt.status != 0 || !attempt.messages.empty())) {
+    // The one unit says it exactly as it would have without the split.
+    if (settings.launcher.empty()) return std::nullopt;
+    attempt = buildIn(folder, {translated}, output, settings, guard);
+  }
+  folder.remove();
+  if (attempt.stop != 0) {
+    signal(attempt.stop, SIG_DFL);
+    guard.restore();
+    raise(attempt.stop);
+    return 128 + attempt.stop;
+  }
+  std::fputs(attempt.messages.c_str(), stderr);
+  return attempt.status;
+}
+
+}  // namespace clstep

@@ -1,0 +1,166 @@
+#include "cl/cl_units.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace clstep {
+namespace {
+
+constexpr std::string_view kLineHead = "#line 1 \"";
+constexpr std::string_view kMemory = "int m[2817];";
+constexpr std::string_view kMemoryElsewhere = "extern int m[2817];";
+constexpr std::string_view kMainHead = "int main(int argc,char*argv[])";
+constexpr std::string_view kCheerHead = "puts(\"";
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+struct Line {
+  std::string_view text;  // without its line ending
+  size_t begin = 0;       // byte offsets of the line with its ending
+  size_t end = 0;
+};
+
+std::vector<Line> splitLines(std::string_view text) {
+  std::vector<Line> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t newline = text.find('\n', at);
+    size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    std::string_view line = text.substr(at, (newline == std::string_view::npos ? end : newline) - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back({line, at, end});
+    at = end;
+  }
+  return lines;
+}
+
+// "int NAME(PARAMETERS)", the head of a function's wrapper: NAME, or empty.
+std::string_view wrapperName(std::string_view line) {
+  if (!startsWith(line, "int ") || line.back() != ')') return {};
+  size_t open = line.find('(');
+  if (open == std::string_view::npos) return {};
+  std::string_view name = line.substr(4, open - 4);
+  if (name.empty() || name.find_first_of(" :*;,") != std::string_view::npos) return {};
+  return name;
+}
+
+// One function's definitions (or main's), as lines [first, last).
+struct Piece {
+  size_t first = 0;
+  size_t last = 0;
+  std::string name;  // the class, NAME_Function; empty for main
+};
+
+// A line at the start of the function's own definitions, or inside one: it
+// may only define members of its own class.
+bool belongsTo(std::string_view line, const std::string& cls) {
+  if (line.empty() || line[0] == ' ' || line == "{" || line == "}") return true;
+  if (startsWith(line, kCheerHead)) return true;
+  return startsWith(line, "int " + cls + "::") || startsWith(line, "int* " + cls + "::") ||
+         startsWith(line, cls + "::f* " + cls + "::");
+}
+
+// The pieces after the head, or nothing where the text is laid out otherwise.
+std::vector<Piece> findPieces(const std::vector<Line>& lines, size_t& headEnd) {
+  std::vector<Piece> pieces;
+  bool sawMain = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i].text;
+    std::string_view name = wrapperName(line);
+    bool head = false;
+    if (line == kMainHead) {
+      head = true;
+      sawMain = true;
+    } else if (!name.empty() && i + 2 < lines.size() && lines[i + 1].text == "{") {
+      std::string cls = std::string(name) + "_Function";
+      head = lines[i + 2].text == "    " + cls + "* f = new " + cls + ";";
+    }
+    if (head) {
+      if (!pieces.empty()) pieces.back().last = i;
+      else headEnd = i;
+      pieces.push_back({i, lines.size(), sawMain ? std::string() : std::string(name) + "_Function"});
+      continue;
+    }
+    if (pieces.empty()) continue;
+    // Nothing may follow main's body, and a piece defines only its own class.
+    if (sawMain ? !(line.empty() || line[0] == ' ' || line == "{" || line == "}")
+                : !belongsTo(line, pieces.back().name))
+      return {};
+  }
+  if (!sawMain) return {};
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string> splitUnits(std::string_view translated, size_t maxUnits) {
+  std::vector<std::string> whole{std::string(translated)};
+  if (maxUnits < 2) return whole;
+  std::vector<Line> lines = splitLines(translated);
+  if (lines.empty() || !startsWith(lines[0].text, kLineHead)) return whole;
+  std::string_view lineHead = lines[0].text;  // names the file as the one unit does
+  size_t headEnd = 0;
+  std::vector<Piece> pieces = findPieces(lines, headEnd);
+  if (pieces.size() < 2) return whole;
+  size_t memoryLine = 0;
+  for (size_t i = 1; i < headEnd; ++i) {
+    if (lines[i].text != kMemory) continue;
+    if (memoryLine != 0) return whole;
+    memoryLine = i;
+  }
+  if (memoryLine == 0) return whole;
+
+  // The largest pieces first, each to the unit that has the least so far.
+  size_t count = std::min(maxUnits, pieces.size());
+  std::vector<size_t> order(pieces.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto size = [&](size_t p) { return lines[pieces[p].last - 1].end - lines[pieces[p].first].begin; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return size(a) > size(b); });
+  std::vector<size_t> load(count, 0);
+  std::vector<std::vector<size_t>> dealt(count);
+  for (size_t p : order) {
+    size_t unit = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    load[unit] += size(p);
+    dealt[unit].push_back(p);
+  }
+
+  std::string_view head = translated.substr(0, lines[headEnd].begin);
+  size_t memoryAt = lines[memoryLine].begin;
+  std::string_view quotedName = lineHead.substr(kLineHead.size() - 1);
+  std::vector<std::string> units(count);
+  for (size_t u = 0; u < count; ++u) {
+    std::string& unit = units[u];
+    unit.reserve(head.size() + load[u] + 64 * dealt[u].size());
+    if (u == 0) {
+      unit += head;
+    } else {
+      unit += head.substr(0, memoryAt);
+      unit += kMemoryElsewhere;
+      unit += head.substr(memoryAt + kMemory.size());
+    }
+    std::sort(dealt[u].begin(), dealt[u].end());
+    for (size_t p : dealt[u]) {
+      // Line k of the text is line k of A.CPP: the text's first line is the
+      // directive that starts counting.
+      unit += "#line ";
+      unit += std::to_string(pieces[p].first);
+      unit += ' ';
+      unit += quotedName;
+      unit += '\n';
+      unit += translated.substr(lines[pieces[p].first].begin, size(p));
+    }
+  }
+  return units;
+}
+
+size_t countStatements(std::string_view translated) {
+  size_t count = 0;
+  for (const Line& line : splitLines(translated))
+    if (startsWith(line.text, "int ") && line.text.find("_Function::func_") != std::string_view::npos)
+      ++count;
+  return count;
+}
+
+}  // namespace clstep

@@ -1,0 +1,529 @@
+// A program built as several units behaves exactly as the one-unit build:
+// the same messages at compile time, the same output, stop messages and exit
+// status when it runs. And the compile step's own settings, and its
+// temporary folder, which no way of ending leaves behind.
+
+#include "cl/cl_build.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = testing_support;
+
+TEST(BuildSettings, ParseCount) {
+  struct Case {
+    const char* text;
+    std::optional<size_t> count;
+  };
+  const Case cases[] = {{"1", 1},           {"15", 15},         {"1024", 1024},     {"0008", 8},
+                        {"0", std::nullopt}, {"1025", std::nullopt}, {"", std::nullopt},
+                        {"-3", std::nullopt}, {"+3", std::nullopt},  {" 4", std::nullopt},
+                        {"4 ", std::nullopt}, {"4x", std::nullopt},  {"0x10", std::nullopt},
+                        {"99999999999999999999", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(clstep::parseCount(c.text), c.count) << '"' << c.text << '"';
+}
+
+TEST(BuildSettings, ParseLauncher) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"ccache", {"ccache"}},
+      {"/usr/bin/distcc", {"/usr/bin/distcc"}},
+      {"ccache;distcc", {"ccache", "distcc"}},
+      {";env;;A=1 B;", {"env", "A=1 B"}},  // spaces belong to the item
+  };
+  for (const Case& c : cases) EXPECT_EQ(clstep::parseLauncher(c.text), c.argv) << '"' << c.text << '"';
+}
+
+TEST(BuildSettings, UnitCount) {
+  struct Case {
+    size_t statements, jobs, units, expected;
+  };
+  const Case cases[] = {
+      {100, 15, 0, 1},     // small: one unit, as always
+      {199, 15, 0, 1},
+      {200, 15, 0, 4},
+      {10000, 15, 0, 15},  // never more than the jobs
+      {10000, 1, 0, 1},
+      {300, 2, 0, 2},
+      {10, 15, 6, 6},      // asked for: as asked
+      {10000, 15, 1, 1},
+  };
+  for (const Case& c : cases) {
+    clstep::BuildSettings settings;
+    settings.jobs = c.jobs;
+    settings.units = c.units;
+    EXPECT_EQ(clstep::unitCount(c.statements, settings), c.expected)
+        << c.statements << " statements, " << c.jobs << " jobs, " << c.units << " units";
+  }
+}
+
+fs::path clExe() { return ts::layoutUnder(ts::buildDir()).compileStep; }
+
+// A launcher that notes each compile in the file COMPILES names, then runs it.
+fs::path countingLauncher(const ts::ScratchDir& dir) {
+  fs::path script = dir / "count-compiles";
+  ts::writeFile(script, "#!/bin/sh\necho \"$*\" >> \"$COMPILES\"\nexec \"$@\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+size_t linesIn(const fs::path& file) {
+  if (!fs::exists(file)) return 0;
+  std::string text = ts::readFile(file);
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// FUNCTIONS functions of STEPS statements each, which each print what their
+// steps make of their argument, all called by MAIN: a program that any
+// split deals out over many units.
+struct Generated {
+  std::string source;
+  std::string output;
+};
+
+Generated manyFunctions(int functions, int steps) {
+  Generated g;
+  const char* ops[] = {"+", "-", "*"};
+  for (int f = 0; f < functions; ++f) {
+    std::string name = "F" + std::to_string(f);
+    g.source += name + " IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS BODY.\nIT USES 1 LOCAL VARIABLE.\n";
+    g.source += "THE STATEMENT IGNORED IS NOT NOT 0 IS LABELED S0.\n";
+    uint32_t value = static_cast<uint32_t>(f);
+    std::string listed;
+    for (int s = 1; s <= steps; ++s) {
+      int op = (s + f) % 3, operand = (s * 7 + f) % 13 + 1;
+      g.source += "THE STATEMENT IGNORED IS " + std::string(ops[op]) + " " + std::to_string(operand) +
+                  " IS LABELED S" + std::to_string(s) + ".\n";
+      uint32_t b = static_cast<uint32_t>(operand);
+      value = op == 0 ? value + b : op == 1 ? value - b : value * b;
+      listed = "S" + std::to_string(s) + ", " + listed;
+    }
+    g.source += "THE STATEMENT SAYING IGNORED IS LABELED SAY.\n"
+                "THE STATEMENT THAT RETURNS 0 IS LABELED YIELDZERO.\n"
+                "THE STATEMENT STATING YIELDZERO, SAY, " + listed + "S0 IS LABELED RUN.\n"
+                "THE STATEMENT GOING FROM RUN TO 1 IS LABELED ENTRY0.\n"
+                "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
+    g.output += std::to_string(static_cast<int32_t>(value)) + " ";
+  }
+  g.source += "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+  std::string calls;
+  for (int f = 0; f < functions; ++f) {
+    g.source += "THE STATEMENT CALLING F" + std::to_string(f) + " " + std::to_string(f) +
+                " IS LABELED C" + std::to_string(f) + ".\n";
+    calls = "C" + std::to_string(f) + ", " + calls;
+  }
+  g.source += "THE STATEMENT SAYING 10 AS CHAR IS LABELED SAYLF.\n"
+              "THE STATEMENT THAT RETURNS 0 IS LABELED YIELDZERO.\n"
+              "THE STATEMENT STATING YIELDZERO, SAYLF, " + calls.substr(0, calls.size() - 2) +
+              " IS LABELED RUN.\n"
+              "THE STATEMENT GOING FROM RUN TO 1 IS LABELED ENTRY0.\n"
+              "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
+  g.output += "\n";
+  return g;
+}
+
+// Stops at run time on a cell of m out of bounds.
+constexpr std::string_view kStopsAtRunTime =
+    "HELPER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED YIELDZERO.\n"
+    "THE STATEMENT GOING FROM YIELDZERO TO 1 IS LABELED ENTRY0.\n"
+    "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n"
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT SAYING 65 AS CHAR IS LABELED SAYA.\n"
+    "THE STATEMENT IGNORED IS NOT 5000 IS LABELED FAR.\n"
+    "THE STATEMENT SAYING NOTHING IS LABELED SAYFAR.\n"
+    "THE STATEMENT CALLING HELPER IS LABELED CALLHELPER.\n"
+    "THE STATEMENT STATING SAYFAR, FAR, CALLHELPER, SAYA IS LABELED RUN.\n"
+    "THE STATEMENT GOING FROM RUN TO 1 IS LABELED ENTRY0.\n"
+    "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
+
+// Calls a function that no one defines: the host compiler's error.
+constexpr std::string_view kFailsToCompile =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT CALLING NOWHERE 1 IS LABELED CALLNOWHERE.\n"
+    "THE STATEMENT GOING FROM CALLNOWHERE TO 1 IS LABELED ENTRY0.\n"
+    "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n"
+    "HELPER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED YIELDZERO.\n"
+    "THE STATEMENT GOING FROM YIELDZERO TO 1 IS LABELED ENTRY0.\n"
+    "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
+
+struct Outcome {
+  ts::RunResult compile, program;
+  size_t compiles = 0;  // host-compiler calls through the launcher
+};
+
+Outcome build(const std::string& sourceBytes, const char* units, bool launcher, std::string_view input) {
+  ts::ScratchDir dir;
+  ts::writeFile(dir / "source.qnt", sourceBytes);
+  std::string script = countingLauncher(dir).string(), compiles = (dir / "compiles").string();
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", units},
+                    {"QUENTHAL_CXX_LAUNCHER", launcher ? script.c_str() : ""},
+                    {"COMPILES", compiles.c_str()},
+                    // A stack trace (which the sanitizer run asks for) names
+                    // addresses and folders that differ from build to build.
+                    {"UBSAN_OPTIONS", nullptr}};
+  Outcome o;
+  o.compile = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  if (fs::exists(dir / "a")) o.program = ts::run(dir / "a", {}, dir.path(), input);
+  o.compiles = linesIn(compiles);
+  return o;
+}
+
+void expectSame(const Outcome& one, const Outcome& split) {
+  EXPECT_EQ(split.compile.status, one.compile.status);
+  EXPECT_EQ(split.compile.out, one.compile.out);
+  EXPECT_EQ(split.compile.err, one.compile.err);
+  EXPECT_EQ(split.program.status, one.program.status);
+  EXPECT_EQ(split.program.out, one.program.out);
+  EXPECT_EQ(split.program.err, one.program.err);
+}
+
+TEST(SplitBuild, BehavesAsTheOneUnitBuild) {
+  struct Case {
+    std::string name;
+    std::string source;  // UTF-16LE
+    std::string input;
+  };
+  std::vector<Case> cases;
+  for (const char* sample : {"hello", "fizzbuzz", "factorial", "echo", "primes", "quicksort"}) {
+    fs::path path = ts::testsDir().parent_path() / "samples" / sample / (std::string(sample) + ".qnt");
+    cases.push_back({sample, ts::readFile(path), "some input\n"});
+  }
+  cases.push_back({"stops at run time", ts::utf16le(kStopsAtRunTime), ""});
+  cases.push_back({"fails to compile", ts::utf16le(kFailsToCompile), ""});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome one = build(c.source, "1", false, c.input);
+    ASSERT_EQ(one.compile.status == 0, c.name != "fails to compile") << one.compile.err;
+    for (bool launcher : {false, true}) {
+      SCOPED_TRACE(launcher ? "through a launcher" : "without launcher");
+      Outcome split = build(c.source, "4", launcher, c.input);
+      expectSame(one, split);
+      if (launcher) {
+        EXPECT_GE(split.compiles, 2u);  // the units were compiled apart
+      }
+    }
+  }
+  Outcome stop = build(ts::utf16le(kStopsAtRunTime), "4", false, "");
+  EXPECT_NE(stop.program.err.find("A.CPP:"), std::string::npos) << stop.program.err;
+  EXPECT_NE(stop.program.err.find("out of bounds"), std::string::npos) << stop.program.err;
+}
+
+TEST(SplitBuild, ALargeProgramSplitByItsSize) {
+  Generated g = manyFunctions(40, 60);  // about 2,600 statements
+  std::string source = ts::utf16le(g.source);
+  Outcome one = build(source, "1", true, "");
+  ASSERT_EQ(one.compile.status, 0) << one.compile.err;
+  EXPECT_EQ(one.compiles, 1u);
+  EXPECT_EQ(one.program.out, g.output);
+  // As many units as the jobs: the size alone decides to split.
+  ts::ScopedEnv jobs{{"QUENTHAL_JOBS", "5"}};
+  Outcome split = build(source, "", true, "");
+  EXPECT_EQ(split.compiles, 5u);
+  expectSame(one, split);
+}
+
+// quenthal-cl started on its own, with A.CPP in `dir`.
+pid_t startCl(const ts::ScratchDir& dir) {
+  std::string exe = clExe().string(), arg = "a.cpp";
+  char* argv[] = {exe.data(), arg.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / "cl.err").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? pid : -1;
+}
+
+bool waitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 400; ++i) {  // 20 s at most
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+bool ended(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::string stat = ts::readFile("/proc/" + std::to_string(pid) + "/stat");
+  return stat.find(") Z") != std::string::npos;
+}
+
+// The A.CPP of a program of two functions, as QUENTHAL writes it.
+std::string programText() {
+  ts::ScratchDir dir;
+  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "1"}, {"QUENTHAL_CXX_LAUNCHER", ""}};
+  ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  return ts::readFile(dir / "A.CPP");
+}
+
+TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
+  const std::string program = programText();
+  enum class End { Success, Fails, NoLauncher, Terminated, Interrupted };
+  struct Case {
+    const char* name;
+    const char* launcher;  // body of the launcher script
+    End end;
+  };
+  const Case cases[] = {
+      {"success", "exec \"$@\"", End::Success},
+      {"a failing compile", "exit 3", End::Fails},
+      {"a launcher that is not there", nullptr, End::NoLauncher},
+      {"SIGTERM", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Terminated},
+      {"SIGINT", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Interrupted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ts::ScratchDir dir;
+    fs::create_directory(dir / "tmp");
+    ts::writeFile(dir / "A.CPP", program);
+    std::string script = (dir / "launch").string(), pids = (dir / "pids").string();
+    if (c.launcher) {
+      ts::writeFile(script, std::string("#!/bin/sh\n") + c.launcher + "\n");
+      fs::permissions(script, fs::perms::owner_all);
+    }
+    std::string tmp = (dir / "tmp").string();
+    ts::ScopedEnv env{{"QUENTHAL_UNITS", "3"},
+                      {"QUENTHAL_CXX_LAUNCHER", script.c_str()},
+                      {"TMPDIR", tmp.c_str()},
+                      {"PIDS", pids.c_str()}};
+    pid_t cl = startCl(dir);
+    ASSERT_GT(cl, 0);
+    int stop = c.end == End::Terminated ? SIGTERM : c.end == End::Interrupted ? SIGINT : 0;
+    if (stop) {
+      ASSERT_TRUE(waitFor([&] { return linesIn(pids) == 3; })) << "the compiles did not start";
+      kill(cl, stop);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(cl, &status, 0), cl);
+    if (stop) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), stop);
+      std::string text = ts::readFile(pids);
+      for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        pid_t child = std::stoi(text.substr(at));
+        EXPECT_TRUE(waitFor([&] { return ended(child); })) << "compile " << child << " still runs";
+      }
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status) == 0, c.end == End::Success) << ts::readFile(dir / "cl.err");
+      EXPECT_EQ(fs::exists(dir / "a"), c.end == End::Success);
+    }
+    if (c.end == End::NoLauncher) {
+      EXPECT_EQ(ts::readFile(dir / "cl.err"),
+                "quenthal-cl: cannot run " + script + ": No such file or directory\n");
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  }
+}
+
+TEST(SplitBuild, RefusesBadSettings) {
+  struct Case {
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {{"QUENTHAL_JOBS", "0"},     {"QUENTHAL_JOBS", "many"}, {"QUENTHAL_JOBS", "-2"},
+                        {"QUENTHAL_JOBS", "2000"},  {"QUENTHAL_UNITS", "1.5"}, {"QUENTHAL_UNITS", " 3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    ts::ScratchDir dir;
+    ts::writeFile(dir / "A.CPP", ts::readFile(ts::testsDir() / "cases" / "two_functions.acpp"));
+    ts::ScopedEnv env{{c.name, c.value}};
+    ts::RunResult r = ts::run(clExe(), {"a.cpp"}, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("quenthal-cl: ") + c.name + " must be a whole number from 1 to 1024, not '" +
+                         c.value + "'\n");
+    EXPECT_FALSE(fs::exists(dir / "a"));
+  }
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t end = std::min(dirs.find(':', at), dirs.size());
+    if (end > at && access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The program's output, built twice through ccache in folders of different
+// names: the second build comes from the cache, unit for unit.
+TEST(LauncherBuild, CcacheServesAnUnchangedProgramFromItsCache) {
+  if (!onPath("ccache")) GTEST_SKIP() << "ccache is not installed";
+  ts::ScratchDir cache;
+  std::string cacheDir = cache.path().string();
+  ts::ScopedEnv env{{"CCACHE_DIR", cacheDir.c_str()}, {"QUENTHAL_JOBS", "3"}};
+  auto hits = [&] {
+    ts::RunResult stats = ts::run("/bin/sh", {"-c", "ccache --print-stats"}, cache.path());
+    EXPECT_EQ(stats.status, 0) << stats.err;
+    size_t count = 0;
+    for (const char* key : {"\ndirect_cache_hit\t", "\npreprocessed_cache_hit\t"}) {
+      size_t at = ("\n" + stats.out).find(key);
+      if (at != std::string::npos) count += std::stoul(("\n" + stats.out).substr(at + std::strlen(key)));
+    }
+    return count;
+  };
+  Generated g = manyFunctions(6, 40);
+  std::string source = ts::utf16le(g.source);
+  for (size_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE("build " + std::to_string(round + 1));
+    ts::ScratchDir dir;
+    ts::writeFile(dir / "source.qnt", source);
+    ts::ScopedEnv launcher{{"QUENTHAL_UNITS", "3"}, {"QUENTHAL_CXX_LAUNCHER", "ccache"}};
+    ts::RunResult compile = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+    ASSERT_EQ(compile.status, 0) << compile.err;
+    EXPECT_EQ(compile.err, "");
+    EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, g.output);
+    EXPECT_EQ(hits(), round == 0 ? 0u : 3u);
+  }
+}
+
+// A distcc daemon of this test's own on a port of 127.0.0.1, in a process
+// group of its own; stopped, and its workers reaped, at the end.
+class Daemon {
+ public:
+  Daemon(const fs::path& log) : log_(log) {
+    // A free port, which the daemon takes up right after.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+    close(probe);
+    // Started as root it runs as a user of its own, which writes the log.
+    ts::writeFile(log, "");
+    fs::permissions(log, fs::perms::all);
+    std::vector<std::string> args{"distccd", "--daemon", "--no-detach", "--allow", "127.0.0.1",
+                                  "--listen", "127.0.0.1", "--port", std::to_string(port_),
+                                  "--jobs", "2", "--log-level", "info", "--log-file", log.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (port_ == 0 || posix_spawnp(&pid_, "distccd", &actions, &attr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  ~Daemon() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    // The group's members, the workers too (this process reaps orphans).
+    bool gone = waitFor([&] {
+      int status;
+      while (waitpid(-pid_, &status, WNOHANG) > 0) {
+      }
+      return kill(-pid_, 0) != 0 && errno == ESRCH;
+    });
+    if (!gone) {
+      kill(-pid_, SIGKILL);
+      int status;
+      while (waitpid(-pid_, &status, 0) > 0) {
+      }
+    }
+  }
+  Daemon(const Daemon&) = delete;
+  Daemon& operator=(const Daemon&) = delete;
+
+  bool listening() const {
+    return pid_ > 0 && waitFor([&] {
+             int s = socket(AF_INET, SOCK_STREAM, 0);
+             sockaddr_in address{};
+             address.sin_family = AF_INET;
+             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+             address.sin_port = htons(port_);
+             bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             close(s);
+             return up;
+           });
+  }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_) + "/2"; }
+  size_t compiles() const {
+    std::string log = ts::readFile(log_);
+    size_t count = 0;
+    for (size_t at = 0; (at = log.find("COMPILE_OK", at)) != std::string::npos; ++at) ++count;
+    return count;
+  }
+
+ private:
+  fs::path log_;
+  uint16_t port_ = 0;
+  pid_t pid_ = -1;
+};
+
+TEST(LauncherBuild, DistccSpreadsTheUnitsOverItsHosts) {
+  if (!onPath("distcc") || !onPath("distccd")) GTEST_SKIP() << "distcc is not installed";
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  ts::ScratchDir dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory(dir / "state");
+  Daemon first(dir / "first.log"), second(dir / "second.log");
+  ASSERT_TRUE(first.listening());
+  ASSERT_TRUE(second.listening());
+
+  Generated g = manyFunctions(8, 40);
+  ts::writeFile(dir / "source.qnt", ts::utf16le(g.source));
+  std::string hosts = first.host() + " " + second.host(), state = (dir / "state").string();
+  // Four units at once: two for each host's two slots.
+  ts::ScopedEnv env{{"DISTCC_HOSTS", hosts.c_str()},
+                    {"DISTCC_DIR", state.c_str()},
+                    {"QUENTHAL_CXX_LAUNCHER", "distcc"},
+                    {"QUENTHAL_UNITS", "4"},
+                    {"QUENTHAL_JOBS", "4"}};
+  ts::RunResult compile = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  ASSERT_EQ(compile.status, 0) << compile.err;
+  EXPECT_EQ(compile.err, "");
+  EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, g.output);
+  EXPECT_GE(first.compiles(), 1u) << ts::readFile(dir / "first.log");
+  EXPECT_GE(second.compiles(), 1u) << ts::readFile(dir / "second.log");
+  EXPECT_EQ(first.compiles() + second.compiles(), 4u);
+}
+
+}  // namespace
