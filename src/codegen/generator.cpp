@@ -1,7 +1,9 @@
 #include "codegen/generator.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "codegen/dispatch_table.h"
@@ -36,7 +38,13 @@ void report(std::string_view format, int code) {
 }  // namespace
 
 bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
-                  const PipelineHooks& hooks) {
+                  const PipelineHooks& hooks, platform::File& output) {
+  // The program would replace the source: refused as A.CPP is, before
+  // anything is written.
+  if (platform::isKeptUnwritten(std::string(t::kProgramName))) {
+    report(t::kOpenError, EBUSY);
+    return false;
+  }
   platform::File file = platform::createForWriting(std::string(t::kOutputName));
   if (!file.isOpen()) {
     report(t::kOpenError, platform::lastError());
@@ -54,11 +62,12 @@ bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
   out.writeDirect(t::kMain);
 
   int code = out.failureCode();
-  bool closed = file.close();
-  if (out.failed() || !closed) {
+  bool flushed = !out.failed() && file.flushWrites();
+  if (!flushed) {
     report(t::kWriteError, out.failed() ? code : platform::lastError());
     return false;
   }
+  output = std::move(file);
   return true;
 }
 

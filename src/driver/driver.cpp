@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "codegen/generator.h"
 #include "frontend/analysis.h"
@@ -30,14 +31,15 @@ bool fail(std::string_view format, const std::string& fileName) {
   return false;
 }
 
-// The loaded source. The file stays open, and so held, until the run ends:
-// A.CPP can never take its place.
+// The loaded source. The file is held only while it is read, so that other
+// runs may read it too; from then on it is kept unwritten until the run
+// ends, so that neither A.CPP nor the program can take its place.
 struct Source {
   struct Release {
     size_t bytes;
     void operator()(char16_t* units) const { platform::releaseBlock(units, bytes); }
   };
-  platform::File file;
+  std::optional<platform::KeepUnwritten> kept;
   std::unique_ptr<char16_t[], Release> buffer;
   std::u16string_view text;  // the units after the mark
 };
@@ -45,11 +47,12 @@ struct Source {
 // Opens and reads the file and checks its mark; false once the failure has
 // been reported.
 bool loadSource(const std::string& fileName, Source& source) {
-  source.file = platform::openForReading(fileName);
-  if (!source.file.isOpen()) return fail(kOpenError, fileName);
+  platform::File file = platform::openForReading(fileName);
+  if (!file.isOpen()) return fail(kOpenError, fileName);
+  source.kept.emplace(file.id());
 
   uint32_t size = 0;
-  if (!platform::fileSize(source.file, size)) return fail(kReadError, fileName);
+  if (!platform::fileSize(file, size)) return fail(kReadError, fileName);
   // The bytes are read straight into 16-bit units, so that the text needs no
   // copy of its own: behind the mark they are the units in little-endian
   // order. Without memory for the whole file the load counts as a failed read.
@@ -61,7 +64,8 @@ bool loadSource(const std::string& fileName, Source& source) {
     return fail(kReadError, fileName);
   }
   uint32_t read = 0;
-  if (!platform::readFile(source.file, source.buffer.get(), size, read)) return fail(kReadError, fileName);
+  if (!platform::readFile(file, source.buffer.get(), size, read)) return fail(kReadError, fileName);
+  file.close();
 
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.buffer.get());
   if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return fail(kNotUtf16, fileName);
@@ -119,11 +123,15 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
     findings += frontend::findingLine(finding);
   platform::errorWrite(findings);
 
-  if (!codegen::generateCode(program, cheerLinesEnabled, hooks)) return 1;
-
-  // The compile step's lines come after ours.
+  // The report comes out before A.CPP is written, whatever stops the run.
   platform::consoleFlush();
+  // A.CPP stays held until the compile step is done with it: a second run in
+  // this folder is refused rather than rewriting it under the first one's
+  // compile step.
+  platform::File output;
+  if (!codegen::generateCode(program, cheerLinesEnabled, hooks, output)) return 1;
   int status = hooks.compileStep ? hooks.compileStep() : platform::runCompileCommand();
+  output.close();
   return status == 0 ? 0 : 1;
 }
 
