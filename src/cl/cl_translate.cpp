@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,6 +113,43 @@ std::string runtimeObject() {
   if (folder.empty()) return folder;
   return folder + "/" + QUENTHAL_RUNTIME_FROM_COMPILE_STEP;
 }
+
+// The program is built under a name of its own in its folder and renamed
+// into place once whole, so that a failed or stopped build never leaves a
+// half-written program, nor takes away the one that stood there.
+class ProgramUnderConstruction {
+ public:
+  // Reserves "<output>.tmp.XXXXXX" beside `output`; empty when it cannot.
+  explicit ProgramUnderConstruction(const std::string& output) : output_(output) {
+    std::string pattern = output + ".tmp.XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return;
+    ::close(fd);
+    temporary_ = pattern;
+  }
+  ProgramUnderConstruction(const ProgramUnderConstruction&) = delete;
+  ProgramUnderConstruction& operator=(const ProgramUnderConstruction&) = delete;
+  ~ProgramUnderConstruction() {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  }
+
+  const std::string& temporary() const { return temporary_; }
+
+  // Gives the built program the mode that a linker gives a new one and
+  // renames it into place; false, with errno set, when that fails.
+  bool finish() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(temporary_.c_str(), 0777 & ~mask) != 0 || ::rename(temporary_.c_str(), output_.c_str()) != 0)
+      return false;
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  std::string output_;
+  std::string temporary_;
+};
 
 }  // namespace
 
@@ -249,7 +287,15 @@ int run(int argc, char** argv) {
   }
   // A compiler that stops reading ends the writes, not this process.
   std::signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> args = compilerArguments(output);
+  ProgramUnderConstruction program(output);
+  if (program.temporary().empty()) {
+    std::fprintf(stderr, "quenthal-cl: cannot create a temporary file beside '%s': %s\n", output.c_str(),
+                 std::strerror(errno));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return 2;
+  }
+  std::vector<std::string> args = compilerArguments(program.temporary());
   platform::ProgramHandle compiler = platform::spawnProgram(args, {.stdinFd = pipeFds[0]});
   ::close(pipeFds[0]);
   if (!compiler.running()) {
@@ -261,7 +307,13 @@ int run(int argc, char** argv) {
   writeAll(pipeFds[1], translated);
   ::close(pipeFds[1]);
   int status = platform::waitProgram(compiler);
-  return status < 0 ? 1 : status;
+  if (status != 0) return status < 0 ? 1 : status;
+  if (!program.finish()) {
+    std::fprintf(stderr, "quenthal-cl: cannot put the program in place as '%s': %s\n", output.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace clstep
