@@ -9,6 +9,7 @@
 #include "codegen/dispatch_table.h"
 #include "codegen/templates.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -50,6 +51,9 @@ bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
     report(t::kOpenError, platform::lastError());
     return false;
   }
+  // Until it is whole, an interruption takes it away rather than leave a
+  // half-written A.CPP that passes for a whole one.
+  platform::removeOnInterrupt(t::kOutputName.data());
   ChunkBuffer out(file);
   std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
   Generator gen{out, cheerLinesEnabled, drawRandom};
@@ -63,6 +67,7 @@ bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
 
   int code = out.failureCode();
   bool flushed = !out.failed() && file.flushWrites();
+  platform::removeOnInterrupt(nullptr);
   if (!flushed) {
     report(t::kWriteError, out.failed() ? code : platform::lastError());
     return false;

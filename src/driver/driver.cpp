@@ -3,6 +3,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "frontend/stop_warning.h"
 #include "platform/compile_command.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -79,10 +81,23 @@ bool loadSource(const std::string& fileName, Source& source) {
   return true;
 }
 
+// Standard output that could not be written is told last, on standard
+// error, and fails the run: its caller would otherwise take a lost report
+// for a whole one.
+int toldOutputFailure(int status) {
+  platform::consoleFlush();
+  int code = platform::consoleOutputError();
+  if (code == 0) return status;
+  platform::errorWrite(std::string("quenthal: cannot write to standard output: ") + std::strerror(code) + "\n");
+  return 1;
+}
+
 }  // namespace
 
 int runQuenthal(int argc, char** argv, const Hooks& hooks) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+  platform::ignoreFileSizeSignal();
+  platform::stopOnInterrupt("quenthal");
   bool cheerLinesEnabled = false;
   const char* fileName = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -93,8 +108,7 @@ int runQuenthal(int argc, char** argv, const Hooks& hooks) {
   }
   if (fileName == nullptr) {
     platform::consoleWrite(kUsage);
-    platform::consoleFlush();
-    return 0;
+    return toldOutputFailure(0);
   }
   int status = 1;
   try {
@@ -105,8 +119,7 @@ int runQuenthal(int argc, char** argv, const Hooks& hooks) {
     platform::setLastError(ENOMEM);
     platform::consoleWrite(platform::formatMessage(kNoMemory, {platform::lastError()}));
   }
-  platform::consoleFlush();
-  return status;
+  return toldOutputFailure(status);
 }
 
 int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks& hooks) {
