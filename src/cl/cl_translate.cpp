@@ -16,6 +16,7 @@
 
 #include "build_config.h"
 #include "codegen/templates.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
@@ -126,10 +127,12 @@ class ProgramUnderConstruction {
     if (fd < 0) return;
     ::close(fd);
     temporary_ = pattern;
+    platform::removeOnInterrupt(temporary_.c_str());
   }
   ProgramUnderConstruction(const ProgramUnderConstruction&) = delete;
   ProgramUnderConstruction& operator=(const ProgramUnderConstruction&) = delete;
   ~ProgramUnderConstruction() {
+    platform::removeOnInterrupt(nullptr);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
   }
 
@@ -142,6 +145,7 @@ class ProgramUnderConstruction {
     ::umask(mask);
     if (::chmod(temporary_.c_str(), 0777 & ~mask) != 0 || ::rename(temporary_.c_str(), output_.c_str()) != 0)
       return false;
+    platform::removeOnInterrupt(nullptr);
     temporary_.clear();
     return true;
   }
@@ -287,6 +291,12 @@ int run(int argc, char** argv) {
   }
   // A compiler that stops reading ends the writes, not this process.
   std::signal(SIGPIPE, SIG_IGN);
+  // The compiler runs in a process group of its own, which an interruption
+  // stops whole; quenthal says that it was interrupted. Away from the
+  // terminal's foreground group, its messages must still reach the
+  // terminal, under "stty tostop" too: SIGTTOU stays ignored in it.
+  platform::stopOnInterrupt(nullptr);
+  std::signal(SIGTTOU, SIG_IGN);
   ProgramUnderConstruction program(output);
   if (program.temporary().empty()) {
     std::fprintf(stderr, "quenthal-cl: cannot create a temporary file beside '%s': %s\n", output.c_str(),
@@ -296,7 +306,8 @@ int run(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> args = compilerArguments(program.temporary());
-  platform::ProgramHandle compiler = platform::spawnProgram(args, {.stdinFd = pipeFds[0]});
+  platform::ProgramHandle compiler =
+      platform::spawnProgram(args, {.stdinFd = pipeFds[0], .ownProcessGroup = true});
   ::close(pipeFds[0]);
   if (!compiler.running()) {
     ::close(pipeFds[1]);
