@@ -20,6 +20,8 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 
+extern char** environ;
+
 namespace clstep {
 namespace {
 
@@ -226,6 +228,29 @@ std::string translate(std::string_view source, std::string_view fileName) {
   return out;
 }
 
+std::vector<std::string> compilerEnvironment(const char* const* environment) {
+  static constexpr std::string_view kKeptOut[] = {
+      "CPATH",           "C_INCLUDE_PATH",      "CPLUS_INCLUDE_PATH",  "OBJC_INCLUDE_PATH",
+      "OBJCPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "COMPILER_PATH",       "GCC_EXEC_PREFIX",
+      "DEPENDENCIES_OUTPUT",   "SUNPRO_DEPENDENCIES", "LD_RUN_PATH",   "CCC_OVERRIDE_OPTIONS",
+  };
+  constexpr std::string_view kStandardPath = "PATH=/usr/local/bin:/usr/bin:/bin";
+  std::vector<std::string> out;
+  bool hasPath = false;
+  for (const char* const* e = environment; e && *e; ++e) {
+    std::string_view entry = *e;
+    std::string_view name = entry.substr(0, entry.find('='));
+    if (std::find(std::begin(kKeptOut), std::end(kKeptOut), name) != std::end(kKeptOut)) continue;
+    if (name == "PATH") {
+      if (hasPath || entry.size() == name.size() + 1 || entry.size() == name.size()) continue;
+      hasPath = true;
+    }
+    out.emplace_back(entry);
+  }
+  if (!hasPath) out.emplace_back(kStandardPath);
+  return out;
+}
+
 std::vector<std::string> compilerArguments(const std::string& output) {
   // signed-integer-overflow adds INT_MIN / -1 and INT_MIN % -1 to the
   // checked divisions; under -fwrapv it leaves the wrapping +, - and * alone.
@@ -306,8 +331,9 @@ int run(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> args = compilerArguments(program.temporary());
-  platform::ProgramHandle compiler =
-      platform::spawnProgram(args, {.stdinFd = pipeFds[0], .ownProcessGroup = true});
+  std::vector<std::string> environment = compilerEnvironment(environ);
+  platform::ProgramHandle compiler = platform::spawnProgram(
+      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true});
   ::close(pipeFds[0]);
   if (!compiler.running()) {
     ::close(pipeFds[1]);
