@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -36,6 +38,8 @@ void consoleFlush() {
   noteOutputError();
   std::fflush(stderr);
 }
+
+bool consoleIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 int consoleOutputError() {
   noteOutputError();
