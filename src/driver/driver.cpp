@@ -128,7 +128,10 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
 
   frontend::Program program;
   size_t restOffset = 0;
-  platform::consoleWrite(frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset));
+  std::string report = frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset);
+  // Callers of a file or a pipe rely on the very bytes; a terminal is shown
+  // the source's control characters, which could otherwise drive it.
+  platform::consoleWrite(platform::consoleIsTerminal() ? platform::withControlsShown(report) : report);
   platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
 
   std::string findings;
