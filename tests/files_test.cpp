@@ -1,6 +1,7 @@
-// Files that are not what they seem: a source that is A.CPP under another
-// name, an A.CPP that cannot be written, files held by another run, sources
-// that are no regular files, and names that a shell would read as code.
+// Files that are not what they seem: a source that is A.CPP or the program
+// under another name, an A.CPP that cannot be written, files held by another
+// run, sources that are no regular files, and names that a shell would read
+// as code.
 // QUENTHAL tells each with one clear line, hangs on none and loses nothing.
 // Then A.CPP as a file: an old one is replaced whole, and a failed write or
 // compile is reported with exit status 1.

@@ -1,7 +1,8 @@
 #pragma once
-// The compile command that QUENTHAL runs once A.CPP is closed. In place of
-// "cl a.cpp" it runs the project's own cl-compatible step, quenthal-cl, which
-// lies where the install layout puts it relative to the running quenthal.
+// The compile command that QUENTHAL runs once A.CPP is written, while it
+// still holds it. In place of "cl a.cpp" it runs the project's own
+// cl-compatible step, quenthal-cl, which lies where the install layout puts
+// it relative to the running quenthal.
 
 #include <string>
 
