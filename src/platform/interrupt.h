@@ -3,9 +3,8 @@
 // and how it meets a file-size limit. What is half made is taken away and
 // the children are stopped, so that nothing half-written passes for whole.
 
-#include <sys/types.h>
-
 #include <signal.h>
+#include <sys/types.h>
 
 namespace platform {
 

@@ -73,7 +73,8 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
 
   std::vector<char*> environment;
   if (options.environment) {
-    for (const std::string& entry : *options.environment) environment.push_back(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : *options.environment)
+      environment.push_back(const_cast<char*>(entry.c_str()));
     environment.push_back(nullptr);
   }
   consoleFlush();
