@@ -4,7 +4,6 @@
 // under "env -i") still finds the compiler's own tools.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -38,7 +37,8 @@ const std::string kSayOk = utf16le(
 // there.
 void makePoison(const fs::path& dir) {
   fs::create_directories(dir);
-  for (const char* header : {"stdio.h", "stdlib.h", "cstdio"}) writeFile(dir / header, "#error poisoned header\n");
+  for (const char* header : {"stdio.h", "stdlib.h", "cstdio"})
+    writeFile(dir / header, "#error poisoned header\n");
   for (const char* tool : {"as", "ld", "collect2"}) {
     writeFile(dir / tool, "#!/bin/sh\necho poisoned tool >&2\nexit 1\n");
     fs::permissions(dir / tool, fs::perms::owner_all);
@@ -79,7 +79,8 @@ TEST_P(PoisonedEnvironment, DoesNotReachTheProgram) {
   EXPECT_EQ(r.err, "");
   ASSERT_TRUE(fs::exists(dir / "a"));
   EXPECT_EQ(run(dir / "a", {}, dir.path()).out, "ok");
-  EXPECT_EQ(readFile(dir / "a").find(poison.string()), std::string::npos) << "the program names the poison folder";
+  EXPECT_EQ(readFile(dir / "a").find(poison.string()), std::string::npos)
+      << "the program names the poison folder";
   std::vector<std::string> after;
   for (const fs::directory_entry& e : fs::directory_iterator(poison)) after.push_back(e.path().string());
   EXPECT_EQ(after.size(), before.size()) << "a file was written into the poison folder";

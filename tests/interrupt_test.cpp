@@ -3,9 +3,8 @@
 // temporary program, stops the compile step and all it started, and ends by
 // the signal it was sent.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -46,12 +45,14 @@ std::string longSource() {
   std::string text = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
   for (int i = 0; i < 400; ++i)
     text += "THE STATEMENT SAYING \"" + std::string(100, 'x') + "\" IS LABELED S" + std::to_string(i) + ".\n";
-  return text + "THE STATEMENT GOING FROM S0 TO 1 IS LABELED E0.\nTHE STATEMENT COMING FROM E0 IS LABELED BODY.";
+  return text +
+         "THE STATEMENT GOING FROM S0 TO 1 IS LABELED E0.\nTHE STATEMENT COMING FROM E0 IS LABELED BODY.";
 }
 
 std::vector<std::string> names(const fs::path& dir) {
   std::vector<std::string> out;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -86,7 +87,8 @@ TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
     close(compileStepOut[0]);
     int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0)
+      _exit(126);
     int draws = 0;
     driver::Hooks hooks;
     hooks.drawRandom = [&] {
@@ -94,8 +96,9 @@ TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
       return 0;
     };
     hooks.compileStep = [&] {
-      platform::ProgramHandle fake = platform::spawnProgram({"/bin/sh", "-c", "sleep 60; echo finished"},
-                                                            {.stdoutFd = compileStepOut[1], .ownProcessGroup = true});
+      platform::ProgramHandle fake =
+          platform::spawnProgram({"/bin/sh", "-c", "sleep 60; echo finished"},
+                                 {.stdoutFd = compileStepOut[1], .ownProcessGroup = true});
       close(compileStepOut[1]);
       if (c.moment == Moment::Compiling) raise(c.signal);
       return platform::waitProgram(fake);
@@ -185,7 +188,8 @@ TEST_P(InterruptedCompileStep, LeavesTheOlderProgramAndNoTemporaryFile) {
 
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status) << "\n" << messages;
   EXPECT_EQ(WTERMSIG(status), c.signal);
-  EXPECT_EQ(messages, std::string("quenthal: interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + "\n");
+  EXPECT_EQ(messages,
+            std::string("quenthal: interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + "\n");
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"A.CPP", "a", "s.qnt"}));
   EXPECT_TRUE(readFile(dir / "a") == "an older program") << "the program was replaced";
 }

@@ -31,10 +31,13 @@ const std::string kOutputHeld = "ERROR 16, unable to open output file for writin
 std::string textOf(int program) { return "run" + std::to_string(program); }
 
 std::string sourceSaying(const std::string& text) {
-  return utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
-                 "THE STATEMENT SAYING \"" + text + "\" IS LABELED SAY.\n"
-                 "THE STATEMENT GOING FROM SAY TO 1 IS LABELED ENTRY.\n"
-                 "THE STATEMENT COMING FROM ENTRY IS LABELED BODY.");
+  return utf16le(
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYING \"" +
+      text +
+      "\" IS LABELED SAY.\n"
+      "THE STATEMENT GOING FROM SAY TO 1 IS LABELED ENTRY.\n"
+      "THE STATEMENT COMING FROM ENTRY IS LABELED BODY.");
 }
 
 // Runs started together in one folder, pairs of them at once, round after
@@ -53,9 +56,8 @@ TEST(SameFolder, TwoRunsAtOnceNeverBuildEachOthersProgram) {
     RunResult results[kRuns];
     std::vector<std::thread> runs;
     for (int k = 0; k < kRuns; ++k)
-      runs.emplace_back([&, k] {
-        results[k] = run(quenthalExe(), {textOf(kRuns * round + k) + ".qnt"}, dir.path());
-      });
+      runs.emplace_back(
+          [&, k] { results[k] = run(quenthalExe(), {textOf(kRuns * round + k) + ".qnt"}, dir.path()); });
     for (std::thread& t : runs) t.join();
 
     std::set<std::string> built;

@@ -2,9 +2,8 @@
 // their pictures, so that a source cannot drive the user's terminal; a file
 // or a pipe gets the very bytes.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -63,16 +62,25 @@ TEST(Terminal, ShowsTheControlCharactersOfTheReport) {
   };
   const Case cases[] = {
       {"EscapeSequence", "\x1b[2J\x1b]0;title\x07", "\xE2\x90\x9B[2J\xE2\x90\x9B]0;title\xE2\x90\x87"},
-      {"DeleteAndBackspace", "a\x7F\x08" "b", "a\xE2\x90\xA1\xE2\x90\x88" "b"},
+      {"DeleteAndBackspace",
+       "a\x7F\x08"
+       "b",
+       "a\xE2\x90\xA1\xE2\x90\x88"
+       "b"},
       {"TabsAndLineBreaksStay", "x\ty\r\nz\n", "x\ty\r\nz\n"},
       {"LoneCarriageReturn", "x\ry", "x\xE2\x90\x8Dy"},
-      {"OtherTextStays", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
+      {"OtherTextStays",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     writeFile(dir / "s.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
-                                     "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n" + c.rest));
+                                     "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n" +
+                                     c.rest));
     std::string terminal = runOnTerminal(QUENTHAL_NOCOMPILE_EXE, "s.qnt", dir);
     EXPECT_EQ(terminal, "END OF CODE: \"\n" + c.shown + "\"\r\n(compile step)\n");
     testing_support::RunResult piped = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"s.qnt"}, dir.path());
