@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -199,6 +203,22 @@ TEST(CompileStep, RefusesToOverwriteItsSource) {
     EXPECT_EQ(r.err, c.message);
     for (const std::string& file : c.files) EXPECT_EQ(testing_support::readFile(dir / file), source) << file;
   }
+}
+
+// While another run holds A.CPP (it is writing it, or its own compile step
+// reads it), the compile step started on its own does not read it.
+TEST(CompileStep, RefusesAnAcppThatAnotherRunHolds) {
+  testing_support::ScratchDir dir;
+  testing_support::writeFile(dir / "A.CPP", "int main() { return 7; }\r\n");
+  int held = open((dir / "A.CPP").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  testing_support::RunResult r = testing_support::run(
+      testing_support::layoutUnder(testing_support::buildDir()).compileStep, {"a.cpp"}, dir.path());
+  close(held);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quenthal-cl: 'A.CPP' is held by another run\n");
+  EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
 // A name with an extension builds the executable of that name.

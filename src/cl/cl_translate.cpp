@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "build_config.h"
 #include "codegen/templates.h"
@@ -115,6 +114,38 @@ std::string runtimeObject() {
   std::string folder = platform::executableFolder();
   if (folder.empty()) return folder;
   return folder + "/" + QUENTHAL_RUNTIME_FROM_COMPILE_STEP;
+}
+
+enum class SourceRead { Whole, HeldByAnotherRun, Failed };
+
+// Reads the source whole. A file that a QUENTHAL run holds (an exclusive
+// flock, as it holds A.CPP while writing it and while its compile step runs)
+// may be half written: it is read only when our standard input is that very
+// file, as the run that holds it hands it down to its own compile step.
+SourceRead readSource(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return SourceRead::Failed;
+  // Where the file system has no locks, nobody holds the file either.
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    struct stat ours, given;
+    bool handedDown = fstat(fd, &ours) == 0 && fstat(STDIN_FILENO, &given) == 0 &&
+                      ours.st_dev == given.st_dev && ours.st_ino == given.st_ino;
+    if (!handedDown) {
+      ::close(fd);
+      return SourceRead::HeldByAnotherRun;
+    }
+  }
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return SourceRead::Failed;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return SourceRead::Whole;
 }
 
 // The program is built under a name of its own in its folder and renamed
@@ -300,14 +331,18 @@ int run(int argc, char** argv) {
                stderr);
     return 2;
   }
-  std::ifstream in(*found, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    std::fprintf(stderr, "quenthal-cl: cannot read '%s'\n", found->c_str());
-    return 2;
+  std::string text;
+  switch (readSource(*found, text)) {
+    case SourceRead::Whole:
+      break;
+    case SourceRead::HeldByAnotherRun:
+      std::fprintf(stderr, "quenthal-cl: '%s' is held by another run\n", found->c_str());
+      return 2;
+    case SourceRead::Failed:
+      std::fprintf(stderr, "quenthal-cl: cannot read '%s'\n", found->c_str());
+      return 2;
   }
-  std::string translated = translate(text.str(), *found);
+  std::string translated = translate(text, *found);
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {

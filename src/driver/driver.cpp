@@ -146,7 +146,7 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // compile step.
   platform::File output;
   if (!codegen::generateCode(program, cheerLinesEnabled, hooks, output)) return 1;
-  int status = hooks.compileStep ? hooks.compileStep() : platform::runCompileCommand();
+  int status = hooks.compileStep ? hooks.compileStep() : platform::runCompileCommand(output);
   output.close();
   return status == 0 ? 0 : 1;
 }

@@ -50,6 +50,7 @@ class File {
   friend bool fileSize(const File& file, uint32_t& size);
   friend bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
   friend bool writeFile(File& file, const void* data, size_t count);
+  friend int runCompileCommand(const File& output);
   // Small writes are gathered here and go to the file in large ones: one
   // system call per chunk of generated text would cost more than the rest of
   // the generation.
