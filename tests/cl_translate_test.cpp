@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -201,6 +205,22 @@ TEST(CompileStep, RefusesToOverwriteItsSource) {
   }
 }
 
+// While another run holds A.CPP (it is writing it, or its own compile step
+// reads it), the compile step started on its own does not read it.
+TEST(CompileStep, RefusesAnAcppThatAnotherRunHolds) {
+  testing_support::ScratchDir dir;
+  testing_support::writeFile(dir / "A.CPP", "int main() { return 7; }\r\n");
+  int held = open((dir / "A.CPP").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  testing_support::RunResult r = testing_support::run(
+      testing_support::layoutUnder(testing_support::buildDir()).compileStep, {"a.cpp"}, dir.path());
+  close(held);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quenthal-cl: 'A.CPP' is held by another run\n");
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
 // A name with an extension builds the executable of that name.
 TEST(CompileStep, BuildsTheNameWithoutItsExtension) {
   testing_support::ScratchDir dir;
@@ -209,6 +229,35 @@ TEST(CompileStep, BuildsTheNameWithoutItsExtension) {
       testing_support::layoutUnder(testing_support::buildDir()).compileStep, {"a.cpp"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(testing_support::run(dir / "a", {}, dir.path()).status, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// What the host compiler sees of the environment: the rest as it stands
+// (the locale, TMPDIR, a user's PATH), a standard PATH where there is none.
+TEST(CompileStep, HandsTheCompilerACleanedEnvironment) {
+  struct Case {
+    std::vector<const char*> given;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"LANG=de_DE.UTF-8", "PATH=/opt/bin:/usr/bin", "TMPDIR=/var/tmp"},
+       {"LANG=de_DE.UTF-8", "PATH=/opt/bin:/usr/bin", "TMPDIR=/var/tmp"}},
+      {{}, {"PATH=/usr/local/bin:/usr/bin:/bin"}},
+      {{"PATH=", "LC_ALL=C"}, {"LC_ALL=C", "PATH=/usr/local/bin:/usr/bin:/bin"}},
+      {{"CPATH=/x", "C_INCLUDE_PATH=/x", "CPLUS_INCLUDE_PATH=/x", "OBJC_INCLUDE_PATH=/x",
+        "OBJCPLUS_INCLUDE_PATH=/x", "LIBRARY_PATH=/x", "COMPILER_PATH=/x", "GCC_EXEC_PREFIX=/x",
+        "DEPENDENCIES_OUTPUT=/x", "SUNPRO_DEPENDENCIES=/x", "LD_RUN_PATH=/x", "CCC_OVERRIDE_OPTIONS=+x",
+        "CPATHS=/kept", "PATH=/bin"},
+       {"CPATHS=/kept", "PATH=/bin"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> environment = c.given;
+    environment.push_back(nullptr);
+    EXPECT_EQ(clstep::compilerEnvironment(environment.data()), c.expected);
+  }
 }
 
 }  // namespace

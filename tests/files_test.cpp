@@ -1,6 +1,7 @@
-// Files that are not what they seem: a source that is A.CPP under another
-// name, an A.CPP that cannot be written, files held by another run, sources
-// that are no regular files, and names that a shell would read as code.
+// Files that are not what they seem: a source that is A.CPP or the program
+// under another name, an A.CPP that cannot be written, files held by another
+// run, sources that are no regular files, and names that a shell would read
+// as code.
 // QUENTHAL tells each with one clear line, hangs on none and loses nothing.
 // Then A.CPP as a file: an old one is replaced whole, and a failed write or
 // compile is reported with exit status 1.
@@ -75,16 +76,23 @@ TEST_P(OutputRefusalTest, LeavesEverythingAsItWas) {
   writeFile(dir / "s.qnt", kSource);
   c.make(dir);
   bool acppIsFile = fs::is_regular_file(dir / "A.CPP");
+  bool acppExists = fs::exists(dir / "A.CPP");
   std::string before = acppIsFile ? readFile(dir / "A.CPP") : "";
+  bool programExists = fs::exists(dir / "a");
+  std::string programBefore = programExists ? readFile(dir / "a") : "";
   RunResult r = testing_support::run(quenthalExe(), {c.source}, dir.path());
   EXPECT_EQ(r.out, kReport + c.error);
   EXPECT_EQ(r.status, 1);
   if (acppIsFile) {
     EXPECT_EQ(readFile(dir / "A.CPP"), before);
   }
+  EXPECT_EQ(fs::exists(dir / "A.CPP"), acppExists);
   EXPECT_EQ(fs::is_directory(dir / "A.CPP"), std::string_view(c.name) == "AcppIsAFolder");
-  EXPECT_EQ(readFile(dir / "s.qnt"), kSource);
-  EXPECT_FALSE(fs::exists(dir / "a"));
+  EXPECT_EQ(readFile(dir / c.source), kSource);
+  ASSERT_EQ(fs::exists(dir / "a"), programExists);
+  if (programExists) {
+    EXPECT_EQ(readFile(dir / "a"), programBefore);
+  }
 }
 
 void makeFifo(const fs::path& path) {
@@ -103,6 +111,14 @@ const RefusalCase kRefusals[] = {
   {"ThroughFolderSymlink", [](const ScratchDir& d) {
      writeFile(d / "A.CPP", kSource);
      fs::create_directory_symlink(".", d / "here"); }, "here/A.CPP", kOutputHeld},
+  // The program "a" would take the place of the source: refused the same
+  // way, before A.CPP is made.
+  {"SourceIsTheProgram",   [](const ScratchDir& d) { writeFile(d / "a", kSource); }, "a", kOutputHeld},
+  {"SourceLinksToTheProgram", [](const ScratchDir& d) {
+     fs::rename(d / "s.qnt", d / "a");
+     fs::create_symlink("a", d / "s.qnt"); }, "s.qnt", kOutputHeld},
+  {"ProgramLinksToSource", [](const ScratchDir& d) { fs::create_symlink("s.qnt", d / "a"); }, "s.qnt", kOutputHeld},
+  {"HardLinkAsTheProgram", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "a"); }, "s.qnt", kOutputHeld},
   {"AcppIsAFolder",        [](const ScratchDir& d) { fs::create_directory(d / "A.CPP"); }, "s.qnt",
    "ERROR " + std::to_string(EISDIR) + ", unable to open output file for writing\n"},
   // A FIFO that nobody reads would block the open for ever.

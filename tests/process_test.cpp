@@ -120,21 +120,47 @@ TEST(SpawnProgram, RunsSeveralChildrenAtOnce) {
   }
 }
 
-// We may ignore SIGPIPE for our own writes; a child starts with it at its
-// default all the same.
+// We may ignore SIGPIPE for our own writes, and SIGXFSZ so that a write past
+// the file-size limit fails instead; a child starts with both at their
+// defaults all the same.
 TEST(SpawnProgram, StartsTheChildWithSigpipeAtItsDefault) {
-  struct sigaction ignore = {}, before = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &before);
+  for (int signal : {SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE(signal);
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal, &ignore, &before);
+    Pipe out;
+    ProgramHandle child =
+        spawnProgram({"/bin/grep", "^SigIgn:", "/proc/self/status"}, {.stdoutFd = out.fds[1]});
+    out.closeWrite();
+    EXPECT_EQ(waitProgram(child), 0);
+    sigaction(signal, &before, nullptr);
+    std::string line = out.readAll();
+    ASSERT_TRUE(line.starts_with("SigIgn:")) << line;
+    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (signal - 1)), 0u) << line;
+  }
+}
+
+// A child may be given an environment of its own, and a process group of
+// its own, whose leader it is.
+TEST(SpawnProgram, GivesTheChildItsEnvironmentAndProcessGroup) {
+  const std::vector<std::string> environment = {"ONLY=this"};
   Pipe out;
-  ProgramHandle child = spawnProgram({"/bin/grep", "^SigIgn:", "/proc/self/status"}, {.stdoutFd = out.fds[1]});
+  const std::string script = "echo \"$ONLY ${HOME-unset}\"; cut -d' ' -f5 /proc/$$/stat; echo $$";
+  ProgramHandle child =
+      spawnProgram({"/bin/sh", "-c", script},
+                   {.stdoutFd = out.fds[1], .environment = &environment, .ownProcessGroup = true});
   out.closeWrite();
   EXPECT_EQ(waitProgram(child), 0);
-  sigaction(SIGPIPE, &before, nullptr);
-  std::string line = out.readAll();
-  ASSERT_TRUE(line.starts_with("SigIgn:")) << line;
-  unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-  EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;
+  std::string text = out.readAll();
+  size_t first = text.find('\n');
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.substr(0, first), "this unset");
+  std::string rest = text.substr(first + 1);
+  size_t second = rest.find('\n');
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_EQ(std::stol(rest.substr(0, second)), std::stol(rest.substr(second + 1))) << text;
 }
 
 }  // namespace

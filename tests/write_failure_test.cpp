@@ -122,3 +122,39 @@ TEST(WriteFailure, OnFullFileSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real QUENTHAL under a file-size limit that it did not choose: the
+// write past it fails and is told, rather than the signal ending the run
+// without a word, and nothing is compiled.
+TEST(WriteFailure, AtFileSizeLimitSetByTheCaller) {
+  ScratchDir dir;
+  writeFile(dir / "p.qnt", utf16le(source()));
+  testing_support::RunSetup setup;
+  setup.fileSizeLimit = 20000;
+  RunResult r = testing_support::run(testing_support::quenthalExe(), {"p.qnt"}, dir.path(), setup);
+  EXPECT_EQ(r.out, std::string(kReport) + "ERROR 27, unable to write output file\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(fs::file_size(dir / "A.CPP"), 20000u);
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+// Standard output that cannot be written: told on standard error, and the
+// run ends with status 1 whatever it would have ended with.
+TEST(WriteFailure, OnStandardOutputIsTold) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::vector<std::string> commandLines[] = {{"p.qnt"}, {}, {"missing.qnt"}};
+  for (const std::vector<std::string>& args : commandLines) {
+    SCOPED_TRACE(args.empty() ? "(no arguments)" : args[0]);
+    ScratchDir dir;
+    writeFile(dir / "p.qnt", utf16le(source()));
+    testing_support::RunSetup setup;
+    setup.stdoutPath = "/dev/full";
+    RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, args, dir.path(), setup);
+    EXPECT_EQ(r.err, "quenthal: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+}  // namespace

@@ -113,6 +113,7 @@ struct Job {
   std::vector<std::string> argv;
   std::string folder;     // where it runs; empty: here
   std::string errorFile;  // its standard error
+  char* const* environment = environ;
 };
 
 void appendToFile(const std::string& path, std::string_view text) {
@@ -139,7 +140,7 @@ pid_t spawnJob(const Job& job, const sigset_t& mask) {
   for (const std::string& a : job.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  int error = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  int error = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), job.environment);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
@@ -235,7 +236,7 @@ struct Attempt {
 };
 
 Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units,
-                const std::string& output, const BuildSettings& settings,
+                const std::string& output, char* const* environment, const BuildSettings& settings,
                 const SignalGuard& guard) {
   Attempt attempt;
   std::vector<Job> compiles;
@@ -252,7 +253,7 @@ Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units,
       attempt.messages = "quenthal-cl: cannot write a unit into " + folder.path() + "\n";
       return attempt;
     }
-    Job job{settings.launcher, folder.path(), folder.path() + "/" + name + ".err"};
+    Job job{settings.launcher, folder.path(), folder.path() + "/" + name + ".err", environment};
     job.argv.push_back(QUENTHAL_HOST_CXX);
     for (std::string& flag : hostFlags()) job.argv.push_back(std::move(flag));
     for (const std::string& rest : {std::string("-c"), name + ".cpp", std::string("-o"), name + ".o"})
@@ -268,7 +269,8 @@ Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units,
     if (status != 0 && attempt.status == 0) attempt.status = status;
   if (attempt.stop != 0 || attempt.status != 0) return attempt;
 
-  Job link{{QUENTHAL_HOST_CXX}, "", folder.path() + "/" + std::string(kUnitFolder) + "/link.err"};
+  Job link{{QUENTHAL_HOST_CXX}, "", folder.path() + "/" + std::string(kUnitFolder) + "/link.err",
+           environment};
   if (*QUENTHAL_FAST_LINKER) link.argv.push_back(QUENTHAL_FAST_LINKER);
   for (std::string& flag : hostFlags()) link.argv.push_back(std::move(flag));
   link.argv.insert(link.argv.end(), objects.begin(), objects.end());
@@ -346,10 +348,15 @@ size_t unitCount(size_t statements, const BuildSettings& settings) {
 }
 
 std::optional<int> buildUnits(const std::string& translated, const std::string& sourceName,
-                              const std::string& output, const BuildSettings& settings) {
+                              const std::string& output, const std::vector<std::string>& environment,
+                              const BuildSettings& settings) {
   size_t wanted = settings.units != 0 ? settings.units : unitCount(countStatements(translated), settings);
   std::vector<std::string> units = splitUnits(translated, wanted);
   if (units.size() == 1 && settings.launcher.empty()) return std::nullopt;
+
+  std::vector<char*> entries;
+  for (const std::string& entry : environment) entries.push_back(const_cast<char*>(entry.c_str()));
+  entries.push_back(nullptr);
 
   SignalGuard guard;
   TempFolder folder;
@@ -370,15 +377,16 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
   }
   std::filesystem::create_symlink(std::filesystem::absolute(sourceName, linkError),
                                   folder.path() + "/" + sourceName, linkError);
-  Attempt attempt = buildIn(folder, units, output, settings, guard);
+  Attempt attempt = buildIn(folder, units, output, entries.data(), settings, guard);
   if (attempt.stop == 0 && units.size() > 1 && (attempt.status != 0 || !attempt.messages.empty())) {
     // The one unit says it exactly as it would have without the split.
     if (settings.launcher.empty()) return std::nullopt;
-    attempt = buildIn(folder, {translated}, output, settings, guard);
+    attempt = buildIn(folder, {translated}, output, entries.data(), settings, guard);
   }
   folder.remove();
   if (attempt.stop != 0) {
-    signal(attempt.stop, SIG_DFL);
+    // The stop is raised again with the handler that was there before, which
+    // takes away what else is half made and ends the process by the signal.
     guard.restore();
     raise(attempt.stop);
     return 128 + attempt.stop;

@@ -38,7 +38,9 @@ size_t unitCount(size_t statements, const BuildSettings& settings);
 // the one-unit build from standard input is the one to run: a small program
 // without launcher, or a split build whose units failed or said anything,
 // so that the one unit gives the messages exactly as it always has.
+// The compiles and the link run with `environment` ("NAME=value" entries).
 std::optional<int> buildUnits(const std::string& translated, const std::string& sourceName,
-                              const std::string& output, const BuildSettings& settings);
+                              const std::string& output, const std::vector<std::string>& environment,
+                              const BuildSettings& settings);
 
 }  // namespace clstep

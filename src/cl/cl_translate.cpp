@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,14 +12,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "build_config.h"
 #include "cl/cl_build.h"
 #include "codegen/templates.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+
+extern char** environ;
 
 namespace clstep {
 namespace {
@@ -116,6 +119,89 @@ std::string runtimeObject() {
   return folder + "/" + QUENTHAL_RUNTIME_FROM_COMPILE_STEP;
 }
 
+namespace {
+
+enum class SourceRead { Whole, HeldByAnotherRun, Failed };
+
+// Reads the source whole. A file that a QUENTHAL run holds (an exclusive
+// flock, as it holds A.CPP while writing it and while its compile step runs)
+// may be half written: it is read only when our standard input is that very
+// file, as the run that holds it hands it down to its own compile step.
+SourceRead readSource(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return SourceRead::Failed;
+  // Where the file system has no locks, nobody holds the file either.
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    struct stat ours, given;
+    bool handedDown = fstat(fd, &ours) == 0 && fstat(STDIN_FILENO, &given) == 0 &&
+                      ours.st_dev == given.st_dev && ours.st_ino == given.st_ino;
+    if (!handedDown) {
+      ::close(fd);
+      return SourceRead::HeldByAnotherRun;
+    }
+  }
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return SourceRead::Failed;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return SourceRead::Whole;
+}
+
+// The program is built under a name of its own in its folder and renamed
+// into place once whole, so that a failed or stopped build never leaves a
+// half-written program, nor takes away the one that stood there.
+class ProgramUnderConstruction {
+ public:
+  // Reserves "<output>.tmp.XXXXXX" beside `output`; empty when it cannot.
+  explicit ProgramUnderConstruction(const std::string& output) : output_(output) {
+    std::string pattern = output + ".tmp.XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return;
+    ::close(fd);
+    temporary_ = pattern;
+    platform::removeOnInterrupt(temporary_.c_str());
+  }
+  ProgramUnderConstruction(const ProgramUnderConstruction&) = delete;
+  ProgramUnderConstruction& operator=(const ProgramUnderConstruction&) = delete;
+  ~ProgramUnderConstruction() {
+    platform::removeOnInterrupt(nullptr);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  }
+
+  const std::string& temporary() const { return temporary_; }
+
+  // Gives the built program the mode that a linker gives a new one and
+  // renames it into place; false, with errno set, when that fails.
+  bool finish() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(temporary_.c_str(), 0777 & ~mask) != 0 || ::rename(temporary_.c_str(), output_.c_str()) != 0)
+      return false;
+    platform::removeOnInterrupt(nullptr);
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  std::string output_;
+  std::string temporary_;
+};
+
+int finishProgram(ProgramUnderConstruction& program, const std::string& output) {
+  if (program.finish()) return 0;
+  std::fprintf(stderr, "quenthal-cl: cannot put the program in place as '%s': %s\n", output.c_str(),
+               std::strerror(errno));
+  return 1;
+}
+
+}  // namespace
+
 std::optional<std::string> findSource(const std::string& folder, const std::string& name) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return std::nullopt;
@@ -185,6 +271,29 @@ std::string translate(std::string_view source, std::string_view fileName) {
   return out;
 }
 
+std::vector<std::string> compilerEnvironment(const char* const* environment) {
+  static constexpr std::string_view kKeptOut[] = {
+      "CPATH",           "C_INCLUDE_PATH",      "CPLUS_INCLUDE_PATH",  "OBJC_INCLUDE_PATH",
+      "OBJCPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "COMPILER_PATH",       "GCC_EXEC_PREFIX",
+      "DEPENDENCIES_OUTPUT",   "SUNPRO_DEPENDENCIES", "LD_RUN_PATH",   "CCC_OVERRIDE_OPTIONS",
+  };
+  constexpr std::string_view kStandardPath = "PATH=/usr/local/bin:/usr/bin:/bin";
+  std::vector<std::string> out;
+  bool hasPath = false;
+  for (const char* const* e = environment; e && *e; ++e) {
+    std::string_view entry = *e;
+    std::string_view name = entry.substr(0, entry.find('='));
+    if (std::find(std::begin(kKeptOut), std::end(kKeptOut), name) != std::end(kKeptOut)) continue;
+    if (name == "PATH") {
+      if (hasPath || entry.size() == name.size() + 1 || entry.size() == name.size()) continue;
+      hasPath = true;
+    }
+    out.emplace_back(entry);
+  }
+  if (!hasPath) out.emplace_back(kStandardPath);
+  return out;
+}
+
 std::vector<std::string> hostFlags() {
   // signed-integer-overflow adds INT_MIN / -1 and INT_MIN % -1 to the
   // checked divisions; under -fwrapv it leaves the wrapping +, - and * alone.
@@ -233,17 +342,20 @@ int run(int argc, char** argv) {
                stderr);
     return 2;
   }
-  std::ifstream in(*found, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    std::fprintf(stderr, "quenthal-cl: cannot read '%s'\n", found->c_str());
-    return 2;
+  std::string text;
+  switch (readSource(*found, text)) {
+    case SourceRead::Whole:
+      break;
+    case SourceRead::HeldByAnotherRun:
+      std::fprintf(stderr, "quenthal-cl: '%s' is held by another run\n", found->c_str());
+      return 2;
+    case SourceRead::Failed:
+      std::fprintf(stderr, "quenthal-cl: cannot read '%s'\n", found->c_str());
+      return 2;
   }
-  std::string translated = translate(text.str(), *found);
+  std::string translated = translate(text, *found);
   std::optional<BuildSettings> settings = readSettings();
   if (!settings) return 2;
-  if (std::optional<int> status = buildUnits(translated, *found, output, *settings)) return *status;
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -252,8 +364,30 @@ int run(int argc, char** argv) {
   }
   // A compiler that stops reading ends the writes, not this process.
   std::signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> args = compilerArguments(output);
-  platform::ProgramHandle compiler = platform::spawnProgram(args, {.stdinFd = pipeFds[0]});
+  // The compiler runs in a process group of its own, which an interruption
+  // stops whole; quenthal says that it was interrupted. Away from the
+  // terminal's foreground group, its messages must still reach the
+  // terminal, under "stty tostop" too: SIGTTOU stays ignored in it.
+  platform::stopOnInterrupt(nullptr);
+  std::signal(SIGTTOU, SIG_IGN);
+  ProgramUnderConstruction program(output);
+  if (program.temporary().empty()) {
+    std::fprintf(stderr, "quenthal-cl: cannot create a temporary file beside '%s': %s\n", output.c_str(),
+                 std::strerror(errno));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return 2;
+  }
+  std::vector<std::string> environment = compilerEnvironment(environ);
+  if (std::optional<int> status =
+          buildUnits(translated, *found, program.temporary(), environment, *settings)) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return *status != 0 ? *status : finishProgram(program, output);
+  }
+  std::vector<std::string> args = compilerArguments(program.temporary());
+  platform::ProgramHandle compiler = platform::spawnProgram(
+      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true});
   ::close(pipeFds[0]);
   if (!compiler.running()) {
     ::close(pipeFds[1]);
@@ -264,7 +398,8 @@ int run(int argc, char** argv) {
   writeAll(pipeFds[1], translated);
   ::close(pipeFds[1]);
   int status = platform::waitProgram(compiler);
-  return status < 0 ? 1 : status;
+  if (status != 0) return status < 0 ? 1 : status;
+  return finishProgram(program, output);
 }
 
 }  // namespace clstep

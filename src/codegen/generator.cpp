@@ -1,12 +1,15 @@
 #include "codegen/generator.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "codegen/dispatch_table.h"
 #include "codegen/templates.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -36,12 +39,21 @@ void report(std::string_view format, int code) {
 }  // namespace
 
 bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
-                  const PipelineHooks& hooks) {
+                  const PipelineHooks& hooks, platform::File& output) {
+  // The program would replace the source: refused as A.CPP is, before
+  // anything is written.
+  if (platform::isKeptUnwritten(std::string(t::kProgramName))) {
+    report(t::kOpenError, EBUSY);
+    return false;
+  }
   platform::File file = platform::createForWriting(std::string(t::kOutputName));
   if (!file.isOpen()) {
     report(t::kOpenError, platform::lastError());
     return false;
   }
+  // Until it is whole, an interruption takes it away rather than leave a
+  // half-written A.CPP that passes for a whole one.
+  platform::removeOnInterrupt(t::kOutputName.data());
   ChunkBuffer out(file);
   std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
   Generator gen{out, cheerLinesEnabled, drawRandom};
@@ -54,11 +66,13 @@ bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
   out.writeDirect(t::kMain);
 
   int code = out.failureCode();
-  bool closed = file.close();
-  if (out.failed() || !closed) {
+  bool flushed = !out.failed() && file.flushWrites();
+  platform::removeOnInterrupt(nullptr);
+  if (!flushed) {
     report(t::kWriteError, out.failed() ? code : platform::lastError());
     return false;
   }
+  output = std::move(file);
   return true;
 }
 

@@ -11,10 +11,13 @@ namespace codegen {
 
 // Writes A.CPP in the working directory; with `cheerLinesEnabled` ("/O")
 // statement methods may get a cheer line, drawn from hooks.drawRandom.
-// Returns false when A.CPP cannot be created or written; the failure has
-// been reported on the console.
+// A.CPP is handed back in `output` written whole and still held, for the
+// caller to let go once the compile step is done with it. Returns false when
+// A.CPP cannot be created or written, or when the program built from it
+// would take the place of a file kept unwritten (the source); the failure
+// has been reported on the console.
 bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
-                  const PipelineHooks& hooks);
+                  const PipelineHooks& hooks, platform::File& output);
 
 // What the per-function writers share.
 struct Generator {

@@ -10,6 +10,8 @@ namespace codegen::templates {
 using T = std::string_view;
 
 inline constexpr T kOutputName = "A.CPP";
+// The program that the compile step builds from it.
+inline constexpr T kProgramName = "a";
 
 inline constexpr T kOpenError = "ERROR %d, unable to open output file for writing\n";
 inline constexpr T kWriteError = "ERROR %d, unable to write output file\n";

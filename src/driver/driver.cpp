@@ -3,8 +3,10 @@
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "codegen/generator.h"
 #include "driver/encoding_hint.h"
@@ -13,6 +15,7 @@
 #include "frontend/stop_warning.h"
 #include "platform/compile_command.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -31,14 +34,15 @@ bool fail(std::string_view format, const std::string& fileName) {
   return false;
 }
 
-// The loaded source. The file stays open, and so held, until the run ends:
-// A.CPP can never take its place.
+// The loaded source. The file is held only while it is read, so that other
+// runs may read it too; from then on it is kept unwritten until the run
+// ends, so that neither A.CPP nor the program can take its place.
 struct Source {
   struct Release {
     size_t bytes;
     void operator()(char16_t* units) const { platform::releaseBlock(units, bytes); }
   };
-  platform::File file;
+  std::optional<platform::KeepUnwritten> kept;
   std::unique_ptr<char16_t[], Release> buffer;
   std::u16string_view text;  // the units after the mark
 };
@@ -49,9 +53,9 @@ using Buffer = std::unique_ptr<char16_t[], Source::Release>;
 // into 16-bit units, so that the text needs no copy of its own: behind the
 // mark they are the units in little-endian order. Without memory for the
 // whole file the load counts as a failed read.
-bool readWholeFile(Source& source, uint32_t& read) {
+bool readWholeFile(platform::File& file, Source& source, uint32_t& read) {
   uint32_t size = 0;
-  if (!platform::fileSize(source.file, size)) return false;
+  if (!platform::fileSize(file, size)) return false;
   size_t bufferBytes = (size / 2 + 1) * sizeof(char16_t);
   source.buffer =
       Buffer(static_cast<char16_t*>(platform::allocateBlock(bufferBytes)), Source::Release{bufferBytes});
@@ -59,14 +63,14 @@ bool readWholeFile(Source& source, uint32_t& read) {
     platform::setLastError(ENOMEM);
     return false;
   }
-  return platform::readFile(source.file, source.buffer.get(), size, read);
+  return platform::readFile(file, source.buffer.get(), size, read);
 }
 
 // A pipe or a device tells no size: it is read to its end.
-bool readWholeStream(Source& source, uint32_t& read) {
+bool readWholeStream(platform::File& file, Source& source, uint32_t& read) {
   void* block = nullptr;
   size_t blockBytes = 0;
-  if (!platform::readStream(source.file, block, blockBytes, read)) return false;
+  if (!platform::readStream(file, block, blockBytes, read)) return false;
   source.buffer = Buffer(static_cast<char16_t*>(block), Source::Release{blockBytes});
   return true;
 }
@@ -82,13 +86,15 @@ bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isSt
 // Opens and reads the file and checks its mark; false once the failure has
 // been reported.
 bool loadSource(const std::string& fileName, Source& source) {
-  source.file = platform::openForReading(fileName);
-  if (!source.file.isOpen()) return fail(kOpenError, fileName);
+  platform::File file = platform::openForReading(fileName);
+  if (!file.isOpen()) return fail(kOpenError, fileName);
+  source.kept.emplace(file.id());
 
-  bool isStream = platform::isStream(source.file);
+  bool isStream = platform::isStream(file);
   uint32_t read = 0;
-  if (!(isStream ? readWholeStream(source, read) : readWholeFile(source, read)))
+  if (!(isStream ? readWholeStream(file, source, read) : readWholeFile(file, source, read)))
     return fail(kReadError, fileName);
+  file.close();
 
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.buffer.get());
   if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
@@ -103,10 +109,23 @@ bool loadSource(const std::string& fileName, Source& source) {
   return true;
 }
 
+// Standard output that could not be written is told last, on standard
+// error, and fails the run: its caller would otherwise take a lost report
+// for a whole one.
+int toldOutputFailure(int status) {
+  platform::consoleFlush();
+  int code = platform::consoleOutputError();
+  if (code == 0) return status;
+  platform::errorWrite(std::string("quenthal: cannot write to standard output: ") + std::strerror(code) + "\n");
+  return 1;
+}
+
 }  // namespace
 
 int runQuenthal(int argc, char** argv, const Hooks& hooks) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+  platform::ignoreFileSizeSignal();
+  platform::stopOnInterrupt("quenthal");
   bool cheerLinesEnabled = false;
   const char* fileName = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -117,8 +136,7 @@ int runQuenthal(int argc, char** argv, const Hooks& hooks) {
   }
   if (fileName == nullptr) {
     platform::consoleWrite(kUsage);
-    platform::consoleFlush();
-    return 0;
+    return toldOutputFailure(0);
   }
   int status = 1;
   try {
@@ -129,8 +147,7 @@ int runQuenthal(int argc, char** argv, const Hooks& hooks) {
     platform::setLastError(ENOMEM);
     platform::consoleWrite(platform::formatMessage(kNoMemory, {platform::lastError()}));
   }
-  platform::consoleFlush();
-  return status;
+  return toldOutputFailure(status);
 }
 
 int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks& hooks) {
@@ -139,7 +156,10 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
 
   frontend::Program program;
   size_t restOffset = 0;
-  platform::consoleWrite(frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset));
+  std::string report = frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset);
+  // Callers of a file or a pipe rely on the very bytes; a terminal is shown
+  // the source's control characters, which could otherwise drive it.
+  platform::consoleWrite(platform::consoleIsTerminal() ? platform::withControlsShown(report) : report);
   platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
 
   std::string findings;
@@ -147,11 +167,15 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
     findings += frontend::findingLine(finding);
   platform::errorWrite(findings);
 
-  if (!codegen::generateCode(program, cheerLinesEnabled, hooks)) return 1;
-
-  // The compile step's lines come after ours.
+  // The report comes out before A.CPP is written, whatever stops the run.
   platform::consoleFlush();
-  int status = hooks.compileStep ? hooks.compileStep() : platform::runCompileCommand();
+  // A.CPP stays held until the compile step is done with it: a second run in
+  // this folder is refused rather than rewriting it under the first one's
+  // compile step.
+  platform::File output;
+  if (!codegen::generateCode(program, cheerLinesEnabled, hooks, output)) return 1;
+  int status = hooks.compileStep ? hooks.compileStep() : platform::runCompileCommand(output);
+  output.close();
   return status == 0 ? 0 : 1;
 }
 

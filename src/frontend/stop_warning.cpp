@@ -13,14 +13,6 @@ constexpr std::string_view kStopWarning = ": warning: the source cannot be read 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Control units would be invisible or act on the terminal (U+0000 among
-// them, where the report line stops), so the line shows their pictures.
-char16_t shown(char16_t c) {
-  if (c < 0x20 && c != u'\t') return static_cast<char16_t>(0x2400 + c);
-  if (c == 0x7F) return 0x2421;
-  return c;
-}
-
 }  // namespace
 
 std::string stopWarning(std::string_view fileName, std::u16string_view text, size_t restOffset) {
@@ -41,7 +33,9 @@ std::string stopWarning(std::string_view fileName, std::u16string_view text, siz
   out += kStopWarning;
 
   std::u16string sourceLine(text.substr(lineStart, lineEnd - lineStart));
-  std::transform(sourceLine.begin(), sourceLine.end(), sourceLine.begin(), shown);
+  // Control units would be invisible or act on the terminal, so the line
+  // shows their pictures.
+  std::transform(sourceLine.begin(), sourceLine.end(), sourceLine.begin(), platform::shownControl);
   platform::appendUtf8(out, sourceLine);
   out += '\n';
 

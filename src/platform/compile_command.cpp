@@ -15,7 +15,7 @@ std::string compileStepPath() {
   return folder + "/" + QUENTHAL_COMPILE_STEP_FROM_QUENTHAL;
 }
 
-int runCompileCommand() {
+int runCompileCommand(const File& output) {
   // No falling back to the working directory: whatever program lay there
   // under that name would run.
   std::string step = compileStepPath();
@@ -24,7 +24,7 @@ int runCompileCommand() {
     return -1;
   }
   consoleFlush();
-  ProgramHandle program = spawnProgram({step, "a.cpp"});
+  ProgramHandle program = spawnProgram({step, "a.cpp"}, {.stdinFd = output.fd_});
   if (!program.running()) {
     errorWrite("quenthal: cannot run '" + step + "': " + std::strerror(lastError()) + "\n");
     return -1;

@@ -13,5 +13,9 @@ void consoleWrite(std::string_view bytes);
 void errorWrite(std::string_view bytes);
 // Flushes both, so that a child process's lines come after ours.
 void consoleFlush();
+// True when standard output is a terminal.
+bool consoleIsTerminal();
+// The error of the first write to standard output that failed, or 0.
+int consoleOutputError();
 
 }  // namespace platform

@@ -27,6 +27,13 @@ std::set<std::pair<dev_t, ino_t>>& heldFiles() {
   return held;
 }
 
+// Files read and let go that must still not be written, by device and inode;
+// a multiset, as two guards may keep the same file.
+std::multiset<std::pair<dev_t, ino_t>>& keptFiles() {
+  static std::multiset<std::pair<dev_t, ino_t>> kept;
+  return kept;
+}
+
 int gWritesBeforeFailure = -1;
 int gWriteFailureCode = 0;
 
@@ -36,7 +43,7 @@ int failWith(int code) {
 }
 
 // Registers and locks an open descriptor; on refusal closes it and sets EBUSY.
-bool hold(int fd, dev_t& dev, ino_t& ino, mode_t* mode = nullptr) {
+bool hold(int fd, dev_t& dev, ino_t& ino, bool forWriting, mode_t* mode = nullptr) {
   struct stat st;
   if (fstat(fd, &st) != 0) {
     failWith(errno);
@@ -44,7 +51,7 @@ bool hold(int fd, dev_t& dev, ino_t& ino, mode_t* mode = nullptr) {
     return false;
   }
   auto key = std::make_pair(st.st_dev, st.st_ino);
-  if (heldFiles().count(key) != 0) {
+  if (heldFiles().count(key) != 0 || (forWriting && keptFiles().count(key) != 0)) {
     failWith(EBUSY);
     ::close(fd);
     return false;
@@ -73,6 +80,18 @@ bool clearNonBlocking(int fd) {
 
 int lastError() { return gLastError; }
 void setLastError(int code) { gLastError = code; }
+
+KeepUnwritten::KeepUnwritten(FileId id) : id_(id) { keptFiles().insert({id.dev, id.ino}); }
+
+KeepUnwritten::~KeepUnwritten() {
+  auto& kept = keptFiles();
+  if (auto at = kept.find({id_.dev, id_.ino}); at != kept.end()) kept.erase(at);
+}
+
+bool isKeptUnwritten(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && keptFiles().count({st.st_dev, st.st_ino}) != 0;
+}
 
 File::File(File&& other) noexcept { *this = std::move(other); }
 
@@ -133,7 +152,7 @@ File openForReading(const std::string& path) {
     return file;
   }
   mode_t mode = 0;
-  if (!hold(fd, file.dev_, file.ino_, &mode)) return file;
+  if (!hold(fd, file.dev_, file.ino_, false, &mode)) return file;
   file.fd_ = fd;
   // A stream is read to its end: its reads wait for the bytes to come, and
   // a FIFO whose writer is gone, or never came, ends at once.
@@ -155,7 +174,7 @@ File createForWriting(const std::string& path) {
     failWith(errno);
     return file;
   }
-  if (!hold(fd, file.dev_, file.ino_)) return file;
+  if (!hold(fd, file.dev_, file.ino_, true)) return file;
   file.fd_ = fd;
   struct stat st;
   int flags = fcntl(fd, F_GETFL);

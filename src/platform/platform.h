@@ -17,6 +17,13 @@ namespace platform {
 int lastError();
 void setLastError(int code);
 
+// A file's identity: its device and inode, whatever name or link reaches it.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
 // A file the process holds. Files are held "with no sharing": while one is
 // open, no other open of the same file (same device and inode), in this
 // process or another, succeeds.
@@ -30,6 +37,7 @@ class File {
   ~File();
 
   bool isOpen() const { return fd_ >= 0; }
+  FileId id() const { return {dev_, ino_}; }
   // Writes what is still buffered, closes the file and gives up its hold;
   // returns false if either fails.
   bool close();
@@ -44,6 +52,7 @@ class File {
   friend bool isStream(const File& file);
   friend bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
   friend bool writeFile(File& file, const void* data, size_t count);
+  friend int runCompileCommand(const File& output);
   // Small writes are gathered here and go to the file in large ones: one
   // system call per chunk of generated text would cost more than the rest of
   // the generation.
@@ -80,9 +89,26 @@ bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& re
 void limitStreamsTo(uint32_t bytes);
 
 // Creates or truncates a file for writing only. It refuses with EBUSY before
-// anything is truncated when the file is one this process holds or another
-// process holds locked.
+// anything is truncated when the file is one this process holds or keeps
+// unwritten, or another process holds locked.
 File createForWriting(const std::string& path);
+
+// While it lives, the file `id` is one that this process must not write
+// although it no longer holds it (a source that has been read):
+// createForWriting refuses it with EBUSY, as a held file.
+class KeepUnwritten {
+ public:
+  explicit KeepUnwritten(FileId id);
+  KeepUnwritten(const KeepUnwritten&) = delete;
+  KeepUnwritten& operator=(const KeepUnwritten&) = delete;
+  ~KeepUnwritten();
+
+ private:
+  FileId id_;
+};
+
+// True when `path` (links followed) names a file kept unwritten.
+bool isKeptUnwritten(const std::string& path);
 
 // The file's size in bytes as a 32-bit count; a larger file fails with EFBIG.
 bool fileSize(const File& file, uint32_t& size);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -54,22 +56,40 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
       {options.stdinFd, STDIN_FILENO}, {options.stdoutFd, STDOUT_FILENO}, {options.stderrFd, STDERR_FILENO}};
   for (auto [from, to] : streams)
     if (from >= 0 && code == 0) code = posix_spawn_file_actions_adddup2(&actions, from, to);
-  // A child starts with SIGPIPE at its default, whatever we chose for ours.
+  // A child starts with SIGPIPE and SIGXFSZ at their defaults, whatever we
+  // chose for ours, and with the signal mask we had before holding the stop
+  // signals back.
+  StopSignalsHeld held;
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (options.ownProcessGroup) flags |= POSIX_SPAWN_SETPGROUP;
   if (code == 0) code = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  if (code == 0) code = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (code == 0) code = posix_spawnattr_setsigmask(&attributes, &held.previous());
+  if (code == 0 && options.ownProcessGroup) code = posix_spawnattr_setpgroup(&attributes, 0);
+  if (code == 0) code = posix_spawnattr_setflags(&attributes, flags);
 
+  std::vector<char*> environment;
+  if (options.environment) {
+    for (const std::string& entry : *options.environment)
+      environment.push_back(const_cast<char*>(entry.c_str()));
+    environment.push_back(nullptr);
+  }
+  consoleFlush();
   std::fflush(nullptr);
   pid_t pid = -1;
-  if (code == 0) code = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+  if (code == 0)
+    code = posix_spawn(&pid, args[0], &actions, &attributes, args.data(),
+                       options.environment ? environment.data() : environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (code != 0) {
     setLastError(code);
     return program;
   }
+  trackChild(pid, options.ownProcessGroup);
   program.pid_ = pid;
   return program;
 }
@@ -81,9 +101,11 @@ int waitProgram(ProgramHandle& program) {
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
       setLastError(errno);
+      untrackChild(pid);
       return -1;
     }
   }
+  untrackChild(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -15,6 +15,11 @@ struct SpawnOptions {
   int stdinFd = -1;
   int stdoutFd = -1;
   int stderrFd = -1;
+  // The child's environment, "NAME=value" each; null: ours.
+  const std::vector<std::string>* environment = nullptr;
+  // The child leads a process group of its own, so that an interruption
+  // (platform/interrupt.h) stops it with everything it started.
+  bool ownProcessGroup = false;
 };
 
 // A started child. A child that is never waited for is waited for when its

@@ -116,4 +116,26 @@ std::string formatMessage(std::string_view format, std::initializer_list<FormatA
   return out;
 }
 
+char16_t shownControl(char16_t c) {
+  if (c < 0x20 && c != u'\t') return static_cast<char16_t>(0x2400 + c);
+  if (c == 0x7F) return 0x2421;
+  return c;
+}
+
+std::string withControlsShown(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    // In UTF-8 a control character is a byte of its own, never part of
+    // another character.
+    auto c = static_cast<unsigned char>(utf8[i]);
+    bool lineBreak = c == '\n' || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n');
+    if ((c < 0x20 || c == 0x7F) && !lineBreak)
+      appendUtf8(out, std::u16string(1, shownControl(c)));
+    else
+      out += utf8[i];
+  }
+  return out;
+}
+
 }  // namespace platform

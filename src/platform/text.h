@@ -73,6 +73,15 @@ void walkFormat(std::string_view format, std::initializer_list<FormatArg> args, 
   literal(format.substr(run));
 }
 
+// A control unit as its picture (U+2400 + c, U+2421 for DEL), so that it is
+// seen rather than acting on a terminal (U+0000 among them, where a report
+// line stops); a tab, and every other unit, as it is.
+char16_t shownControl(char16_t c);
+
+// UTF-8 text for a terminal: each control character as its picture, but for
+// tabs and line breaks (a line feed, and a carriage return before one).
+std::string withControlsShown(std::string_view utf8);
+
 // The format text with its placeholders filled in.
 std::string formatMessage(std::string_view format, std::initializer_list<FormatArg> args);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,18 @@ ScopedEnv::~ScopedEnv() {
 
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
               const std::filesystem::path& folder, std::string_view input) {
+  RunSetup setup;
+  setup.input = input;
+  return run(program, args, folder, setup);
+}
+
+RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
+              const std::filesystem::path& folder, const RunSetup& setup) {
+  std::string_view input = setup.input;
+  std::vector<std::string> environment = setup.environment.value_or(std::vector<std::string>());
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
@@ -114,8 +127,19 @@ RunResult run(const std::filesystem::path& program, const std::vector<std::strin
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
+    if (!setup.stdoutPath.empty()) {
+      int fd = open(setup.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+    }
+    if (setup.fileSizeLimit != 0) {
+      rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (chdir(folder.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
+    if (setup.environment)
+      execve(argv[0], argv.data(), envp.data());
+    else
+      execv(argv[0], argv.data());
     _exit(127);
   }
   close(in[0]);

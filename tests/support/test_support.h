@@ -58,6 +58,19 @@ struct RunResult {
 RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
               const std::filesystem::path& folder, std::string_view input = {});
 
+// What else a run may be given.
+struct RunSetup {
+  std::string_view input;
+  // The environment, "NAME=value" each; empty: ours.
+  std::optional<std::vector<std::string>> environment;
+  // RLIMIT_FSIZE in bytes; 0: none set.
+  unsigned long long fileSizeLimit = 0;
+  // A file that standard output goes to instead of the pipe (out stays empty).
+  std::string stdoutPath;
+};
+RunResult run(const std::filesystem::path& program, const std::vector<std::string>& args,
+              const std::filesystem::path& folder, const RunSetup& setup);
+
 // The built executables.
 std::filesystem::path quenthalExe();
 

@@ -1,0 +1,119 @@
+#include "platform/interrupt.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+const char* signalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "SIGQUIT";
+  }
+}
+
+// What the handler reads; it may run at any moment, so only lock-free
+// atomics. A child's slot holds what kill() takes: the pid, or minus the
+// pid for a child that leads a process group.
+constexpr int kMaxChildren = 32;
+std::atomic<pid_t> gChildren[kMaxChildren];
+std::atomic<const char*> gRemoval{nullptr};
+std::atomic<const char*> gWho{nullptr};
+
+void say(const char* text) {
+  size_t length = std::strlen(text);
+  while (length > 0) {
+    ssize_t n = ::write(STDERR_FILENO, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// Only async-signal-safe calls from here on.
+void onStopSignal(int signal) {
+  for (std::atomic<pid_t>& slot : gChildren)
+    if (pid_t target = slot.load(); target != 0) ::kill(target, signal);
+  for (std::atomic<pid_t>& slot : gChildren) {
+    pid_t target = slot.load();
+    if (target == 0) continue;
+    pid_t pid = target < 0 ? -target : target;
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (const char* path = gRemoval.load()) ::unlink(path);
+  if (const char* who = gWho.load()) {
+    say(who);
+    say(": interrupted by ");
+    say(signalName(signal));
+    say("\n");
+  }
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  ::raise(signal);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::_exit(128 + signal);  // not reached: the signal ends the process
+}
+
+}  // namespace
+
+void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+void stopOnInterrupt(const char* who) {
+  gWho.store(who);
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  // One stop at a time: a second signal waits until the first has ended us.
+  for (int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kStopSignals) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void removeOnInterrupt(const char* path) { gRemoval.store(path); }
+
+void trackChild(pid_t pid, bool ownGroup) {
+  for (std::atomic<pid_t>& slot : gChildren) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, ownGroup ? -pid : pid)) return;
+  }
+}
+
+void untrackChild(pid_t pid) {
+  for (std::atomic<pid_t>& slot : gChildren)
+    if (pid_t target = slot.load(); target == pid || target == -pid) slot.store(0);
+}
+
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kStopSignals) sigaddset(&set, signal);
+  ::sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+}  // namespace platform

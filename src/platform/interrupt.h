@@ -1,0 +1,48 @@
+#pragma once
+// How a run ends when it is told to stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+// and how it meets a file-size limit. What is half made is taken away and
+// the children are stopped, so that nothing half-written passes for whole.
+
+#include <signal.h>
+#include <sys/types.h>
+
+namespace platform {
+
+// A write past the file-size limit then fails with EFBIG, to be told,
+// instead of the signal ending the process without a word. Children start
+// with SIGXFSZ at its default.
+void ignoreFileSizeSignal();
+
+// On one of the stop signals: forwards it to the running children (to the
+// whole process group of a child that has one of its own) and waits for
+// them, removes the file set by removeOnInterrupt, writes
+// "<who>: interrupted by <SIGNAL>" on standard error unless `who` is null,
+// and ends the process by that signal at its default action, so that the
+// caller sees the usual status. A signal that was ignored when this is
+// called (as under nohup) stays ignored. `who` must stay valid.
+void stopOnInterrupt(const char* who);
+
+// The file that an interruption removes, or null for none. The text must
+// stay valid while it is set.
+void removeOnInterrupt(const char* path);
+
+// For starting children (process.cpp): the children that an interruption
+// stops. Between start and tracking the stop signals are held back, so that
+// none is missed.
+void trackChild(pid_t pid, bool ownGroup);
+void untrackChild(pid_t pid);
+
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+  ~StopSignalsHeld();
+  // The mask from before, for a child to start with.
+  const sigset_t& previous() const { return previous_; }
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace platform
