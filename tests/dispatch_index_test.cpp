@@ -48,15 +48,17 @@ int expectSameWalks(const frontend::Program& program) {
   return tables;
 }
 
-void parse(frontend::Program& program, const std::string& text) {
-  std::u16string units = testing_support::utf16(text);
+// The model's texts are views into `units`, which the caller keeps.
+void parse(frontend::Program& program, std::u16string& units, const std::string& text) {
+  units = testing_support::utf16(text);
   std::string report = frontend::parseProgram(program, units.data(), units.size());
   ASSERT_EQ(report, "END OF CODE: \"\n\"\r\n");
 }
 
 TEST(DispatchIndex, MatchesTheLiteralWalk) {
   frontend::Program program;
-  parse(program,
+  std::u16string units;
+  parse(program, units,
         "OTHER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"
         "THE STATEMENT GOING FROM X TO 9 IS LABELED SHARED.\n"
         "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"
@@ -102,7 +104,8 @@ TEST(DispatchIndex, MatchesTheLiteralWalkOnRandomTables) {
     }
   }
   frontend::Program program;
-  parse(program, text);
+  std::u16string units;
+  parse(program, units, text);
   EXPECT_EQ(expectSameWalks(program), 6);
 }
 

@@ -109,7 +109,9 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   Source source;
   if (!loadSource(fileName, source)) return 1;
 
-  frontend::Program program;
+  // The model's names, labels and texts are views into the loaded units:
+  // `source` outlives `program`.
+  frontend::Program program(source.text.size());
   size_t restOffset = 0;
   platform::consoleWrite(frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset));
   platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));

@@ -1,7 +1,6 @@
 #include "frontend/model.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "platform/platform.h"
@@ -27,7 +26,7 @@ void* Arena::allocate(size_t bytes, size_t alignment) {
   }
   // A large text gets a block of its own size; the blocks that a release
   // gives back are not kept.
-  size_t size = blocks_.empty() ? kFirstBlockSize
+  size_t size = blocks_.empty() ? std::max(firstBlock_, kFirstBlockSize)
                                 : std::min(blocks_.back().size * 2, kLargestBlockSize);
   size = std::max(size, bytes);
   auto* data = static_cast<std::byte*>(platform::allocateBlock(size));
@@ -47,24 +46,22 @@ void Arena::release(Mark mark) {
   used_ = mark.used;
 }
 
+// The model takes up to about two bytes per unit of the source (records of
+// the statements and their items; the texts are views). Only the pages it
+// touches cost memory, so the block may well be larger than needed.
+Program::Program(size_t sourceUnits) : arena_(sourceUnits * 2 + sourceUnits / 2) {}
+
 FunctionDecl* Program::declareFunction(std::u16string_view name, int32_t parameterCount,
                                        std::u16string_view implementingLabel,
                                        uint32_t sourceOffset) {
   FunctionDecl function;
   function.sourceOffset = sourceOffset;
   function.nextFunction = functions_;
-  function.name = copyText(name);
+  function.name = viewText(name);
   function.parameterCount = parameterCount;
-  function.implementingLabel = copyText(implementingLabel);
+  function.implementingLabel = viewText(implementingLabel);
   functions_ = make(function);
   return functions_;
-}
-
-Text Program::copyText(std::u16string_view text) {
-  if (text.empty()) return Text{u"", 0};
-  auto* data = static_cast<char16_t*>(arena_.allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
-  std::memcpy(data, text.data(), text.size() * sizeof(char16_t));
-  return Text{data, text.size()};
 }
 
 Operand* Program::newOperand(const Operand& value) { return make(value); }

@@ -4,7 +4,9 @@
 // holds its entries in the reverse of the source order; the code generator
 // and the generated program depend on that order.
 //
-// Every record and text lives in the Program's arena until the Program ends.
+// Every record lives in the Program's arena until the Program ends. Names,
+// labels and texts are views into the parsed source text, which is not
+// copied: whoever parses keeps the text alive as long as the Program.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +49,7 @@ enum class OperandKind : int32_t {
   Random = 4,
 };
 
-// A UTF-16 text owned by the model.
+// A UTF-16 text of the model: a view into the source text.
 struct Text {
   const char16_t* data = nullptr;
   size_t length = 0;
@@ -119,6 +121,8 @@ class Arena {
   };
 
   Arena() = default;
+  // The first block is `firstBlock` bytes (at least the usual first size).
+  explicit Arena(size_t firstBlock) : firstBlock_(firstBlock) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
@@ -141,6 +145,7 @@ class Arena {
   };
   std::vector<Block> blocks_;
   size_t used_ = 0;  // bytes used in the last block
+  size_t firstBlock_ = 0;
 };
 
 // The function list and everything it holds.
@@ -150,11 +155,18 @@ class Program {
   FunctionDecl* currentFunction() const { return functions_; }
   const FunctionDecl* functions() const { return functions_; }
 
-  // Makes a FunctionDecl and links it in at the head of the function list.
+  Program() = default;
+  // `sourceUnits`, the length of the text to be parsed, sizes the arena's
+  // first block, so that a model of the usual size never grows it.
+  explicit Program(size_t sourceUnits);
+
+  // Makes a FunctionDecl and links it in at the head of the function list;
+  // its name and label are views of the texts given (see viewText).
   FunctionDecl* declareFunction(std::u16string_view name, int32_t parameterCount,
                                 std::u16string_view implementingLabel, uint32_t sourceOffset = 0);
 
-  Text copyText(std::u16string_view text);
+  // The units as they stand, without a copy: they must outlive the Program.
+  static Text viewText(std::u16string_view text) { return Text{text.data(), text.size()}; }
   Operand* newOperand(const Operand& value);
   Statement* newStatement(const Statement& value);
 

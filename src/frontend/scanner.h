@@ -51,8 +51,8 @@ struct SourceCursor {
   }
 
   // identifier = letter { letter | digit }
-  // The identifier's units in the source text (the caller copies what it
-  // keeps); empty when none stands here. Skipped blanks stay skipped.
+  // The identifier's units in the source text, which the model keeps as a
+  // view; empty when none stands here. Skipped blanks stay skipped.
   std::u16string_view scanIdentifier() {
     skipBlanks();
     const char16_t* start = position;

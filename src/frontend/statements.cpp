@@ -28,7 +28,7 @@ bool Parser::parseLabeledStatement() {
     program_.arena().release(mark);
     return fail(start);
   }
-  statement.label = program_.copyText(label);
+  statement.label = program_.viewText(label);
   statement.sourceOffset = offset;
   statement.nextStatement = function->statements;
   function->statements = program_.newStatement(statement);
@@ -116,7 +116,7 @@ bool Parser::parseLabelList(Statement& statement) {
     std::u16string_view label = cursor_.scanIdentifier();
     if (label.empty()) break;
     Operand item;
-    item.payload.text = program_.copyText(label);
+    item.payload.text = program_.viewText(label);
     item.nextItem = statement.itemList;
     statement.itemList = program_.newOperand(item);
     if (!cursor_.matchKeyword(k::COMMA)) break;
@@ -130,7 +130,7 @@ bool Parser::parseCalling(Statement& statement) {
   if (!cursor_.matchKeyword(k::CALLING)) return false;
   std::u16string_view name = cursor_.scanIdentifier();
   if (name.empty()) return fail(start);
-  statement.operandA.payload.text = program_.copyText(name);
+  statement.operandA.payload.text = program_.viewText(name);
   statement.kind = StatementKind::Calling;
   statement.itemList = nullptr;
   for (;;) {
@@ -149,7 +149,7 @@ bool Parser::parseGoingFrom(Statement& statement) {
   std::u16string_view label = cursor_.scanIdentifier();
   if (label.empty() || !cursor_.matchKeyword(k::TO) || !parseLiteral(statement.operandB))
     return fail(start);
-  statement.operandA.payload.text = program_.copyText(label);
+  statement.operandA.payload.text = program_.viewText(label);
   statement.kind = StatementKind::GoingFrom;
   return true;
 }
@@ -192,7 +192,7 @@ bool Parser::parseSayText(Statement& statement) {
   const char16_t* textStart = ++cursor_.position;
   while (cursor_.position < cursor_.textEnd && *cursor_.position != k::QUOTE) ++cursor_.position;
   if (cursor_.position == cursor_.textEnd) return fail(start);
-  statement.operandA.payload.text = program_.copyText(
+  statement.operandA.payload.text = program_.viewText(
       std::u16string_view(textStart, static_cast<size_t>(cursor_.position - textStart)));
   ++cursor_.position;
   statement.kind = StatementKind::SayText;
