@@ -1,7 +1,6 @@
 #include "codegen/generator.h"
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "codegen/dispatch_table.h"
@@ -37,6 +36,12 @@ void report(std::string_view format, int code) {
 
 bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
                   const PipelineHooks& hooks) {
+  frontend::DispatchIndexes indexes;
+  return generateCode(program, indexes, cheerLinesEnabled, hooks);
+}
+
+bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
+                  bool cheerLinesEnabled, const PipelineHooks& hooks) {
   platform::File file = platform::createForWriting(std::string(t::kOutputName));
   if (!file.isOpen()) {
     report(t::kOpenError, platform::lastError());
@@ -44,7 +49,7 @@ bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
   }
   ChunkBuffer out(file);
   std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
-  Generator gen{out, cheerLinesEnabled, drawRandom};
+  Generator gen{out, cheerLinesEnabled, drawRandom, indexes};
 
   out.writeDirect(t::kHeader);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
@@ -108,10 +113,10 @@ void writeDefinitions(Generator& gen, const FunctionDecl& function) {
   out.flushChunk();
 
   // The index is built only for a function that has a dispatch table.
-  std::optional<frontend::GoingFromIndex> index;
+  const frontend::GoingFromIndex* index = nullptr;
   for (const Statement* s = function.statements; s && !out.failed(); s = s->nextStatement) {
     if (s->kind == StatementKind::ComingFrom) {
-      if (!index) index.emplace(function);
+      if (!index) index = &gen.indexes.of(function);
       writeDispatchTable(gen, function, *s, *index);
     } else {
       writeStatementMethod(gen, function, *s);

@@ -5,6 +5,7 @@
 
 #include "codegen/chunk_buffer.h"
 #include "codegen/pipeline_hooks.h"
+#include "frontend/dispatch_index.h"
 #include "frontend/model.h"
 
 namespace codegen {
@@ -13,6 +14,10 @@ namespace codegen {
 // statement methods may get a cheer line, drawn from hooks.drawRandom.
 // Returns false when A.CPP cannot be created or written; the failure has
 // been reported on the console.
+// The dispatch tables' entries come from `indexes`, shared with the
+// analysis; without them the generator builds its own.
+bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
+                  bool cheerLinesEnabled, const PipelineHooks& hooks);
 bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
                   const PipelineHooks& hooks);
 
@@ -21,6 +26,7 @@ struct Generator {
   ChunkBuffer& out;
   bool cheerLinesEnabled;
   const std::function<int()>& drawRandom;
+  frontend::DispatchIndexes& indexes;
 };
 
 void writeDeclarations(Generator& gen, const frontend::FunctionDecl& function);

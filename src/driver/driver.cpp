@@ -116,12 +116,14 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   platform::consoleWrite(frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset));
   platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
 
+  // Each function's dispatch index is built once, for both.
+  frontend::DispatchIndexes indexes;
   std::string findings;
-  for (const frontend::Finding& finding : frontend::analyzeProgram(program))
+  for (const frontend::Finding& finding : frontend::analyzeProgram(program, indexes))
     findings += frontend::findingLine(finding);
   platform::errorWrite(findings);
 
-  if (!codegen::generateCode(program, cheerLinesEnabled, hooks)) return 1;
+  if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks)) return 1;
 
   // The compile step's lines come after ours.
   platform::consoleFlush();

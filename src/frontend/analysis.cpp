@@ -1,7 +1,6 @@
 #include "frontend/analysis.h"
 
 #include <cstdint>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +23,8 @@ std::string counted(int64_t n, std::string_view one, std::string_view many) {
 
 class Checker {
  public:
-  explicit Checker(std::vector<Finding>& findings) : findings_(findings) {}
+  Checker(std::vector<Finding>& findings, DispatchIndexes& indexes)
+      : findings_(findings), indexes_(indexes) {}
 
   void checkFunction(const FunctionDecl& function) {
     function_ = &function;
@@ -37,7 +37,7 @@ class Checker {
     // The lists run from the last parsed; warnings follow the source.
     std::vector<const Statement*> statements;
     for (const Statement* s = function.statements; s; s = s->nextStatement) statements.push_back(s);
-    index_.reset();
+    index_ = nullptr;
     for (auto s = statements.rbegin(); s != statements.rend(); ++s) {
       checkOperands(**s);
       if ((*s)->kind == StatementKind::ComingFrom) checkTable(**s);
@@ -92,7 +92,7 @@ class Checker {
 
   // Valid jump targets are 0 to N; N itself ends the function.
   void checkTable(const Statement& comingFrom) {
-    if (!index_) index_.emplace(*function_);
+    if (!index_) index_ = &indexes_.of(*function_);
     int64_t entries = 0;
     index_->forEachMatch(comingFrom, [&](const Statement&) { ++entries; });
     index_->forEachMatch(comingFrom, [&](const Statement& going) {
@@ -115,7 +115,8 @@ class Checker {
 
   std::vector<Finding>& findings_;
   const FunctionDecl* function_ = nullptr;
-  std::optional<GoingFromIndex> index_;
+  DispatchIndexes& indexes_;
+  const GoingFromIndex* index_ = nullptr;  // the current function's, once needed
   // The table last warned about, by GoingFrom statement; never cleared, so
   // that no function pays for the size of an earlier one.
   std::unordered_map<const Statement*, const Statement*> warnedIn_;
@@ -126,8 +127,13 @@ class Checker {
 }  // namespace
 
 std::vector<Finding> analyzeProgram(const Program& program) {
+  DispatchIndexes indexes;
+  return analyzeProgram(program, indexes);
+}
+
+std::vector<Finding> analyzeProgram(const Program& program, DispatchIndexes& indexes) {
   std::vector<Finding> findings;
-  Checker checker(findings);
+  Checker checker(findings, indexes);
   std::vector<const FunctionDecl*> functions;
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions.push_back(f);
   for (auto f = functions.rbegin(); f != functions.rend(); ++f) checker.checkFunction(**f);

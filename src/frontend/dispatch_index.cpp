@@ -41,4 +41,10 @@ uint32_t GoingFromIndex::first(const Text& label) const {
   }
 }
 
+const GoingFromIndex& DispatchIndexes::of(const FunctionDecl& function) {
+  std::unique_ptr<GoingFromIndex>& index = indexes_[&function];
+  if (!index) index = std::make_unique<GoingFromIndex>(function);
+  return *index;
+}
+
 }  // namespace frontend
