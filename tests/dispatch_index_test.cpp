@@ -21,9 +21,9 @@ using frontend::StatementKind;
 
 std::vector<const Statement*> literalWalk(const FunctionDecl& function, const Statement& comingFrom) {
   std::vector<const Statement*> matches;
-  for (const frontend::Operand* item = comingFrom.itemList; item; item = item->nextItem)
-    for (const Statement* g = function.statements; g; g = g->nextStatement)
-      if (g->kind == StatementKind::GoingFrom && g->label.view() == item->payload.text.view())
+  for (const frontend::Item* item = comingFrom.itemList(); item; item = item->nextItem())
+    for (const Statement* g = function.statements(); g; g = g->nextStatement())
+      if (g->kind() == StatementKind::GoingFrom && g->label().view() == item->payload().text.view())
         matches.push_back(g);
   return matches;
 }
@@ -40,8 +40,8 @@ std::vector<const Statement*> indexedWalk(const FunctionDecl& function, const St
 int expectSameWalks(const frontend::Program& program) {
   int tables = 0;
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction)
-    for (const Statement* s = f->statements; s; s = s->nextStatement)
-      if (s->kind == StatementKind::ComingFrom) {
+    for (const Statement* s = f->statements(); s; s = s->nextStatement())
+      if (s->kind() == StatementKind::ComingFrom) {
         EXPECT_EQ(indexedWalk(*f, *s), literalWalk(*f, *s)) << "table number " << tables;
         ++tables;
       }
@@ -78,10 +78,10 @@ TEST(DispatchIndex, MatchesTheLiteralWalk) {
   EXPECT_EQ(expectSameWalks(program), 3);
 
   const FunctionDecl& f = *program.functions();
-  const Statement* b = f.statements->nextStatement->nextStatement->nextStatement;
-  ASSERT_EQ(b->label.view(), u"B");
+  const Statement* b = f.statements()->nextStatement()->nextStatement()->nextStatement();
+  ASSERT_EQ(b->label().view(), u"B");
   std::vector<int32_t> targets;
-  for (const Statement* g : indexedWalk(f, *b)) targets.push_back(g->operandB.payload.number);
+  for (const Statement* g : indexedWalk(f, *b)) targets.push_back(g->operandB().payload.number);
   // Listed last first: SHARED, g, G (three, the one parsed last first), GG,
   // NONE (none), G again.
   EXPECT_EQ(targets, (std::vector<int32_t>{5, 3, 6, 2, 1, 4, 6, 2, 1}));

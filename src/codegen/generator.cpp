@@ -78,11 +78,11 @@ void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   out.append(t::kClassHeadEnd);
   out.flushChunk();
 
-  for (const Statement* s = function.statements; s; s = s->nextStatement) {
-    if (s->kind == StatementKind::ComingFrom)
-      out.fill<t::kTableMembers>(s->label.view(), s->label.view());
+  for (const Statement* s = function.statements(); s; s = s->nextStatement()) {
+    if (s->kind() == StatementKind::ComingFrom)
+      out.fill<t::kTableMembers>(s->label().view(), s->label().view());
     else
-      out.fill<t::kMethodMember>(s->label.view());
+      out.fill<t::kMethodMember>(s->label().view());
     out.flushChunk();
   }
 
@@ -116,8 +116,8 @@ void writeDefinitions(Generator& gen, const FunctionDecl& function) {
 
   // The index is built only for a function that has a dispatch table.
   const frontend::GoingFromIndex* index = nullptr;
-  for (const Statement* s = function.statements; s && !out.failed(); s = s->nextStatement) {
-    if (s->kind == StatementKind::ComingFrom) {
+  for (const Statement* s = function.statements(); s && !out.failed(); s = s->nextStatement()) {
+    if (s->kind() == StatementKind::ComingFrom) {
       if (!index) index = &gen.indexes.of(function);
       writeDispatchTable(gen, function, *s, *index);
     } else {

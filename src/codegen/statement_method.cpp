@@ -7,6 +7,7 @@
 namespace codegen {
 
 namespace t = templates;
+using frontend::Item;
 using frontend::Operand;
 using frontend::OperandKind;
 using frontend::Statement;
@@ -43,16 +44,16 @@ void appendCheerLine(Generator& gen) {
 void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function,
                           const Statement& statement) {
   ChunkBuffer& out = gen.out;
-  out.fill<t::kMethodHead>(function.name.view(), statement.label.view());
+  out.fill<t::kMethodHead>(function.name.view(), statement.label().view());
   if (gen.cheerLinesEnabled) appendCheerLine(gen);
   out.append(t::kReturn);
 
-  const Operand& a = statement.operandA;
-  const Operand& b = statement.operandB;
-  switch (statement.kind) {
+  const Operand& a = statement.operandA();
+  const Operand& b = statement.operandB();
+  switch (statement.kind()) {
     case StatementKind::Assign:
       appendOperandText(gen, a);
-      out.append(frontend::operatorCppText(statement.kind));
+      out.append(frontend::operatorCppText(statement.kind()));
       appendOperandText(gen, b);
       break;
     case StatementKind::Less:
@@ -68,7 +69,7 @@ void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function
     case StatementKind::Remainder:
       out.append(t::kIntoAccumulator);
       appendOperandText(gen, a);
-      out.append(frontend::operatorCppText(statement.kind));
+      out.append(frontend::operatorCppText(statement.kind()));
       appendOperandText(gen, b);
       break;
     case StatementKind::SayNumber:
@@ -88,20 +89,20 @@ void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function
       break;
     case StatementKind::Returns:
     case StatementKind::GoingFrom:
-      appendOperandText(gen, statement.kind == StatementKind::Returns ? a : b);
+      appendOperandText(gen, statement.kind() == StatementKind::Returns ? a : b);
       break;
     case StatementKind::Calling:
       out.fill<t::kCall>(a.payload.text.view());
-      for (const Operand* item = statement.itemList; item; item = item->nextItem) {
-        if (item != statement.itemList) out.append(t::kListSeparator);
-        appendOperandText(gen, *item);
+      for (const Item* item = statement.itemList(); item; item = item->nextItem()) {
+        if (item != statement.itemList()) out.append(t::kListSeparator);
+        appendOperandText(gen, item->operand());
       }
       out.append(t::kClose);
       break;
     case StatementKind::Stating:
-      for (const Operand* item = statement.itemList; item; item = item->nextItem) {
-        if (item != statement.itemList) out.append(t::kListSeparator);
-        out.fill<t::kStatingCall>(item->payload.text.view());
+      for (const Item* item = statement.itemList(); item; item = item->nextItem()) {
+        if (item != statement.itemList()) out.append(t::kListSeparator);
+        out.fill<t::kStatingCall>(item->payload().text.view());
       }
       break;
     case StatementKind::Reading:

@@ -24,8 +24,8 @@ class GoingFromIndex {
   // statement bearing it, in statement-list order.
   template <typename Visit>
   void forEachMatch(const Statement& comingFrom, Visit visit) const {
-    for (const Operand* item = comingFrom.itemList; item; item = item->nextItem)
-      for (uint32_t i = first(item->payload.text); i != kNone; i = next_[i]) visit(*going_[i]);
+    for (const Item* item = comingFrom.itemList(); item; item = item->nextItem())
+      for (uint32_t i = first(item->payload().text); i != kNone; i = next_[i]) visit(*going_[i]);
   }
 
  private:
