@@ -1,13 +1,18 @@
 #include "frontend/dispatch_index.h"
 
 #include <bit>
-#include <functional>
 #include <string_view>
 
 namespace frontend {
 
 namespace {
-size_t hashOf(const Text& text) { return std::hash<std::u16string_view>{}(text.view()); }
+// FNV-1a over the units, with the high bits folded down for the mask: labels
+// are short, and this costs a fraction of hashing their bytes as a string.
+size_t hashOf(const Text& text) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (char16_t c : text.view()) h = (h ^ c) * 0x100000001b3u;
+  return static_cast<size_t>(h ^ (h >> 32));
+}
 }  // namespace
 
 GoingFromIndex::GoingFromIndex(const FunctionDecl& function) {
