@@ -25,7 +25,7 @@ void* Arena::allocate(size_t bytes, size_t alignment) {
       return blocks_.back().data + start;
     }
   }
-  // A large text gets a block of its own size; the blocks that a release
+  // A large run gets a block of its own size; the blocks that a release
   // gives back are not kept.
   size_t size = blocks_.empty() ? std::max(firstBlock_, kFirstBlockSize)
                                 : std::min(blocks_.back().size * 2, kLargestBlockSize);

@@ -182,7 +182,7 @@ struct FunctionDecl {
   uint32_t statementCount_ = 0;
 };
 
-// Bump allocation for the model's records and texts. A mark taken before a
+// Bump allocation for the model's records. A mark taken before a
 // rule lets a failed rule give back everything it made.
 class Arena {
  public:
