@@ -15,6 +15,10 @@ Kinds:
   long       one function whose items are each --entries long: a STATING of
              that many labels, a CALLING of that many arguments, a SAYING
              text of that many units and a run of that many blanks.
+  short      a program of about --size bytes of short statements: functions
+             of 1000 one-line statements with short labels and single
+             blanks, a few GoingFrom and one COMING FROM each, no texts: the
+             most statements per byte, where the model weighs most.
   rest       --size bytes of a mix program behind an item that fails, so the
              parse stops at once and the report line shows the whole text.
   quicksort  MAIN fills all 2817 cells of m with rand() and sorts them with
@@ -276,6 +280,38 @@ def write_long(args, out):
     w.flush()
 
 
+def write_short(args, out):
+    rng = random.Random(args.seed)
+    w = Writer(out)
+    functions = 0
+    while w.size() < args.size:
+        functions += 1
+        name = "F%d" % functions if w.size() < args.size - 40000 else "MAIN"
+        w.add("%s IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\r\nIT USES 3 LOCAL VARIABLES.\r\n"
+              % name)
+        for i in range(1000):
+            r = rng.random()
+            if r < 0.35:
+                body = "NOT %d IS %s %d" % (rng.randint(0, 3), rng.choice(OPERATORS), rng.randint(0, 99))
+            elif r < 0.5:
+                body = "IGNORED IS %s NOT %d" % (rng.choice(OPERATORS[3:]), rng.randint(0, 3))
+            elif r < 0.65:
+                body = "SAYING NOT %d" % rng.randint(0, 3)
+            elif r < 0.75:
+                body = "THAT RETURNS %d" % rng.randint(0, 9)
+            elif r < 0.8:
+                body = "READING NOTHING"
+            else:
+                body = "NOTHING IS NOT %d" % rng.randint(0, 3)
+            w.add("THE STATEMENT %s IS LABELED S%d.\r\n" % (body, i))
+        for k in range(8):
+            w.add("THE STATEMENT GOING FROM S%d TO %d IS LABELED G%d.\r\n" % (rng.randint(0, 999), k, k % 4))
+        w.add("THE STATEMENT COMING FROM G0, G1, G2, G3 IS LABELED B.\r\n")
+        if name == "MAIN":
+            break
+    w.flush()
+
+
 def write_rest(args, out):
     # "THE STATEMENT" with no statement after it fails, and nothing before it
     # parsed, so the whole text is the rest.
@@ -412,9 +448,9 @@ def write_main_quicksort(w, simple, values):
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("kind", choices=("mix", "table", "long", "rest", "quicksort"))
+    ap.add_argument("kind", choices=("mix", "short", "table", "long", "rest", "quicksort"))
     ap.add_argument("output")
-    ap.add_argument("--size", type=float, default=1, help="size in MB (mix, rest)")
+    ap.add_argument("--size", type=float, default=1, help="size in MB (mix, short, rest)")
     ap.add_argument("--statements", type=int, default=0, help="labeled statements (mix)")
     ap.add_argument("--entries", type=int, default=100000,
                     help="table entries (table), length of each item (long)")
@@ -428,6 +464,8 @@ def main():
             p = write_mix(args, out)
             print("%s: %d functions, %d labeled statements" %
                   (args.output, len(p.functions), p.statements), file=sys.stderr)
+        elif args.kind == "short":
+            write_short(args, out)
         elif args.kind == "table":
             write_table(args, out)
         elif args.kind == "long":

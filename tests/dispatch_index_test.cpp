@@ -21,9 +21,9 @@ using frontend::StatementKind;
 
 std::vector<const Statement*> literalWalk(const FunctionDecl& function, const Statement& comingFrom) {
   std::vector<const Statement*> matches;
-  for (const frontend::Operand* item = comingFrom.itemList; item; item = item->nextItem)
-    for (const Statement* g = function.statements; g; g = g->nextStatement)
-      if (g->kind == StatementKind::GoingFrom && g->label.view() == item->payload.text.view())
+  for (const frontend::Item* item = comingFrom.itemList(); item; item = item->nextItem())
+    for (const Statement* g = function.statements(); g; g = g->nextStatement())
+      if (g->kind() == StatementKind::GoingFrom && g->label().view() == item->payload().text.view())
         matches.push_back(g);
   return matches;
 }
@@ -40,23 +40,25 @@ std::vector<const Statement*> indexedWalk(const FunctionDecl& function, const St
 int expectSameWalks(const frontend::Program& program) {
   int tables = 0;
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction)
-    for (const Statement* s = f->statements; s; s = s->nextStatement)
-      if (s->kind == StatementKind::ComingFrom) {
+    for (const Statement* s = f->statements(); s; s = s->nextStatement())
+      if (s->kind() == StatementKind::ComingFrom) {
         EXPECT_EQ(indexedWalk(*f, *s), literalWalk(*f, *s)) << "table number " << tables;
         ++tables;
       }
   return tables;
 }
 
-void parse(frontend::Program& program, const std::string& text) {
-  std::u16string units = testing_support::utf16(text);
+// The model's texts are views into `units`, which the caller keeps.
+void parse(frontend::Program& program, std::u16string& units, const std::string& text) {
+  units = testing_support::utf16(text);
   std::string report = frontend::parseProgram(program, units.data(), units.size());
   ASSERT_EQ(report, "END OF CODE: \"\n\"\r\n");
 }
 
 TEST(DispatchIndex, MatchesTheLiteralWalk) {
   frontend::Program program;
-  parse(program,
+  std::u16string units;
+  parse(program, units,
         "OTHER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"
         "THE STATEMENT GOING FROM X TO 9 IS LABELED SHARED.\n"
         "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"
@@ -76,10 +78,10 @@ TEST(DispatchIndex, MatchesTheLiteralWalk) {
   EXPECT_EQ(expectSameWalks(program), 3);
 
   const FunctionDecl& f = *program.functions();
-  const Statement* b = f.statements->nextStatement->nextStatement->nextStatement;
-  ASSERT_EQ(b->label.view(), u"B");
+  const Statement* b = f.statements()->nextStatement()->nextStatement()->nextStatement();
+  ASSERT_EQ(b->label().view(), u"B");
   std::vector<int32_t> targets;
-  for (const Statement* g : indexedWalk(f, *b)) targets.push_back(g->operandB.payload.number);
+  for (const Statement* g : indexedWalk(f, *b)) targets.push_back(g->operandB().payload.number);
   // Listed last first: SHARED, g, G (three, the one parsed last first), GG,
   // NONE (none), G again.
   EXPECT_EQ(targets, (std::vector<int32_t>{5, 3, 6, 2, 1, 4, 6, 2, 1}));
@@ -102,7 +104,8 @@ TEST(DispatchIndex, MatchesTheLiteralWalkOnRandomTables) {
     }
   }
   frontend::Program program;
-  parse(program, text);
+  std::u16string units;
+  parse(program, units, text);
   EXPECT_EQ(expectSameWalks(program), 6);
 }
 

@@ -264,7 +264,8 @@ TEST(OutputFile, AFailedWriteIsReportedAndNothingIsCompiled) {
     compiled = true;
     return 0;
   };
-  platform::failWritesAfter(2, ENOSPC);
+  // A.CPP of this source goes out in one write.
+  platform::failWritesAfter(0, ENOSPC);
   testing::internal::CaptureStdout();
   int status = driver::compileFile("source.qnt", false, hooks);
   std::fflush(stdout);

@@ -53,7 +53,7 @@ TEST(StatementForms, EachFormAfterAnyBlanks) {
     frontend::SourceCursor cursor(text.data(), text.size());
     frontend::Program program;
     frontend::Parser parser(cursor, program);
-    frontend::Statement statement;
+    frontend::ParsedStatement statement;
     EXPECT_EQ(parser.parseStatement(statement), c.parsed) << c.text;
     if (c.parsed) {
       EXPECT_EQ(statement.kind, c.kind) << c.text;

@@ -32,13 +32,13 @@ TEST_P(StatementTest, ParsesIntoStatement) {
   const frontend::FunctionDecl* f = program.functions();
   ASSERT_NE(f, nullptr);
   if (c.model == nullptr) {
-    EXPECT_EQ(f->statements, nullptr) << describe(program);
+    EXPECT_EQ(f->statements(), nullptr) << describe(program);
     EXPECT_EQ(report, "END OF CODE: \"" + tail + "\"\r\n") << "the rest starts behind the last \".\"";
     return;
   }
-  ASSERT_NE(f->statements, nullptr) << report;
-  EXPECT_EQ(f->statements->nextStatement, nullptr);
-  EXPECT_EQ(std::string("L: ") + describe(*f->statements), std::string("L: ") + c.model);
+  ASSERT_NE(f->statements(), nullptr) << report;
+  EXPECT_EQ(f->statements()->nextStatement(), nullptr);
+  EXPECT_EQ(std::string("L: ") + describe(*f->statements()), std::string("L: ") + c.model);
   EXPECT_EQ(report, "END OF CODE: \"\"\r\n");
 }
 
@@ -152,8 +152,8 @@ TEST(Statements, ItemsKeepTheirSourceOffsets) {
   std::vector<std::pair<std::string, uint32_t>> offsets;
   for (const frontend::FunctionDecl* f = program.functions(); f; f = f->nextFunction) {
     offsets.emplace_back(platform::toUtf8(f->name.view()), f->sourceOffset);
-    for (const frontend::Statement* st = f->statements; st; st = st->nextStatement)
-      offsets.emplace_back(platform::toUtf8(st->label.view()), st->sourceOffset);
+    for (const frontend::Statement* st = f->statements(); st; st = st->nextStatement())
+      offsets.emplace_back(platform::toUtf8(st->label().view()), st->sourceOffset);
   }
   EXPECT_EQ(offsets, (std::vector<std::pair<std::string, uint32_t>>{
                          {"G", at(u"G IS")},
@@ -219,3 +219,44 @@ THE STATEMENT COMING FROM E1, E0 IS LABELED MAINBODY.
 }
 
 }  // namespace
+
+// A function's statements lie side by side, and so do a statement's items;
+// runs longer than a block of storage move to a larger one while the parse
+// goes on. Whatever moved, every list keeps its entries and its order, and
+// the items of the failed statement at the end are given back without
+// disturbing them.
+TEST(Statements, LongRunsKeepTheirEntriesInOrder) {
+  struct Case {
+    int functions;
+    int statements;  // per function
+    int items;       // of one CALLING and one STATING per function
+  } kCases[] = {{1, 1, 1}, {3, 5000, 3}, {2, 10, 20000}, {4, 1500, 1500}};
+  for (const Case& c : kCases) {
+    std::string source, expected;
+    for (int f = 0; f < c.functions; ++f) {
+      std::string name = "F" + std::to_string(f), fn;
+      source += name + " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS S0.\n";
+      std::string args, labels, argsModel, labelsModel;
+      for (int i = 0; i < c.items; ++i) {
+        args += " " + std::to_string(i);
+        labels += (i ? ", L" : "L") + std::to_string(i);
+        argsModel = "#" + std::to_string(i) + (i ? "," : "") + argsModel;
+        labelsModel = "L" + std::to_string(i) + (i ? "," : "") + labelsModel;
+      }
+      source += "THE STATEMENT CALLING G" + args + " IS LABELED C.\n";
+      source += "THE STATEMENT STATING " + labels + " IS LABELED T.\n";
+      fn = "  T: Stating [" + labelsModel + "]\n  C: Calling G [" + argsModel + "]\n";
+      for (int i = 0; i < c.statements; ++i) {
+        source += "THE STATEMENT THAT RETURNS " + std::to_string(i) + " IS LABELED S" + std::to_string(i) + ".\n";
+        fn = "  S" + std::to_string(i) + ": Returns #" + std::to_string(i) + "\n" + fn;
+      }
+      expected = name + "/0/0->S0\n" + fn + expected;
+      // Fails at its end, after its items were made, and ends the parse.
+      if (f + 1 == c.functions) source += "THE STATEMENT STATING " + labels + " IS LABELED .\n";
+    }
+    std::u16string text = utf16(source);
+    frontend::Program program;
+    frontend::parseProgram(program, text.data(), text.size());
+    EXPECT_TRUE(describe(program) == expected) << c.functions << " x " << c.statements << " x " << c.items;
+  }
+}

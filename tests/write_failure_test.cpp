@@ -22,10 +22,11 @@ constexpr const char* kReport = "END OF CODE: \"\"\r\n";
 constexpr std::string_view kMainText = "\r\nint main(int argc,char*argv[])\r\n{\r\n   return MAIN();\r\n}\r\n";
 
 // Two functions, a dispatch table, and two chunks larger than the
-// ChunkBuffer, which go out in several writes each.
+// ChunkBuffer, which go out in several writes each: A.CPP takes about five
+// of the buffer's writes.
 std::string source() {
-  std::string labels, text(25000, 'x');
-  for (int i = 0; i < 1500; ++i) labels += (i ? ", L" : "L") + std::to_string(i);
+  std::string labels, text(2 * 1024 * 1024, 'x');
+  for (int i = 0; i < 150000; ++i) labels += (i ? ", L" : "L") + std::to_string(i);
   return "F IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\n"
          "THE STATEMENT THAT RETURNS NOT 0 IS LABELED R.\n"
          "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
@@ -39,9 +40,10 @@ RunResult runNoCompile(const ScratchDir& dir, std::vector<std::string> args) {
   return testing_support::run(QUENTHAL_NOCOMPILE_EXE, args, dir.path());
 }
 
-// Every write in turn is made to fail: the first (the header), each chunk
-// and piece of a streamed chunk, and the last (the main text). A.CPP then
-// holds exactly what the writes before it gave.
+// Every write in turn is made to fail: the first (which holds the header),
+// each one of a full buffer or of a piece streamed through it, and the last
+// (which ends with the main text). A.CPP then holds exactly what the writes
+// before it gave.
 TEST(WriteFailure, AtEveryWriteIsTold) {
   ScratchDir dir;
   writeFile(dir / "p.qnt", utf16le(source()));
@@ -71,14 +73,15 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
     }
     previous = written.size();
   }
-  EXPECT_EQ(full.size() - previous, kMainText.size()) << "the main text was the last write";
-  EXPECT_GT(writes, 20);
+  EXPECT_GE(full.size() - previous, kMainText.size()) << "the main text was in the last write";
+  EXPECT_TRUE(full.ends_with(kMainText));
+  EXPECT_GE(writes, 5);
 }
 
 TEST(WriteFailure, TellsTheCodeOfTheFailure) {
   ScratchDir dir;
   writeFile(dir / "p.qnt", utf16le(source()));
-  RunResult r = runNoCompile(dir, {"--fail-writes-after", "5", "5", "p.qnt"});
+  RunResult r = runNoCompile(dir, {"--fail-writes-after", "2", "5", "p.qnt"});
   EXPECT_EQ(r.out, std::string(kReport) + "ERROR 5, unable to write output file\n");
   EXPECT_EQ(r.status, 1);
 }

@@ -5,11 +5,11 @@
 
 namespace codegen {
 
-void ChunkBuffer::append(std::string_view text) {
-  makeRoomFor(text.size());
-  if (text.size() <= kCapacity - length_) {
-    std::memcpy(data_ + length_, text.data(), text.size());
-    length_ += text.size();
+void ChunkBuffer::appendLong(std::string_view text) {
+  flush();
+  if (text.size() <= kCapacity) {
+    std::memcpy(data_.get(), text.data(), text.size());
+    length_ = text.size();
     return;
   }
   for (char c : text) put(c);
@@ -23,7 +23,7 @@ void ChunkBuffer::appendFormat(std::string_view format, std::initializer_list<Fo
   size_t start = length_;
   if (formatInPlace(format, args)) return;
   length_ = start;
-  flushChunk();
+  flush();
   if (formatInPlace(format, args)) return;
   length_ = 0;
   platform::walkFormat(
@@ -42,8 +42,8 @@ void ChunkBuffer::appendFormat(std::string_view format, std::initializer_list<Fo
 }
 
 bool ChunkBuffer::formatInPlace(std::string_view format, std::initializer_list<FormatArg> args) {
-  char* out = data_ + length_;
-  char* const limit = data_ + kCapacity;
+  char* out = data_.get() + length_;
+  char* const limit = data_.get() + kCapacity;
   bool fits = true;
   auto copy = [&](std::string_view bytes) {
     if (!fits || bytes.size() > static_cast<size_t>(limit - out)) {
@@ -68,27 +68,18 @@ bool ChunkBuffer::formatInPlace(std::string_view format, std::initializer_list<F
       copy(a.bytes);
     }
   });
-  if (fits) length_ = static_cast<size_t>(out - data_);
+  if (fits) length_ = static_cast<size_t>(out - data_.get());
   return fits;
 }
 
-void ChunkBuffer::flushChunk() {
-  if (length_ != 0) write(std::string_view(data_, length_));
+void ChunkBuffer::flush() {
+  if (length_ != 0) write(std::string_view(data_.get(), length_));
   length_ = 0;
-}
-
-void ChunkBuffer::writeDirect(std::string_view text) {
-  flushChunk();
-  write(text);
-}
-
-void ChunkBuffer::makeRoomFor(size_t length) {
-  if (length > kCapacity - length_) flushChunk();
 }
 
 void ChunkBuffer::put(char c) {
   // Only a piece larger than the whole buffer gets here with it full.
-  if (length_ == kCapacity) flushChunk();
+  if (length_ == kCapacity) flush();
   data_[length_++] = c;
 }
 

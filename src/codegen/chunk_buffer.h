@@ -1,16 +1,24 @@
 #pragma once
-// The ChunkBuffer: one fixed buffer through which all generated text goes on
-// its way into A.CPP. Pieces are appended at its end; flushChunk writes the
-// buffer as one chunk and empties it.
+// The ChunkBuffer: the one buffer through which all generated text goes on
+// its way into A.CPP. Pieces are appended at its end; the buffer goes to the
+// file in one write when the next piece would not fit, and at flush().
 //
-// A piece that would not fit flushes the buffer first, and a piece larger
-// than the whole buffer streams straight through it, so the file is always
-// exactly the concatenation of the pieces. Nothing here allocates.
+// The generator still marks where each chunk of A.CPP ends (flushChunk), but
+// the bytes of many chunks go out together, in writes of the whole buffer:
+// what the file holds is the same concatenation of the pieces, in far fewer
+// system calls. A piece larger than the whole buffer streams straight
+// through it. Nothing here allocates after the buffer itself.
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
+#include "codegen/format.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -20,40 +28,125 @@ using platform::FormatArg;
 
 class ChunkBuffer {
  public:
-  static constexpr size_t kSize = 10240;
-  // A chunk holds at most kSize - 1 bytes; the sizes of the writes, and so
-  // where a full disk cuts A.CPP, follow from it.
-  static constexpr size_t kCapacity = kSize - 1;
+  // Large enough that the writes cost little, small enough to stay in the
+  // cache while it fills.
+  static constexpr size_t kSize = 1024 * 1024;
+  static constexpr size_t kCapacity = kSize;
 
-  explicit ChunkBuffer(platform::File& file) : file_(file) {}
+  explicit ChunkBuffer(platform::File& file)
+      : file_(file), data_(std::make_unique_for_overwrite<char[]>(kSize)) {}
   ChunkBuffer(const ChunkBuffer&) = delete;
   ChunkBuffer& operator=(const ChunkBuffer&) = delete;
 
   // A fixed text, appended unchanged.
-  void append(std::string_view text);
-  // One formatting step: "%ls" takes a text (as UTF-8, up to its first
-  // U+0000), "%d" a signed decimal number, "%s" bytes; arguments in order.
-  void appendFormat(std::string_view format, std::initializer_list<FormatArg> args);
-  // Writes what the buffer holds as one chunk and empties it.
-  void flushChunk();
-  // Writes a fixed text in one write of its own; the buffer must be empty.
-  void writeDirect(std::string_view text);
+  void append(std::string_view text) {
+    if (text.size() <= kCapacity - length_) {
+      std::memcpy(data_.get() + length_, text.data(), text.size());
+      length_ += text.size();
+      return;
+    }
+    appendLong(text);
+  }
 
-  std::string_view contents() const { return {data_, length_}; }
+  // One formatting step of a template split at compile time: one argument
+  // per hole, a std::u16string_view for "%ls" (written as UTF-8, up to its
+  // first U+0000), an int32_t for "%d", a std::string_view for "%s".
+  template <const Format& F, typename... Args>
+  void fill(const Args&... args) {
+    static_assert(sizeof...(Args) == F.holeCount(), "one argument per hole");
+    size_t most = F.literalBytes() + (size_t{0} + ... + mostBytes(args));
+    if (most > kCapacity - length_) {
+      flush();
+      // Only a very long text gets here: formatted as the run-time form does.
+      if (most > kCapacity) return appendFormat(F.text(), {FormatArg(args)...});
+    }
+    char* out = data_.get() + length_;
+    out = fillPieces<F>(out, std::index_sequence_for<Args...>{}, args...);
+    length_ = static_cast<size_t>(out - data_.get());
+  }
+
+  // A formatting step read at run time: "%ls" takes a text (as UTF-8, up to
+  // its first U+0000), "%d" a signed decimal number, "%s" bytes; arguments
+  // in order.
+  void appendFormat(std::string_view format, std::initializer_list<FormatArg> args);
+  // The end of a chunk of A.CPP. Its bytes stay in the buffer and go out
+  // with those around them, so the file is the same either way.
+  void flushChunk() {}
+  // A fixed text that stands between chunks, appended unchanged.
+  void writeDirect(std::string_view text) { append(text); }
+  // Writes what the buffer holds and empties it.
+  void flush();
+
+  std::string_view contents() const { return {data_.get(), length_}; }
   // After the first failed write nothing more is written.
   bool failed() const { return failed_; }
   int failureCode() const { return failureCode_; }
 
  private:
+  static size_t mostBytes(int32_t) { return platform::kMaxNumberLength; }
+  static size_t mostBytes(std::string_view bytes) { return bytes.size(); }
+  // A unit takes at most three bytes; a surrogate pair four for two units.
+  static size_t mostBytes(std::u16string_view text) { return 3 * text.size(); }
+
+  template <typename Arg>
+  static constexpr Format::Hole holeOf() {
+    if constexpr (std::is_same_v<Arg, int32_t>)
+      return Format::Hole::Number;
+    else if constexpr (std::is_same_v<Arg, std::u16string_view>)
+      return Format::Hole::Text;
+    else {
+      static_assert(std::is_same_v<Arg, std::string_view>, "a hole takes int32_t, u16string_view or string_view");
+      return Format::Hole::Bytes;
+    }
+  }
+
+  template <const Format& F, size_t N>
+  static char* putLiteral(char* out) {
+    constexpr std::string_view piece = F.literal(N);
+    if constexpr (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+    return out + piece.size();
+  }
+
+  template <const Format& F, size_t... I, typename... Args>
+  static char* fillPieces(char* out, std::index_sequence<I...>, const Args&... args) {
+    static_assert(((F.hole(I) == holeOf<Args>()) && ...), "an argument of the wrong kind for its hole");
+    out = putLiteral<F, 0>(out);
+    ((out = putHole(out, args), out = putLiteral<F, I + 1>(out)), ...);
+    return out;
+  }
+
+  static char* putHole(char* out, int32_t value) {
+    return std::to_chars(out, out + platform::kMaxNumberLength, value).ptr;
+  }
+  static char* putHole(char* out, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+  }
+  // Names and labels are ASCII: copied unit by unit; the rest one code point
+  // at a time. A text of the model ends at U+0000.
+  static char* putHole(char* out, std::u16string_view text) {
+    for (size_t i = 0; i < text.size();) {
+      char16_t c = text[i];
+      if (c < 0x80) {
+        if (c == 0) break;
+        *out++ = static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      out += platform::encodeNextUtf8(text, i, out);
+    }
+    return out;
+  }
+
+  void appendLong(std::string_view text);
   bool formatInPlace(std::string_view format, std::initializer_list<FormatArg> args);
-  void makeRoomFor(size_t length);
   void put(char c);
   void putText(std::u16string_view text);
   void putNumber(int32_t value);
   void write(std::string_view bytes);
 
   platform::File& file_;
-  char data_[kSize];
+  std::unique_ptr<char[]> data_;
   size_t length_ = 0;
   bool failed_ = false;
   int failureCode_ = 0;

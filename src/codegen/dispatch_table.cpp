@@ -12,16 +12,16 @@ using frontend::Statement;
 void writeDispatchTable(Generator& gen, const FunctionDecl& function, const Statement& comingFrom,
                         const frontend::GoingFromIndex& index) {
   ChunkBuffer& out = gen.out;
-  out.appendFormat(t::kFuncTableHead, {function.name.view(), function.name.view(), comingFrom.label.view()});
+  out.fill<t::kFuncTableHead>(function.name.view(), function.name.view(), comingFrom.label().view());
   index.forEachMatch(comingFrom, [&](const Statement& going) {
-    out.appendFormat(t::kFuncTableEntry, {going.operandA.payload.text.view()});
+    out.fill<t::kFuncTableEntry>(going.operandA().payload.text.view());
   });
   out.append(t::kTableEnd);
   out.flushChunk();
 
-  out.appendFormat(t::kPunkTableHead, {function.name.view(), comingFrom.label.view()});
+  out.fill<t::kPunkTableHead>(function.name.view(), comingFrom.label().view());
   index.forEachMatch(comingFrom, [&](const Statement& going) {
-    out.appendFormat(t::kPunkTableEntry, {going.operandB.payload.number});
+    out.fill<t::kPunkTableEntry>(going.operandB().payload.number);
   });
   out.append(t::kTableEnd);
   out.flushChunk();

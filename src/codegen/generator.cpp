@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
 #include <utility>
 #include <string>
 
@@ -25,10 +24,11 @@ namespace {
 // For i from 0 to parameterCount - 1: "," unless i is 0, then `piece` with i.
 // The count is the source's own and may be huge; after a failed write the
 // rest would go nowhere, so the walk stops there.
-void appendList(ChunkBuffer& out, const FunctionDecl& function, std::string_view piece) {
+template <const Format& piece>
+void appendList(ChunkBuffer& out, const FunctionDecl& function) {
   for (int32_t i = 0; i < function.parameterCount && !out.failed(); ++i) {
     if (i != 0) out.append(t::kListSeparator);
-    out.appendFormat(piece, {i});
+    out.fill<piece>(i);
   }
 }
 
@@ -40,6 +40,12 @@ void report(std::string_view format, int code) {
 
 bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
                   const PipelineHooks& hooks, platform::File& output) {
+  frontend::DispatchIndexes indexes;
+  return generateCode(program, indexes, cheerLinesEnabled, hooks, output);
+}
+
+bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
+                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output) {
   // The program would replace the source: refused as A.CPP is, before
   // anything is written.
   if (platform::isKeptUnwritten(std::string(t::kProgramName))) {
@@ -56,7 +62,7 @@ bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
   platform::removeOnInterrupt(t::kOutputName.data());
   ChunkBuffer out(file);
   std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
-  Generator gen{out, cheerLinesEnabled, drawRandom};
+  Generator gen{out, cheerLinesEnabled, drawRandom, indexes};
 
   out.writeDirect(t::kHeader);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
@@ -64,6 +70,7 @@ bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
     writeDefinitions(gen, *f);
   out.writeDirect(t::kMain);
+  out.flush();
 
   int code = out.failureCode();
   bool flushed = !out.failed() && file.flushWrites();
@@ -80,52 +87,52 @@ void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
   // The slot count wraps as the number read did; "%d" writes what it gives.
   int32_t slots = static_cast<int32_t>(static_cast<uint32_t>(function.localCount) + 1u);
-  out.appendFormat(t::kClassHead, {function.name.view(), function.name.view(), slots});
-  appendList(out, function, t::kParameter);
+  out.fill<t::kClassHead>(function.name.view(), function.name.view(), slots);
+  appendList<t::kParameter>(out, function);
   out.append(t::kClassHeadEnd);
   out.flushChunk();
 
-  for (const Statement* s = function.statements; s; s = s->nextStatement) {
-    if (s->kind == StatementKind::ComingFrom)
-      out.appendFormat(t::kTableMembers, {s->label.view(), s->label.view()});
+  for (const Statement* s = function.statements(); s; s = s->nextStatement()) {
+    if (s->kind() == StatementKind::ComingFrom)
+      out.fill<t::kTableMembers>(s->label().view(), s->label().view());
     else
-      out.appendFormat(t::kMethodMember, {s->label.view()});
+      out.fill<t::kMethodMember>(s->label().view());
     out.flushChunk();
   }
 
   out.writeDirect(t::kClassEnd);
 
-  out.appendFormat(t::kPrototype, {function.name.view()});
-  appendList(out, function, t::kParameter);
+  out.fill<t::kPrototype>(function.name.view());
+  appendList<t::kParameter>(out, function);
   out.append(t::kPrototypeEnd);
   out.flushChunk();
 }
 
 void writeDefinitions(Generator& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
-  out.appendFormat(t::kWrapperHead, {function.name.view()});
-  appendList(out, function, t::kParameter);
-  out.appendFormat(t::kWrapperBody, {function.name.view(), function.name.view()});
-  appendList(out, function, t::kArgument);
+  out.fill<t::kWrapperHead>(function.name.view());
+  appendList<t::kParameter>(out, function);
+  out.fill<t::kWrapperBody>(function.name.view(), function.name.view());
+  appendList<t::kArgument>(out, function);
   out.append(t::kWrapperEnd);
   out.flushChunk();
 
-  out.appendFormat(t::kExecuteHead, {function.name.view()});
-  appendList(out, function, t::kParameter);
+  out.fill<t::kExecuteHead>(function.name.view());
+  appendList<t::kParameter>(out, function);
   out.append(t::kExecuteHeadEnd);
   out.flushChunk();
 
   for (int32_t i = 0; i < function.parameterCount && !out.failed(); ++i)
-    out.appendFormat(t::kParameterCopy, {i, i});
+    out.fill<t::kParameterCopy>(i, i);
   std::u16string_view label = function.implementingLabel.view();
-  out.appendFormat(t::kDispatchLoop, {label, label, label});
+  out.fill<t::kDispatchLoop>(label, label, label);
   out.flushChunk();
 
   // The index is built only for a function that has a dispatch table.
-  std::optional<frontend::GoingFromIndex> index;
-  for (const Statement* s = function.statements; s && !out.failed(); s = s->nextStatement) {
-    if (s->kind == StatementKind::ComingFrom) {
-      if (!index) index.emplace(function);
+  const frontend::GoingFromIndex* index = nullptr;
+  for (const Statement* s = function.statements(); s && !out.failed(); s = s->nextStatement()) {
+    if (s->kind() == StatementKind::ComingFrom) {
+      if (!index) index = &gen.indexes.of(function);
       writeDispatchTable(gen, function, *s, *index);
     } else {
       writeStatementMethod(gen, function, *s);

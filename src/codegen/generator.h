@@ -5,6 +5,7 @@
 
 #include "codegen/chunk_buffer.h"
 #include "codegen/pipeline_hooks.h"
+#include "frontend/dispatch_index.h"
 #include "frontend/model.h"
 
 namespace codegen {
@@ -16,6 +17,10 @@ namespace codegen {
 // A.CPP cannot be created or written, or when the program built from it
 // would take the place of a file kept unwritten (the source); the failure
 // has been reported on the console.
+// The dispatch tables' entries come from `indexes`, shared with the
+// analysis; without them the generator builds its own.
+bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
+                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output);
 bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
                   const PipelineHooks& hooks, platform::File& output);
 
@@ -24,6 +29,7 @@ struct Generator {
   ChunkBuffer& out;
   bool cheerLinesEnabled;
   const std::function<int()>& drawRandom;
+  frontend::DispatchIndexes& indexes;
 };
 
 void writeDeclarations(Generator& gen, const frontend::FunctionDecl& function);

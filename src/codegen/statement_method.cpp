@@ -7,6 +7,7 @@
 namespace codegen {
 
 namespace t = templates;
+using frontend::Item;
 using frontend::Operand;
 using frontend::OperandKind;
 using frontend::Statement;
@@ -16,13 +17,13 @@ void appendOperandText(Generator& gen, const Operand& operand) {
   ChunkBuffer& out = gen.out;
   switch (operand.kind) {
     case OperandKind::LocalVariable:
-      out.appendFormat(t::kLocalVariable, {operand.payload.number});
+      out.fill<t::kLocalVariable>(operand.payload.number);
       break;
     case OperandKind::Accumulator:
       out.append(t::kAccumulator);
       break;
     case OperandKind::Literal:
-      out.appendFormat(t::kLiteral, {operand.payload.number});
+      out.fill<t::kLiteral>(operand.payload.number);
       break;
     case OperandKind::Memory:
       out.append(t::kMemory);
@@ -37,22 +38,22 @@ void appendOperandText(Generator& gen, const Operand& operand) {
 void appendCheerLine(Generator& gen) {
   if (gen.drawRandom() % 50 != 5) return;
   int message = gen.drawRandom() % 6;
-  gen.out.appendFormat(t::kCheerLine, {t::kCheerLines[message < 0 ? -message : message]});
+  gen.out.fill<t::kCheerLine>(t::kCheerLines[message < 0 ? -message : message]);
 }
 
 void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function,
                           const Statement& statement) {
   ChunkBuffer& out = gen.out;
-  out.appendFormat(t::kMethodHead, {function.name.view(), statement.label.view()});
+  out.fill<t::kMethodHead>(function.name.view(), statement.label().view());
   if (gen.cheerLinesEnabled) appendCheerLine(gen);
   out.append(t::kReturn);
 
-  const Operand& a = statement.operandA;
-  const Operand& b = statement.operandB;
-  switch (statement.kind) {
+  const Operand& a = statement.operandA();
+  const Operand& b = statement.operandB();
+  switch (statement.kind()) {
     case StatementKind::Assign:
       appendOperandText(gen, a);
-      out.append(frontend::operatorCppText(statement.kind));
+      out.append(frontend::operatorCppText(statement.kind()));
       appendOperandText(gen, b);
       break;
     case StatementKind::Less:
@@ -68,7 +69,7 @@ void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function
     case StatementKind::Remainder:
       out.append(t::kIntoAccumulator);
       appendOperandText(gen, a);
-      out.append(frontend::operatorCppText(statement.kind));
+      out.append(frontend::operatorCppText(statement.kind()));
       appendOperandText(gen, b);
       break;
     case StatementKind::SayNumber:
@@ -83,25 +84,25 @@ void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function
       break;
     case StatementKind::SayText:
       out.append(t::kSayText);
-      out.appendFormat(t::kSayTextText, {a.payload.text.view()});
+      out.fill<t::kSayTextText>(a.payload.text.view());
       out.append(t::kSayTextEnd);
       break;
     case StatementKind::Returns:
     case StatementKind::GoingFrom:
-      appendOperandText(gen, statement.kind == StatementKind::Returns ? a : b);
+      appendOperandText(gen, statement.kind() == StatementKind::Returns ? a : b);
       break;
     case StatementKind::Calling:
-      out.appendFormat(t::kCall, {a.payload.text.view()});
-      for (const Operand* item = statement.itemList; item; item = item->nextItem) {
-        if (item != statement.itemList) out.append(t::kListSeparator);
-        appendOperandText(gen, *item);
+      out.fill<t::kCall>(a.payload.text.view());
+      for (const Item* item = statement.itemList(); item; item = item->nextItem()) {
+        if (item != statement.itemList()) out.append(t::kListSeparator);
+        appendOperandText(gen, item->operand());
       }
       out.append(t::kClose);
       break;
     case StatementKind::Stating:
-      for (const Operand* item = statement.itemList; item; item = item->nextItem) {
-        if (item != statement.itemList) out.append(t::kListSeparator);
-        out.appendFormat(t::kStatingCall, {item->payload.text.view()});
+      for (const Item* item = statement.itemList(); item; item = item->nextItem()) {
+        if (item != statement.itemList()) out.append(t::kListSeparator);
+        out.fill<t::kStatingCall>(item->payload().text.view());
       }
       break;
     case StatementKind::Reading:

@@ -154,7 +154,9 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   Source source;
   if (!loadSource(fileName, source)) return 1;
 
-  frontend::Program program;
+  // The model's names, labels and texts are views into the loaded units:
+  // `source` outlives `program`.
+  frontend::Program program(source.text.size());
   size_t restOffset = 0;
   std::string report = frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset);
   // Callers of a file or a pipe rely on the very bytes; a terminal is shown
@@ -162,8 +164,10 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   platform::consoleWrite(platform::consoleIsTerminal() ? platform::withControlsShown(report) : report);
   platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
 
+  // Each function's dispatch index is built once, for both.
+  frontend::DispatchIndexes indexes;
   std::string findings;
-  for (const frontend::Finding& finding : frontend::analyzeProgram(program))
+  for (const frontend::Finding& finding : frontend::analyzeProgram(program, indexes))
     findings += frontend::findingLine(finding);
   platform::errorWrite(findings);
 
@@ -173,7 +177,7 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // this folder is refused rather than rewriting it under the first one's
   // compile step.
   platform::File output;
-  if (!codegen::generateCode(program, cheerLinesEnabled, hooks, output)) return 1;
+  if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output)) return 1;
   int status = hooks.compileStep ? hooks.compileStep() : platform::runCompileCommand(output);
   output.close();
   return status == 0 ? 0 : 1;

@@ -1,7 +1,6 @@
 #include "frontend/analysis.h"
 
 #include <cstdint>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +23,8 @@ std::string counted(int64_t n, std::string_view one, std::string_view many) {
 
 class Checker {
  public:
-  explicit Checker(std::vector<Finding>& findings) : findings_(findings) {}
+  Checker(std::vector<Finding>& findings, DispatchIndexes& indexes)
+      : findings_(findings), indexes_(indexes) {}
 
   void checkFunction(const FunctionDecl& function) {
     function_ = &function;
@@ -36,11 +36,11 @@ class Checker {
 
     // The lists run from the last parsed; warnings follow the source.
     std::vector<const Statement*> statements;
-    for (const Statement* s = function.statements; s; s = s->nextStatement) statements.push_back(s);
-    index_.reset();
+    for (const Statement* s = function.statements(); s; s = s->nextStatement()) statements.push_back(s);
+    index_ = nullptr;
     for (auto s = statements.rbegin(); s != statements.rend(); ++s) {
       checkOperands(**s);
-      if ((*s)->kind == StatementKind::ComingFrom) checkTable(**s);
+      if ((*s)->kind() == StatementKind::ComingFrom) checkTable(**s);
     }
   }
 
@@ -50,17 +50,17 @@ class Checker {
   // CALLING then costs its label once, not once per argument.
   void checkOperands(const Statement& s) {
     outside_.clear();
-    switch (s.kind) {
+    switch (s.kind()) {
       case StatementKind::SayNumber:
       case StatementKind::SayChar:
       case StatementKind::Returns:
       case StatementKind::Reading:
-        checkOperand(s.operandA);
+        checkOperand(s.operandA());
         break;
       case StatementKind::Calling: {
         items_.clear();
-        for (const Operand* item = s.itemList; item; item = item->nextItem) items_.push_back(item);
-        for (auto item = items_.rbegin(); item != items_.rend(); ++item) checkOperand(**item);
+        for (const Item* item = s.itemList(); item; item = item->nextItem()) items_.push_back(item);
+        for (auto item = items_.rbegin(); item != items_.rend(); ++item) checkOperand((*item)->operand());
         break;
       }
       case StatementKind::SayText:
@@ -69,8 +69,8 @@ class Checker {
       case StatementKind::ComingFrom:
         break;
       default:  // Assign and the operator kinds
-        checkOperand(s.operandA);
-        checkOperand(s.operandB);
+        checkOperand(s.operandA());
+        checkOperand(s.operandB());
         break;
     }
     if (outside_.empty()) return;
@@ -81,7 +81,7 @@ class Checker {
       uses += std::to_string(outside_[i]);
     }
     warn(s.sourceOffset, kLocalOutside,
-         {function_->name.view(), s.label.view(), uses, function_->localCount});
+         {function_->name.view(), s.label().view(), uses, function_->localCount});
   }
 
   void checkOperand(const Operand& operand) {
@@ -92,18 +92,18 @@ class Checker {
 
   // Valid jump targets are 0 to N; N itself ends the function.
   void checkTable(const Statement& comingFrom) {
-    if (!index_) index_.emplace(*function_);
+    if (!index_) index_ = &indexes_.of(*function_);
     int64_t entries = 0;
     index_->forEachMatch(comingFrom, [&](const Statement&) { ++entries; });
     index_->forEachMatch(comingFrom, [&](const Statement& going) {
-      int32_t target = going.operandB.payload.number;
+      int32_t target = going.operandB().payload.number;
       if (target >= 0 && target <= entries) return;
       // A label listed twice gives the same entry twice: one warning.
       const Statement*& warned = warnedIn_[&going];
       if (warned == &comingFrom) return;
       warned = &comingFrom;
       warn(going.sourceOffset, kJumpOutside,
-           {function_->name.view(), going.label.view(), target, comingFrom.label.view(),
+           {function_->name.view(), going.label().view(), target, comingFrom.label().view(),
             counted(entries, "entry", "entries")});
     });
   }
@@ -115,19 +115,25 @@ class Checker {
 
   std::vector<Finding>& findings_;
   const FunctionDecl* function_ = nullptr;
-  std::optional<GoingFromIndex> index_;
+  DispatchIndexes& indexes_;
+  const GoingFromIndex* index_ = nullptr;  // the current function's, once needed
   // The table last warned about, by GoingFrom statement; never cleared, so
   // that no function pays for the size of an earlier one.
   std::unordered_map<const Statement*, const Statement*> warnedIn_;
-  std::vector<const Operand*> items_;
+  std::vector<const Item*> items_;
   std::vector<int32_t> outside_;  // the local-variable indexes of one statement
 };
 
 }  // namespace
 
 std::vector<Finding> analyzeProgram(const Program& program) {
+  DispatchIndexes indexes;
+  return analyzeProgram(program, indexes);
+}
+
+std::vector<Finding> analyzeProgram(const Program& program, DispatchIndexes& indexes) {
   std::vector<Finding> findings;
-  Checker checker(findings);
+  Checker checker(findings, indexes);
   std::vector<const FunctionDecl*> functions;
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions.push_back(f);
   for (auto f = functions.rbegin(); f != functions.rend(); ++f) checker.checkFunction(**f);

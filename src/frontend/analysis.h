@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/dispatch_index.h"
 #include "frontend/model.h"
 
 namespace frontend {
@@ -28,6 +29,9 @@ struct Finding {
 // - more parameters than local-variable slots, parameterCount above
 //   localCount + 1 (at the function);
 // - a LocalVariable index outside 0 to localCount (at the statement).
+// The dispatch tables' entries come from `indexes`, which the generator
+// then uses again.
+std::vector<Finding> analyzeProgram(const Program& program, DispatchIndexes& indexes);
 std::vector<Finding> analyzeProgram(const Program& program);
 
 // The line that tells a finding: "warning: MESSAGE\n".

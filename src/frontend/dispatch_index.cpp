@@ -1,30 +1,35 @@
 #include "frontend/dispatch_index.h"
 
 #include <bit>
-#include <functional>
 #include <string_view>
 
 namespace frontend {
 
 namespace {
-size_t hashOf(const Text& text) { return std::hash<std::u16string_view>{}(text.view()); }
+// FNV-1a over the units, with the high bits folded down for the mask: labels
+// are short, and this costs a fraction of hashing their bytes as a string.
+size_t hashOf(const Text& text) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (char16_t c : text.view()) h = (h ^ c) * 0x100000001b3u;
+  return static_cast<size_t>(h ^ (h >> 32));
+}
 }  // namespace
 
 GoingFromIndex::GoingFromIndex(const FunctionDecl& function) {
-  for (const Statement* s = function.statements; s; s = s->nextStatement)
-    if (s->kind == StatementKind::GoingFrom) going_.push_back(s);
+  for (const Statement* s = function.statements(); s; s = s->nextStatement())
+    if (s->kind() == StatementKind::GoingFrom) going_.push_back(s);
   next_.assign(going_.size(), kNone);
   slots_.assign(std::bit_ceil(going_.size() * 2 + 1), kNone);
   size_t mask = slots_.size() - 1;
   // Walked from the back so that each label's chain runs in list order.
   for (size_t i = going_.size(); i-- > 0;) {
-    const Text& label = going_[i]->label;
+    const Text& label = going_[i]->label();
     for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
       if (slots_[slot] == kNone) {
         slots_[slot] = static_cast<uint32_t>(i);
         break;
       }
-      if (going_[slots_[slot]]->label.view() == label.view()) {
+      if (going_[slots_[slot]]->label().view() == label.view()) {
         next_[i] = slots_[slot];
         slots_[slot] = static_cast<uint32_t>(i);
         break;
@@ -37,8 +42,14 @@ uint32_t GoingFromIndex::first(const Text& label) const {
   size_t mask = slots_.size() - 1;
   for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
     uint32_t i = slots_[slot];
-    if (i == kNone || going_[i]->label.view() == label.view()) return i;
+    if (i == kNone || going_[i]->label().view() == label.view()) return i;
   }
+}
+
+const GoingFromIndex& DispatchIndexes::of(const FunctionDecl& function) {
+  std::unique_ptr<GoingFromIndex>& index = indexes_[&function];
+  if (!index) index = std::make_unique<GoingFromIndex>(function);
+  return *index;
 }
 
 }  // namespace frontend

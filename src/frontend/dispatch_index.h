@@ -4,6 +4,8 @@
 // generator alike.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/model.h"
@@ -22,8 +24,8 @@ class GoingFromIndex {
   // statement bearing it, in statement-list order.
   template <typename Visit>
   void forEachMatch(const Statement& comingFrom, Visit visit) const {
-    for (const Operand* item = comingFrom.itemList; item; item = item->nextItem)
-      for (uint32_t i = first(item->payload.text); i != kNone; i = next_[i]) visit(*going_[i]);
+    for (const Item* item = comingFrom.itemList(); item; item = item->nextItem())
+      for (uint32_t i = first(item->payload().text); i != kNone; i = next_[i]) visit(*going_[i]);
   }
 
  private:
@@ -33,6 +35,16 @@ class GoingFromIndex {
   std::vector<const Statement*> going_;  // in statement-list order
   std::vector<uint32_t> next_;           // the next with the same label
   std::vector<uint32_t> slots_;          // open addressing: first of a label
+};
+
+// The GoingFromIndex of each function, built on first use and kept, so that
+// the analysis and the generator share one per function.
+class DispatchIndexes {
+ public:
+  const GoingFromIndex& of(const FunctionDecl& function);
+
+ private:
+  std::unordered_map<const FunctionDecl*, std::unique_ptr<GoingFromIndex>> indexes_;
 };
 
 }  // namespace frontend

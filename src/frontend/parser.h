@@ -30,23 +30,23 @@ class Parser {
   bool parseLabeledStatement();
 
   // The rules inside a labeled statement; public so that tests can run them.
-  bool parseStatement(Statement& statement);
+  bool parseStatement(ParsedStatement& statement);
   bool parseNamedOperand(Operand& operand);
   bool parseOperand(Operand& operand);
   bool parseLiteral(Operand& operand);
 
  private:
-  bool parseOperatorForm(Statement& statement);
-  bool parseOperator(Statement& statement);
-  bool parseStating(Statement& statement);
-  bool parseLabelList(Statement& statement);
-  bool parseCalling(Statement& statement);
-  bool parseComingFrom(Statement& statement);
-  bool parseGoingFrom(Statement& statement);
-  bool parseReturns(Statement& statement);
-  bool parseReading(Statement& statement);
-  bool parseSayOperand(Statement& statement);
-  bool parseSayText(Statement& statement);
+  bool parseOperatorForm(ParsedStatement& statement);
+  bool parseOperator(ParsedStatement& statement);
+  bool parseStating(ParsedStatement& statement);
+  bool parseLabelList(ParsedStatement& statement);
+  bool parseCalling(ParsedStatement& statement);
+  bool parseComingFrom(ParsedStatement& statement);
+  bool parseGoingFrom(ParsedStatement& statement);
+  bool parseReturns(ParsedStatement& statement);
+  bool parseReading(ParsedStatement& statement);
+  bool parseSayOperand(ParsedStatement& statement);
+  bool parseSayText(ParsedStatement& statement);
   // "NO" gives 0, otherwise a number.
   bool parseCount(int32_t& count);
 

@@ -4,6 +4,7 @@
 // its own copies of the position and sets it back to backtrack.
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -51,8 +52,8 @@ struct SourceCursor {
   }
 
   // identifier = letter { letter | digit }
-  // The identifier's units in the source text (the caller copies what it
-  // keeps); empty when none stands here. Skipped blanks stay skipped.
+  // The identifier's units in the source text, which the model keeps as a
+  // view; empty when none stands here. Skipped blanks stay skipped.
   std::u16string_view scanIdentifier() {
     skipBlanks();
     const char16_t* start = position;
@@ -77,8 +78,10 @@ struct SourceCursor {
   // back.
   bool matchKeyword(std::u16string_view keyword) {
     const char16_t* at = blanksEnd(position);
+    // Equal units are equal bytes; with the keyword known where this is
+    // inlined, the comparison becomes a few loads.
     if (static_cast<size_t>(textEnd - at) < keyword.size() ||
-        std::u16string_view(at, keyword.size()) != keyword)
+        std::memcmp(at, keyword.data(), keyword.size() * sizeof(char16_t)) != 0)
       return false;
     position = at + keyword.size();
     return true;

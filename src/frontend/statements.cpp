@@ -15,7 +15,7 @@ bool Parser::parseLabeledStatement() {
   const char16_t* start = cursor_.position;
   uint32_t offset = cursor_.offsetAfterBlanks();
   Arena::Mark mark = program_.arena().mark();
-  Statement statement;
+  ParsedStatement statement;
   if (!cursor_.matchKeywords({k::THE, k::STATEMENT}) || !parseStatement(statement) ||
       !cursor_.matchKeywords({k::IS, k::LABELED})) {
     program_.arena().release(mark);
@@ -28,22 +28,21 @@ bool Parser::parseLabeledStatement() {
     program_.arena().release(mark);
     return fail(start);
   }
-  statement.label = program_.copyText(label);
+  statement.label = program_.viewText(label);
   statement.sourceOffset = offset;
-  statement.nextStatement = function->statements;
-  function->statements = program_.newStatement(statement);
+  program_.addStatement(*function, statement);
   return true;
 }
 
 // statement = operator-form | stating | calling | coming-from | going-from
 //           | returns | reading | say-operand | say-text
-bool Parser::parseStatement(Statement& statement) {
+bool Parser::parseStatement(ParsedStatement& statement) {
   // Every form begins by matching one of its first keywords (the operator
   // form those of a named operand), so where the first unit after the blanks
   // begins none of them the form cannot match. A form that fails leaves
   // nothing behind, so passing over it there changes nothing but the time.
   struct Form {
-    bool (Parser::*parse)(Statement&);
+    bool (Parser::*parse)(ParsedStatement&);
     std::u16string_view firstKeywords[5];
   };
   static constexpr Form kForms[] = {
@@ -63,16 +62,16 @@ bool Parser::parseStatement(Statement& statement) {
     for (std::u16string_view keyword : form.firstKeywords)
       mayMatch = mayMatch || (!keyword.empty() && at != cursor_.textEnd && *at == keyword[0]);
     if (!mayMatch) continue;
-    // Each form starts from an empty Statement, so a failed one leaves nothing.
-    statement = Statement{};
+    // Each form starts from an empty statement, so a failed one leaves nothing.
+    statement = ParsedStatement{};
     if ((this->*form.parse)(statement)) return true;
   }
-  statement = Statement{};
+  statement = ParsedStatement{};
   return false;
 }
 
 // operator-form = named-operand "IS" operator operand
-bool Parser::parseOperatorForm(Statement& statement) {
+bool Parser::parseOperatorForm(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!parseNamedOperand(statement.operandA) || !cursor_.matchKeyword(k::IS) ||
       !parseOperator(statement) || !parseOperand(statement.operandB))
@@ -82,7 +81,7 @@ bool Parser::parseOperatorForm(Statement& statement) {
 
 // operator = "NOT" | "<=" | "<" | ">=" | ">" | "!=" | "==" | "+" | "-" | "*" | "/" | "%"
 // The first keyword that matches decides, even if the form then fails.
-bool Parser::parseOperator(Statement& statement) {
+bool Parser::parseOperator(ParsedStatement& statement) {
   for (const Operator& op : kOperators) {
     if (cursor_.matchKeyword(op.keyword)) {
       statement.kind = op.kind;
@@ -93,7 +92,7 @@ bool Parser::parseOperator(Statement& statement) {
 }
 
 // stating = "STATING" label-list
-bool Parser::parseStating(Statement& statement) {
+bool Parser::parseStating(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeyword(k::STATING)) return false;
   statement.kind = StatementKind::Stating;
@@ -101,7 +100,7 @@ bool Parser::parseStating(Statement& statement) {
 }
 
 // coming-from = "COMING" "FROM" label-list
-bool Parser::parseComingFrom(Statement& statement) {
+bool Parser::parseComingFrom(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeywords({k::COMING, k::FROM})) return false;
   statement.kind = StatementKind::ComingFrom;
@@ -110,52 +109,46 @@ bool Parser::parseComingFrom(Statement& statement) {
 
 // label-list = identifier { "," identifier } [ "," ]
 // A word after a trailing "," is one more label, whatever the word.
-bool Parser::parseLabelList(Statement& statement) {
-  statement.itemList = nullptr;
+bool Parser::parseLabelList(ParsedStatement& statement) {
   for (;;) {
     std::u16string_view label = cursor_.scanIdentifier();
     if (label.empty()) break;
-    Operand item;
-    item.payload.text = program_.copyText(label);
-    item.nextItem = statement.itemList;
-    statement.itemList = program_.newOperand(item);
+    program_.addLabel(statement, label);
     if (!cursor_.matchKeyword(k::COMMA)) break;
   }
-  return statement.itemList != nullptr;
+  return statement.itemCount != 0;
 }
 
 // calling = "CALLING" identifier { operand }
-bool Parser::parseCalling(Statement& statement) {
+bool Parser::parseCalling(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeyword(k::CALLING)) return false;
   std::u16string_view name = cursor_.scanIdentifier();
   if (name.empty()) return fail(start);
-  statement.operandA.payload.text = program_.copyText(name);
+  statement.operandA.payload.text = program_.viewText(name);
   statement.kind = StatementKind::Calling;
-  statement.itemList = nullptr;
   for (;;) {
     Operand argument;
     if (!parseOperand(argument)) break;
-    argument.nextItem = statement.itemList;
-    statement.itemList = program_.newOperand(argument);
+    program_.addArgument(statement, argument);
   }
   return true;
 }
 
 // going-from = "GOING" "FROM" identifier "TO" number
-bool Parser::parseGoingFrom(Statement& statement) {
+bool Parser::parseGoingFrom(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeywords({k::GOING, k::FROM})) return false;
   std::u16string_view label = cursor_.scanIdentifier();
   if (label.empty() || !cursor_.matchKeyword(k::TO) || !parseLiteral(statement.operandB))
     return fail(start);
-  statement.operandA.payload.text = program_.copyText(label);
+  statement.operandA.payload.text = program_.viewText(label);
   statement.kind = StatementKind::GoingFrom;
   return true;
 }
 
 // returns = "THAT" "RETURNS" operand
-bool Parser::parseReturns(Statement& statement) {
+bool Parser::parseReturns(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeywords({k::THAT, k::RETURNS}) || !parseOperand(statement.operandA))
     return fail(start);
@@ -164,7 +157,7 @@ bool Parser::parseReturns(Statement& statement) {
 }
 
 // reading = "READING" named-operand
-bool Parser::parseReading(Statement& statement) {
+bool Parser::parseReading(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeyword(k::READING) || !parseNamedOperand(statement.operandA))
     return fail(start);
@@ -173,7 +166,7 @@ bool Parser::parseReading(Statement& statement) {
 }
 
 // say-operand = "SAYING" operand [ "AS" "CHAR" ]
-bool Parser::parseSayOperand(Statement& statement) {
+bool Parser::parseSayOperand(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeyword(k::SAYING) || !parseOperand(statement.operandA)) return fail(start);
   statement.kind = cursor_.matchKeywords({k::AS, k::CHAR}) ? StatementKind::SayChar
@@ -184,7 +177,7 @@ bool Parser::parseSayOperand(Statement& statement) {
 // say-text = "SAYING" '"' { any unit but '"' } '"'
 // No escapes: the text is the raw units, line breaks included. Without a
 // closing quote the form fails.
-bool Parser::parseSayText(Statement& statement) {
+bool Parser::parseSayText(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeyword(k::SAYING)) return false;
   cursor_.skipBlanks();
@@ -192,7 +185,7 @@ bool Parser::parseSayText(Statement& statement) {
   const char16_t* textStart = ++cursor_.position;
   while (cursor_.position < cursor_.textEnd && *cursor_.position != k::QUOTE) ++cursor_.position;
   if (cursor_.position == cursor_.textEnd) return fail(start);
-  statement.operandA.payload.text = program_.copyText(
+  statement.operandA.payload.text = program_.viewText(
       std::u16string_view(textStart, static_cast<size_t>(cursor_.position - textStart)));
   ++cursor_.position;
   statement.kind = StatementKind::SayText;

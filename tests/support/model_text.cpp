@@ -5,6 +5,7 @@
 namespace testing_support {
 namespace {
 
+using frontend::Item;
 using frontend::Operand;
 using frontend::OperandKind;
 using frontend::StatementKind;
@@ -30,11 +31,11 @@ const char* kindName(StatementKind kind) {
   return kNames[static_cast<int>(kind)];
 }
 
-std::string items(const Operand* list, bool labels) {
+std::string items(const Item* list, bool labels) {
   std::string out = "[";
-  for (const Operand* item = list; item; item = item->nextItem) {
+  for (const Item* item = list; item; item = item->nextItem()) {
     if (item != list) out += ",";
-    out += labels ? text(item->payload.text) : operand(*item);
+    out += labels ? text(item->payload().text) : operand(item->operand());
   }
   return out + "]";
 }
@@ -42,24 +43,24 @@ std::string items(const Operand* list, bool labels) {
 }  // namespace
 
 std::string describe(const frontend::Statement& s) {
-  std::string out = kindName(s.kind);
-  switch (s.kind) {
+  std::string out = kindName(s.kind());
+  switch (s.kind()) {
     case StatementKind::SayNumber:
     case StatementKind::SayChar:
     case StatementKind::Returns:
     case StatementKind::Reading:
-      return out + " " + operand(s.operandA);
+      return out + " " + operand(s.operandA());
     case StatementKind::SayText:
-      return out + " \"" + text(s.operandA.payload.text) + "\"";
+      return out + " \"" + text(s.operandA().payload.text) + "\"";
     case StatementKind::Calling:
-      return out + " " + text(s.operandA.payload.text) + " " + items(s.itemList, false);
+      return out + " " + text(s.operandA().payload.text) + " " + items(s.itemList(), false);
     case StatementKind::Stating:
     case StatementKind::ComingFrom:
-      return out + " " + items(s.itemList, true);
+      return out + " " + items(s.itemList(), true);
     case StatementKind::GoingFrom:
-      return out + " " + text(s.operandA.payload.text) + " " + operand(s.operandB);
+      return out + " " + text(s.operandA().payload.text) + " " + operand(s.operandB());
     default:
-      return out + " " + operand(s.operandA) + " " + operand(s.operandB);
+      return out + " " + operand(s.operandA()) + " " + operand(s.operandB());
   }
 }
 
@@ -68,8 +69,8 @@ std::string describe(const frontend::Program& program) {
   for (const frontend::FunctionDecl* f = program.functions(); f; f = f->nextFunction) {
     out += text(f->name) + "/" + std::to_string(f->parameterCount) + "/" +
            std::to_string(f->localCount) + "->" + text(f->implementingLabel) + "\n";
-    for (const frontend::Statement* s = f->statements; s; s = s->nextStatement)
-      out += "  " + text(s->label) + ": " + describe(*s) + "\n";
+    for (const frontend::Statement* s = f->statements(); s; s = s->nextStatement())
+      out += "  " + text(s->label()) + ": " + describe(*s) + "\n";
   }
   return out;
 }
