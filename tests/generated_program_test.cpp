@@ -189,19 +189,24 @@ TEST(GeneratedProgram, ADivisionByZeroOrAMemoryIndexOf2817StopsTheProgram) {
   EXPECT_EQ(fine.out, "20 7 ");
   EXPECT_EQ(fine.status, 0);
 
+  // The stop names the statement's place in source.qnt; what was printed
+  // before it is kept.
   struct Case {
     std::string_view input;
-    std::string_view message;
+    std::string_view out;
+    std::string_view err;
   };
   const Case faults[] = {
-      {"0@", "division by zero"},
-      {"5A", "index 2817 out of bounds"},
+      {"0@", "", "source.qnt:8:1: runtime error: statement DIVIDE of function MAIN divides 100 by zero\n"},
+      {"5A", "20 ",
+       "source.qnt:13:1: runtime error: statement STORE of function MAIN uses memory cell 2817, outside 0 to "
+       "2816\n"},
   };
   for (const Case& c : faults) {
     RunResult r = program.run(c.input);
-    EXPECT_NE(r.status, 0) << c.input;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.input << ": " << r.err;
-    EXPECT_EQ(r.out.find("7 "), std::string::npos) << c.input;  // it stopped there
+    EXPECT_EQ(r.status, 1) << c.input;
+    EXPECT_EQ(r.err, c.err) << c.input;
+    EXPECT_EQ(r.out, c.out) << c.input;  // it stopped there
   }
 }
 

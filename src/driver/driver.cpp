@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "codegen/generator.h"
+#include "codegen/site_map.h"
 #include "frontend/analysis.h"
 #include "frontend/parser.h"
 #include "frontend/stop_warning.h"
@@ -123,7 +124,8 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
 
   // The compile step's lines come after ours.
   platform::consoleFlush();
-  int status = hooks.compileStep ? hooks.compileStep() : platform::runCompileCommand();
+  int status = hooks.compileStep ? hooks.compileStep()
+                                 : platform::runCompileCommand(codegen::siteMap(program, source.text, fileName));
   return status == 0 ? 0 : 1;
 }
 

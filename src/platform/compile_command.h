@@ -12,7 +12,9 @@ namespace platform {
 std::string compileStepPath();
 
 // Runs "quenthal-cl a.cpp" and returns its exit status; when it cannot be
-// started, says why on standard error and returns -1.
-int runCompileCommand();
+// started, says why on standard error and returns -1. A non-empty `siteMap`
+// goes to it as a file in a private temporary folder, never the working
+// directory, which is removed afterwards.
+int runCompileCommand(const std::string& siteMap = {});
 
 }  // namespace platform
