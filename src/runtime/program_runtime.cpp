@@ -159,7 +159,7 @@ void onFault(int signal, siginfo_t* info, void*) {
 
 void onNoMemory() {
   char message[512];
-  snprintf(message, sizeof message, "%s: runtime error: out of memory: the calls nest too deep\n", sourceFile());
+  snprintf(message, sizeof message, "%s: runtime error: out of memory for the local variables of a call\n", sourceFile());
   stop(message);
 }
 
@@ -226,10 +226,12 @@ extern "C" {
   long long a = integerValue(data->type, left), b = integerValue(data->type, right);
   size_t room = sizeof message - static_cast<size_t>(used);
   const char* verb = site.kind == 'R' ? "takes the remainder of" : "divides";
+  const char* by = site.kind == 'R' ? "divided by" : "by";
   if (b == 0)
-    snprintf(message + used, room, "%s %lld by zero\n", verb, a);
+    snprintf(message + used, room, "%s %lld %s zero\n", verb, a, by);
   else
-    snprintf(message + used, room, "%s %lld by %lld, whose quotient %lld does not fit in an int\n", verb, a, b, -a);
+    snprintf(message + used, room, "%s %lld %s %lld, whose quotient %lld does not fit in an int\n", verb, a, by, b,
+             -a);
   stop(message);
 }
 
