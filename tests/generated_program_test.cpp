@@ -210,4 +210,34 @@ TEST(GeneratedProgram, ADivisionByZeroOrAMemoryIndexOf2817StopsTheProgram) {
   }
 }
 
+// Literals that wrap to negative numbers after every operator, "-" above
+// all (A.CPP says "_=_--1" there), compute what the source says.
+TEST(GeneratedProgram, NegativeLiteralsAfterEveryOperator) {
+  std::string source = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+  std::string stating;
+  int n = 0;
+  auto add = [&](const std::string& statement) {
+    std::string label = "S" + std::to_string(n++);
+    source += "THE STATEMENT " + statement + " IS LABELED " + label + ".\n";
+    stating = label + (stating.empty() ? "" : ", ") + stating;
+  };
+  for (const char* op : {"-", "+", "*", "/", "%", "<", "<=", ">", ">=", "!=", "=="}) {
+    add("IGNORED IS NOT 5");
+    add(std::string("IGNORED IS ") + op + " 4294967295");
+    add("SAYING IGNORED");
+  }
+  add("IGNORED IS NOT 5");
+  add("IGNORED IS - 2147483648");
+  add("SAYING IGNORED");
+  add("IGNORED IS NOT 4294967295");
+  add("SAYING IGNORED");
+  source += "THE STATEMENT STATING " + stating + " IS LABELED RUN.\n" +
+            "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\nTHE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
+  BuiltProgram program(source);
+  ASSERT_EQ(program.compile().status, 0) << program.compile().err;
+  RunResult r = program.run();
+  EXPECT_EQ(r.out, "6 4 -5 -5 0 0 0 1 1 1 0 -2147483643 -1 ");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace
