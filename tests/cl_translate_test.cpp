@@ -267,14 +267,18 @@ TEST(Translate, SubtractingANegativeLiteralGetsABlank) {
 }
 
 // A STATING past a few thousand bytes is handed over as statements, in the
-// same order, yielding the last call's value; a shorter one, and a line that
+// same order, yielding the last call's value (a million labels in one
+// comma expression, or in one function, crash the host compiler); a shorter one, and a line that
 // only looks like one, stay as they are.
 TEST(Translate, ALongStatingBecomesASequence) {
+  // In groups of a thousand calls, each a function of its own.
   std::string calls, sequence;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 1001; ++i) {
+    if (i % 1000 == 0) sequence += std::string(i == 0 ? "" : "}();") + "[this]() __attribute__((noinline)) {";
     calls += "func_A" + std::to_string(i) + "(),";
     sequence += "func_A" + std::to_string(i) + "();";
   }
+  sequence += "}();";
   struct Case {
     std::string body;
     std::string handed;
@@ -287,7 +291,7 @@ TEST(Translate, ALongStatingBecomesASequence) {
   };
   for (const Case& c : cases) {
     std::string expected = "int MAIN_Function::func_X()\r\n{\r\n    ";
-    expected += c.handed.starts_with("func_A0();") ? c.handed : "return " + c.handed;
+    expected += c.handed.starts_with("[this]") ? c.handed : "return " + c.handed;
     expected += ";\r\n}\r\n";
     EXPECT_EQ(beforeTrailer(translate(method(c.body), "A.CPP")), std::string(kLineDirective) + expected)
         << c.body.substr(0, 40);

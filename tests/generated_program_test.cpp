@@ -240,4 +240,28 @@ TEST(GeneratedProgram, NegativeLiteralsAfterEveryOperator) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// A STATING of 3000 labels, which the compile step hands over in groups of
+// statements, runs them in its order and yields the value of the one listed
+// first: 0 here, so that entry 1 runs next.
+TEST(GeneratedProgram, ALongStatingRunsInOrderAndYieldsItsFirstLabel) {
+  std::string labels;
+  for (int i = 0; i < 1500; ++i) labels += ", PA, PB";
+  BuiltProgram program(
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYING \"a\" IS LABELED PA.\n"
+      "THE STATEMENT SAYING \"b\" IS LABELED PB.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+      "THE STATEMENT SAYING \"x\" IS LABELED X.\n"
+      "THE STATEMENT STATING R" + labels + " IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 2 IS LABELED E0.\n"
+      "THE STATEMENT GOING FROM X TO 2 IS LABELED E1.\n"
+      "THE STATEMENT COMING FROM E1, E0 IS LABELED BODY.\n");
+  ASSERT_EQ(program.compile().status, 0) << program.compile().err;
+  std::string expected;
+  for (int i = 0; i < 1500; ++i) expected += "ba";
+  RunResult r = program.run();
+  EXPECT_EQ(r.out, expected + "x");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace

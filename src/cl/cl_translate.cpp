@@ -126,6 +126,11 @@ static_assert(kStatingCall == kEntry, "a STATING calls the members that the tabl
 // compiler's parser nests a comma expression once per comma, and a million
 // of them exhaust it.
 constexpr size_t kLongStating = 4096;
+// Its calls go in groups, each a function of its own: in one function, a
+// million calls still exhaust the optimiser, which walks a chain of them.
+constexpr size_t kCallsPerGroup = 1000;
+constexpr string_view kGroupStart = "[this]() __attribute__((noinline)) {";
+constexpr string_view kGroupEnd = "}();";
 
 bool isNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -476,7 +481,8 @@ void Translator::State::body(string_view text) {
       return;
     }
   }
-  // "func_A(),func_B(),...,func_Z();" as "func_A();func_B();...return func_Z();".
+  // "func_A(),...,func_Y(),func_Z();" as "[this]() ... {func_A();...func_Y();}();return func_Z();",
+  // in the same order, with the same value.
   if (text.size() > kLongStating && rest.starts_with(kStatingCall) && text.ends_with(kBodyEnd)) {
     string_view calls = rest.substr(0, rest.size() - kBodyEnd.size());
     bool stating = true;
@@ -493,11 +499,17 @@ void Translator::State::body(string_view text) {
       size_t last = calls.rfind(',');
       emit(kIndent);
       string_view head = calls.substr(0, last + 1);
+      size_t inGroup = 0;
       for (size_t at = 0; at < head.size();) {
+        if (inGroup == 0) emit(kGroupStart);
         size_t comma = head.find(',', at);
         emit(head.substr(at, comma - at));
         emit(";");
         at = comma + 1;
+        if (++inGroup == kCallsPerGroup || at == head.size()) {
+          emit(kGroupEnd);
+          inGroup = 0;
+        }
       }
       emit(kReturnWord);
       emit(calls.substr(last + 1));
