@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "test_support.h"
 
 namespace {
@@ -191,6 +193,23 @@ TEST(ProgramChecks, UnwritableOutputFails) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+// quenthal-cl run by hand on A.CPP has no map of the source: the messages
+// name A.CPP's lines, and still the statement and its function.
+TEST(ProgramChecks, WithoutASiteMapTheMessageNamesAcpp) {
+  ScratchDir dir;
+  writeFile(dir / "p.qnt", utf16le(program({"IGNORED IS NOT 2817", "SAYING 5", "SAYING NOTHING"})));
+  ASSERT_EQ(testing_support::run(quenthalExe(), {"p.qnt"}, dir.path()).status, 0);
+  std::filesystem::remove(dir / "a");
+  RunResult built = testing_support::run(testing_support::layoutUnder(testing_support::buildDir()).compileStep,
+                                         {"a.cpp"}, dir.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  RunResult r = testing_support::run(dir / "a", {}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "5 ");
+  const std::string tail = ": runtime error: statement S2 of function MAIN uses memory cell 2817, outside 0 to 2816\n";
+  EXPECT_TRUE(r.err.starts_with("A.CPP:") && r.err.ends_with(tail)) << r.err;
 }
 
 }  // namespace
