@@ -150,6 +150,22 @@ bool splitHead(string_view line, string_view start, string_view middle, string_v
   return std::all_of(name.begin(), name.end(), isNameChar) && std::all_of(label.begin(), label.end(), isNameChar);
 }
 
+// "NAME_Function::f* NAME_Function::func_LABEL()" gives NAME_Function and LABEL.
+bool funcTableHead(string_view line, string_view& cls, string_view& label) {
+  size_t middle = line.find(kTableHeadMiddle);
+  if (middle == string_view::npos) return false;
+  string_view name = line.substr(0, middle);
+  string_view rest = line.substr(middle + kTableHeadMiddle.size());
+  if (!rest.starts_with(name) || !rest.substr(name.size()).starts_with(kTableHeadMethod) ||
+      !rest.ends_with(kTableHeadEnd))
+    return false;
+  rest.remove_prefix(name.size() + kTableHeadMethod.size());
+  rest.remove_suffix(kTableHeadEnd.size());
+  cls = line.substr(0, middle + kClassSuffix.size());
+  label = rest;
+  return true;
+}
+
 // Quoted for a C++ string literal.
 void appendQuoted(std::string& out, string_view text) {
   out += '"';
@@ -334,16 +350,9 @@ void Translator::State::line(string_view text, string_view ending) {
     emit("(int);");
   } else {
     emit(text);
-    if (auto cls = [&]() -> std::optional<string_view> {
-          size_t middle = text.find(kTableHeadMiddle);
-          if (middle == string_view::npos) return std::nullopt;
-          std::string expected = std::string(text.substr(0, middle)) + std::string(kTableHeadMethod);
-          string_view rest = text.substr(middle + kTableHeadMiddle.size());
-          if (!rest.starts_with(expected) || !rest.ends_with(kTableHeadEnd)) return std::nullopt;
-          lastTableLabel = rest.substr(expected.size(), rest.size() - expected.size() - kTableHeadEnd.size());
-          return text.substr(0, middle + kClassSuffix.size());
-        }()) {
-      funcClass = *cls;
+    if (funcTableHead(text, name, label)) {
+      funcClass = name;
+      lastTableLabel = label;
       linesIntoTable = 1;
       punkTable = false;
     } else if (splitHead(text, kPunkHeadStart, kPunkHeadMiddle, kPunkHeadEnd, name, label)) {
