@@ -1,5 +1,6 @@
-// Prints the host compiler's command line of the compile step, one argument
-// a line, with OUTPUT as the name of the executable.
+// Prints the host compiler's command lines of the compile step, one argument
+// a line: the compile of the translation from standard input into
+// OUTPUT.o, an empty line, then the link of OUTPUT.o into OUTPUT.
 // Usage: quenthal-compiler-args OUTPUT
 
 #include <cstdio>
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: quenthal-compiler-args OUTPUT\n", stderr);
     return 2;
   }
-  for (const std::string& arg : clstep::compilerArguments(argv[1])) std::printf("%s\n", arg.c_str());
+  std::string object = std::string(argv[1]) + ".o";
+  for (const std::string& arg : clstep::compileArguments(object)) std::printf("%s\n", arg.c_str());
+  std::printf("\n");
+  for (const std::string& arg : clstep::linkArguments(object, argv[1])) std::printf("%s\n", arg.c_str());
   return 0;
 }

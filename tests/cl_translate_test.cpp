@@ -24,6 +24,14 @@ using clstep::findSource;
 using clstep::translate;
 
 constexpr std::string_view kLineDirective = "#line 1 \"A.CPP\"\n";
+// On the windows.h line: what the checked jumps call, for every unit.
+constexpr std::string_view kJumpDeclaration =
+    "extern \"C\" [[noreturn]] void quenthal_bad_jump(const char* site, int entry);";
+
+// The translation up to its trailer, which follows A.CPP's last line.
+std::string beforeTrailer(const std::string& text) {
+  return text.substr(0, text.find(clstep::kTrailerStart));
+}
 
 TEST(Translate, ChangesOnlyTheWindowsHeaderAndTheFuncTables) {
   const std::string source =
@@ -53,7 +61,7 @@ TEST(Translate, ChangesOnlyTheWindowsHeaderAndTheFuncTables) {
       "    return c;\r\n"
       "}\r\n";
   const std::string expected =
-      std::string(kLineDirective) +
+      std::string(kLineDirective) + std::string(kJumpDeclaration) +
       "\r\n"
       "#include <stdio.h>\r\n"
       "\r\n"
@@ -80,14 +88,14 @@ TEST(Translate, ChangesOnlyTheWindowsHeaderAndTheFuncTables) {
       "    static f c[] = { 0};\r\n"
       "    return c;\r\n"
       "}\r\n";
-  EXPECT_EQ(translate(source, "A.CPP"), expected);
+  EXPECT_EQ(beforeTrailer(translate(source, "A.CPP")), expected);
 }
 
 TEST(Translate, KeepsLineEndsAndTheLastLineAsTheyAre) {
   EXPECT_EQ(translate("", "A.CPP"), kLineDirective);
   EXPECT_EQ(translate("int x;\nint y;", "A.CPP"), std::string(kLineDirective) + "int x;\nint y;");
   EXPECT_EQ(translate("#include <windows.h>\n\r\n#include <windows.h>", "A.CPP"),
-            std::string(kLineDirective) + "\n\r\n");
+            std::string(kLineDirective) + std::string(kJumpDeclaration) + "\n\r\n" + std::string(kJumpDeclaration));
   // A table line that does not follow a table head is any other line.
   EXPECT_EQ(translate("{\r\n    static f c[] = { func_A,0};\r\n", "A.CPP"),
             std::string(kLineDirective) + "{\r\n    static f c[] = { func_A,0};\r\n");
@@ -113,14 +121,21 @@ TEST(Translate, MovesNoLineOfAnyGoldenAcpp) {
     if (entry.path().extension() != ".acpp") continue;
     SCOPED_TRACE(entry.path().filename().string());
     std::string source = testing_support::readFile(entry.path());
-    std::string translated = translate(source, "A.CPP");
+    std::string translated = beforeTrailer(translate(source, "A.CPP"));
     ASSERT_TRUE(translated.starts_with(kLineDirective));
     std::vector<std::string> before = lines(source);
     std::vector<std::string> after = lines(std::string_view(translated).substr(kLineDirective.size()));
     ASSERT_EQ(before.size(), after.size());
     for (size_t i = 0; i < before.size(); ++i) {
       if (before[i] == "#include <windows.h>\r") {
-        EXPECT_EQ(after[i], "\r");
+        EXPECT_EQ(after[i], std::string(kJumpDeclaration) + "\r");
+      } else if (before[i].starts_with("    i = punk_")) {
+        std::string label = before[i].substr(13, before[i].find("()") - 13);
+        EXPECT_EQ(after[i], "    i = jump_" + label + "(i);\r") << "line " << i + 1;
+      } else if (before[i].starts_with("        int* punk_")) {
+        std::string label = before[i].substr(18, before[i].find("()") - 18);
+        EXPECT_EQ(after[i], before[i].substr(0, before[i].size() - 1) + " int jump_" + label + "(int);\r")
+            << "line " << i + 1;
       } else if (before[i].starts_with("    static f c[] = { ")) {
         std::string head = before[i - 2];
         std::string cls = head.substr(0, head.find("::f* "));
@@ -257,6 +272,92 @@ TEST(CompileStep, HandsTheCompilerACleanedEnvironment) {
     std::vector<const char*> environment = c.given;
     environment.push_back(nullptr);
     EXPECT_EQ(clstep::compilerEnvironment(environment.data()), c.expected);
+  }
+}
+
+// A statement method of MAIN whose body line is `body`.
+std::string method(std::string_view body) {
+  return "int MAIN_Function::func_X()\r\n{\r\n    return " + std::string(body) + ";\r\n}\r\n";
+}
+
+// The host compiler reads "--" as a decrement: a subtraction of a negative
+// literal gets a blank, and only that; every other operator before a
+// negative literal, and "--" in a text, means what it says.
+TEST(Translate, SubtractingANegativeLiteralGetsABlank) {
+  struct Case {
+    std::string_view body;
+    std::string_view handed;
+  };
+  const Case cases[] = {
+      {"_=_--1", "_=_- -1"},
+      {"_=m[_]--2147483648", "_=m[_]- -2147483648"},
+      {"_=lv[12]--7", "_=lv[12]- -7"},
+      {"_=rand()--1", "_=rand()- -1"},
+      {"_=_-1", "_=_-1"},
+      {"_=_+-1", "_=_+-1"},
+      {"_=_*-1", "_=_*-1"},
+      {"_=_/-1", "_=_/-1"},
+      {"_=_%-1", "_=_%-1"},
+      {"_=_<-1", "_=_<-1"},
+      {"_=_<=-1", "_=_<=-1"},
+      {"_=_>-1", "_=_>-1"},
+      {"_=_>=-1", "_=_>=-1"},
+      {"_=_!=-1", "_=_!=-1"},
+      {"_=_==-1", "_=_==-1"},
+      {"lv[0]=-1", "lv[0]=-1"},
+      {"_=-1", "_=-1"},
+      {"printf(\"%s\",\"_=_--1\")", "printf(\"%s\",\"_=_--1\")"},
+      {"F(-1,-1)", "F(-1,-1)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(beforeTrailer(translate(method(c.body), "A.CPP")), std::string(kLineDirective) + method(c.handed))
+        << c.body;
+}
+
+// A STATING past a few thousand bytes is handed over as statements, in the
+// same order, yielding the last call's value (a million labels in one
+// comma expression, or in one function, crash the host compiler); a shorter one, and a line that
+// only looks like one, stay as they are.
+TEST(Translate, ALongStatingBecomesASequence) {
+  // In groups of a thousand calls, each a function of its own.
+  std::string calls, sequence;
+  for (int i = 0; i < 1001; ++i) {
+    if (i % 1000 == 0) sequence += std::string(i == 0 ? "" : "}();") + "[this]() __attribute__((noinline)) {";
+    calls += "func_A" + std::to_string(i) + "(),";
+    sequence += "func_A" + std::to_string(i) + "();";
+  }
+  sequence += "}();";
+  struct Case {
+    std::string body;
+    std::string handed;
+  };
+  const Case cases[] = {
+      {calls + "func_Z()", sequence + "return func_Z()"},
+      {"func_A(),func_B()", "func_A(),func_B()"},
+      {calls + "func_Z(lv[1])", calls + "func_Z(lv[1])"},
+      {calls + "F()", calls + "F()"},
+  };
+  for (const Case& c : cases) {
+    std::string expected = "int MAIN_Function::func_X()\r\n{\r\n    ";
+    expected += c.handed.starts_with("[this]") ? c.handed : "return " + c.handed;
+    expected += ";\r\n}\r\n";
+    EXPECT_EQ(beforeTrailer(translate(method(c.body), "A.CPP")), std::string(kLineDirective) + expected)
+        << c.body.substr(0, 40);
+  }
+}
+
+// Fed in blocks of any size, down to single bytes, the translation is the
+// same as of the whole text at once.
+TEST(Translate, BlocksOfAnySizeGiveTheSameText) {
+  std::string source = testing_support::readFile(testing_support::testsDir() / "cases" / "statement_kinds.acpp");
+  std::string whole = translate(source, "A.CPP");
+  for (size_t size : {1, 2, 3, 7, 64, 4096}) {
+    std::string out;
+    clstep::Translator translator("A.CPP", nullptr, [&](std::string_view block) { out += block; });
+    for (size_t at = 0; at < source.size(); at += size)
+      translator.feed(std::string_view(source).substr(at, size));
+    translator.finish();
+    EXPECT_EQ(out, whole) << size;
   }
 }
 

@@ -189,20 +189,79 @@ TEST(GeneratedProgram, ADivisionByZeroOrAMemoryIndexOf2817StopsTheProgram) {
   EXPECT_EQ(fine.out, "20 7 ");
   EXPECT_EQ(fine.status, 0);
 
+  // The stop names the statement's place in source.qnt; what was printed
+  // before it is kept.
   struct Case {
     std::string_view input;
-    std::string_view message;
+    std::string_view out;
+    std::string_view err;
   };
   const Case faults[] = {
-      {"0@", "division by zero"},
-      {"5A", "index 2817 out of bounds"},
+      {"0@", "", "source.qnt:8:1: runtime error: statement DIVIDE of function MAIN divides 100 by zero\n"},
+      {"5A", "20 ",
+       "source.qnt:13:1: runtime error: statement STORE of function MAIN uses memory cell 2817, outside 0 to "
+       "2816\n"},
   };
   for (const Case& c : faults) {
     RunResult r = program.run(c.input);
-    EXPECT_NE(r.status, 0) << c.input;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.input << ": " << r.err;
-    EXPECT_EQ(r.out.find("7 "), std::string::npos) << c.input;  // it stopped there
+    EXPECT_EQ(r.status, 1) << c.input;
+    EXPECT_EQ(r.err, c.err) << c.input;
+    EXPECT_EQ(r.out, c.out) << c.input;  // it stopped there
   }
+}
+
+// Literals that wrap to negative numbers after every operator, "-" above
+// all (A.CPP says "_=_--1" there), compute what the source says.
+TEST(GeneratedProgram, NegativeLiteralsAfterEveryOperator) {
+  std::string source = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+  std::string stating;
+  int n = 0;
+  auto add = [&](const std::string& statement) {
+    std::string label = "S" + std::to_string(n++);
+    source += "THE STATEMENT " + statement + " IS LABELED " + label + ".\n";
+    stating = label + (stating.empty() ? "" : ", ") + stating;
+  };
+  for (const char* op : {"-", "+", "*", "/", "%", "<", "<=", ">", ">=", "!=", "=="}) {
+    add("IGNORED IS NOT 5");
+    add(std::string("IGNORED IS ") + op + " 4294967295");
+    add("SAYING IGNORED");
+  }
+  add("IGNORED IS NOT 5");
+  add("IGNORED IS - 2147483648");
+  add("SAYING IGNORED");
+  add("IGNORED IS NOT 4294967295");
+  add("SAYING IGNORED");
+  source += "THE STATEMENT STATING " + stating + " IS LABELED RUN.\n" +
+            "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\nTHE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
+  BuiltProgram program(source);
+  ASSERT_EQ(program.compile().status, 0) << program.compile().err;
+  RunResult r = program.run();
+  EXPECT_EQ(r.out, "6 4 -5 -5 0 0 0 1 1 1 0 -2147483643 -1 ");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A STATING of 3000 labels, which the compile step hands over in groups of
+// statements, runs them in its order and yields the value of the one listed
+// first: 0 here, so that entry 1 runs next.
+TEST(GeneratedProgram, ALongStatingRunsInOrderAndYieldsItsFirstLabel) {
+  std::string labels;
+  for (int i = 0; i < 1500; ++i) labels += ", PA, PB";
+  BuiltProgram program(
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYING \"a\" IS LABELED PA.\n"
+      "THE STATEMENT SAYING \"b\" IS LABELED PB.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+      "THE STATEMENT SAYING \"x\" IS LABELED X.\n"
+      "THE STATEMENT STATING R" + labels + " IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 2 IS LABELED E0.\n"
+      "THE STATEMENT GOING FROM X TO 2 IS LABELED E1.\n"
+      "THE STATEMENT COMING FROM E1, E0 IS LABELED BODY.\n");
+  ASSERT_EQ(program.compile().status, 0) << program.compile().err;
+  std::string expected;
+  for (int i = 0; i < 1500; ++i) expected += "ba";
+  RunResult r = program.run();
+  EXPECT_EQ(r.out, expected + "x");
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // What a generated program does at run time when the source program goes
 // wrong: every Memory and LocalVariable access outside its array, every
-// division and remainder by zero or of INT_MIN by -1 and a recursion that
-// uses up the stack end the program with a message and a non-zero status.
+// division and remainder by zero or of INT_MIN by -1, a jump outside its
+// dispatch table, a recursion that uses up the stack or the memory, and
+// output that cannot be written end the program with status 1 and a message
+// that names the place in the source; what it printed before comes first.
 // The wrapping +, - and * are defined and pass.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "test_support.h"
 
@@ -16,7 +20,8 @@ using testing_support::ScratchDir;
 using testing_support::utf16le;
 using testing_support::writeFile;
 
-// MAIN with 2 local variables, running `statements` once, in order.
+// MAIN with 2 local variables, running `statements` once, in order; the
+// first statement is on line 3 of the source.
 std::string program(const std::vector<std::string>& statements) {
   std::string source =
       "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nIT USES 2 LOCAL VARIABLES.\n";
@@ -32,12 +37,14 @@ std::string program(const std::vector<std::string>& statements) {
          "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
 }
 
-// Compiles `source` with QUENTHAL and its compile step, then runs `a`.
-RunResult compileAndRun(const std::string& source, std::string_view input = {}) {
+// Compiles `source` as p.qnt with QUENTHAL and its compile step, then runs
+// `a`, through the shell command `run` when one is given.
+RunResult compileAndRun(const std::string& source, std::string_view input = {}, const std::string& run = {}) {
   ScratchDir dir;
   writeFile(dir / "p.qnt", utf16le(source));
   RunResult compiled = testing_support::run(quenthalExe(), {"p.qnt"}, dir.path());
   EXPECT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+  if (!run.empty()) return testing_support::run("/bin/sh", {"-c", run}, dir.path(), input);
   return testing_support::run(dir / "a", {}, dir.path(), input);
 }
 
@@ -45,7 +52,8 @@ struct FaultCase {
   const char* name;
   std::vector<std::string> statements;
   const char* input;
-  const char* message;  // found in standard error
+  const char* out;
+  const char* err;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -56,28 +64,33 @@ TEST_P(ProgramChecksTest, StopsWithMessage) {
   const FaultCase& c = GetParam();
   RunResult r = compileAndRun(program(c.statements), c.input);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "") << "the fault stops the program before the next statement";
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.out, c.out) << "the fault stops the program before the next statement";
 }
 
 // 4294967295 and 2147483648 wrap to -1 and INT_MIN as they are read.
 // clang-format off
 const FaultCase kFaults[] = {
-  {"MemoryReadAboveTop",   {"IGNORED IS NOT 2817", "SAYING NOTHING", "SAYING 1"}, "",
-   "index 2817 out of bounds for type 'int [2817]'"},
-  {"MemoryWriteBelowZero", {"IGNORED IS NOT 4294967295", "NOTHING IS NOT 7", "SAYING 1"}, "",
-   "index -1 out of bounds for type 'int [2817]'"},
-  {"LocalRead",            {"SAYING NOT 3", "SAYING 1"}, "", "index 3 out of bounds for type 'int [3]'"},
-  {"LocalWrite",           {"READING NOT 4294967295", "SAYING 1"}, "x",
-   "index -1 out of bounds for type 'int [3]'"},
-  {"LocalInComparison",    {"NOT 0 IS == NOT 9", "SAYING 1"}, "", "index 9 out of bounds"},
-  {"DivideByZero",         {"IGNORED IS NOT 5", "IGNORED IS / 0", "SAYING 1"}, "", "division by zero"},
-  {"RemainderByZero",      {"NOT 1 IS NOT 0", "IGNORED IS NOT 5", "IGNORED IS % NOT 1", "SAYING 1"}, "",
-   "division by zero"},
-  {"MinDividedByMinusOne", {"IGNORED IS NOT 2147483648", "IGNORED IS / 4294967295", "SAYING 1"}, "",
-   "division of -2147483648 by -1 cannot be represented"},
-  {"MinRemainderMinusOne", {"NOT 0 IS NOT 2147483648", "NOT 0 IS % 4294967295", "SAYING 1"}, "",
-   "division of -2147483648 by -1 cannot be represented"},
+  {"MemoryReadAboveTop",   {"IGNORED IS NOT 2817", "SAYING NOTHING", "SAYING 1"}, "", "",
+   "p.qnt:4:1: runtime error: statement S1 of function MAIN uses memory cell 2817, outside 0 to 2816\n"},
+  {"MemoryWriteBelowZero", {"SAYING 6", "IGNORED IS NOT 4294967295", "NOTHING IS NOT 7", "SAYING 1"}, "", "6 ",
+   "p.qnt:5:1: runtime error: statement S2 of function MAIN uses memory cell -1, outside 0 to 2816\n"},
+  {"LocalRead",            {"SAYING NOT 3", "SAYING 1"}, "", "",
+   "p.qnt:3:1: runtime error: statement S0 of function MAIN uses local variable 3, outside 0 to 2\n"},
+  {"LocalWrite",           {"READING NOT 4294967295", "SAYING 1"}, "x", "",
+   "p.qnt:3:1: runtime error: statement S0 of function MAIN uses local variable -1, outside 0 to 2\n"},
+  {"LocalInComparison",    {"SAYING \"so far\"", "NOT 0 IS == NOT 9", "SAYING 1"}, "", "so far",
+   "p.qnt:4:1: runtime error: statement S1 of function MAIN uses local variable 9, outside 0 to 2\n"},
+  {"DivideByZero",         {"IGNORED IS NOT 5", "IGNORED IS / 0", "SAYING 1"}, "", "",
+   "p.qnt:4:1: runtime error: statement S1 of function MAIN divides 5 by zero\n"},
+  {"RemainderByZero",      {"NOT 1 IS NOT 0", "IGNORED IS NOT 5", "IGNORED IS % NOT 1", "SAYING 1"}, "", "",
+   "p.qnt:5:1: runtime error: statement S2 of function MAIN takes the remainder of 5 divided by zero\n"},
+  {"MinDividedByMinusOne", {"IGNORED IS NOT 2147483648", "IGNORED IS / 4294967295", "SAYING 1"}, "", "",
+   "p.qnt:4:1: runtime error: statement S1 of function MAIN divides -2147483648 by -1, whose quotient "
+   "2147483648 does not fit in an int\n"},
+  {"MinRemainderMinusOne", {"NOT 0 IS NOT 2147483648", "NOT 0 IS % 4294967295", "SAYING 1"}, "", "",
+   "p.qnt:4:1: runtime error: statement S1 of function MAIN takes the remainder of -2147483648 divided by -1, "
+   "whose quotient 2147483648 does not fit in an int\n"},
 };
 // clang-format on
 
@@ -102,15 +115,101 @@ TEST(ProgramChecks, SoundAccessesAndWrappingPass) {
   EXPECT_EQ(r.err, "");
 }
 
-// MAIN calls itself for ever: the stack runs out, and the program says so.
+// A table of one entry: TO 0 and TO 1 are its entry and its end; a larger
+// TO, or one that wraps below 0, leads outside, and the jump stops there
+// (QUENTHAL warns about it when it compiles).
+TEST(ProgramChecks, AJumpOutsideItsTableStops) {
+  struct Case {
+    const char* to;
+    int status;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"1", 0, "1 ", ""},
+      {"5", 1, "1 ",
+       "p.qnt:4:1: runtime error: statement G1 of function MAIN jumps to entry 5 of table BODY, outside 0 to 1\n"},
+      {"4294967295", 1, "1 ",
+       "p.qnt:4:1: runtime error: statement G1 of function MAIN jumps to entry -1 of table BODY, outside 0 to 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    RunResult r = compileAndRun(std::string("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                                            "THE STATEMENT SAYING 1 IS LABELED ONE.\n\n"
+                                            "THE STATEMENT GOING FROM ONE TO ") +
+                                c.to + " IS LABELED G1.\nTHE STATEMENT COMING FROM G1 IS LABELED BODY.\n");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// MAIN prints, then DEEP calls itself for ever: first the stack runs out,
+// and with local variables of 4 MB a call, under a limit of the address
+// space, the memory; each ends with a message, and the text printed before
+// is not lost.
 TEST(ProgramChecks, DeepRecursionEndsWithMessage) {
-  RunResult r = compileAndRun(
-      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
-      "THE STATEMENT CALLING MAIN IS LABELED AGAIN.\n"
-      "THE STATEMENT GOING FROM AGAIN TO 0 IS LABELED E0.\n"
-      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n");
+  auto source = [](const char* locals) {
+    return std::string(
+               "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+               "THE STATEMENT SAYING \"before\" IS LABELED HELLO.\n"
+               "THE STATEMENT CALLING DEEP IS LABELED GO.\n"
+               "THE STATEMENT STATING GO, HELLO IS LABELED RUN.\n"
+               "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+               "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+               "DEEP IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS DBODY.\n"
+               "IT USES ") +
+           locals +
+           " LOCAL VARIABLES.\n"
+           "THE STATEMENT CALLING DEEP IS LABELED AGAIN.\n"
+           "THE STATEMENT GOING FROM AGAIN TO 0 IS LABELED D0.\n"
+           "THE STATEMENT COMING FROM D0 IS LABELED DBODY.\n";
+  };
+  RunResult stack = compileAndRun(source("1"));
+  EXPECT_EQ(stack.status, 1);
+  EXPECT_EQ(stack.out, "before");
+  EXPECT_EQ(stack.err, "p.qnt: runtime error: stack overflow: the calls nest too deep\n");
+
+  RunResult memory = compileAndRun(source("1000000"), {}, "ulimit -v 300000; exec ./a");
+  EXPECT_EQ(memory.status, 1);
+  EXPECT_EQ(memory.out, "before");
+  EXPECT_EQ(memory.err, "p.qnt: runtime error: out of memory for the local variables of a call\n");
+}
+
+// Output that cannot be written is an error, found at the end at the latest;
+// a program that prints nothing loses nothing there.
+TEST(ProgramChecks, UnwritableOutputFails) {
+  struct Case {
+    std::vector<std::string> statements;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"SAYING 1"}, 1, "p.qnt: runtime error: the output cannot be written: No space left on device\n"},
+      {{"IGNORED IS NOT 1"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = compileAndRun(program(c.statements), {}, "exec ./a >/dev/full");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// quenthal-cl run by hand on A.CPP has no map of the source: the messages
+// name A.CPP's lines, and still the statement and its function.
+TEST(ProgramChecks, WithoutASiteMapTheMessageNamesAcpp) {
+  ScratchDir dir;
+  writeFile(dir / "p.qnt", utf16le(program({"IGNORED IS NOT 2817", "SAYING 5", "SAYING NOTHING"})));
+  ASSERT_EQ(testing_support::run(quenthalExe(), {"p.qnt"}, dir.path()).status, 0);
+  std::filesystem::remove(dir / "a");
+  RunResult built = testing_support::run(testing_support::layoutUnder(testing_support::buildDir()).compileStep,
+                                         {"a.cpp"}, dir.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  RunResult r = testing_support::run(dir / "a", {}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "stack overflow\n");
+  EXPECT_EQ(r.out, "5 ");
+  const std::string tail = ": runtime error: statement S2 of function MAIN uses memory cell 2817, outside 0 to 2816\n";
+  EXPECT_TRUE(r.err.starts_with("A.CPP:") && r.err.ends_with(tail)) << r.err;
 }
 
 }  // namespace

@@ -237,8 +237,10 @@ TEST(SplitBuild, BehavesAsTheOneUnitBuild) {
     }
   }
   Outcome stop = build(ts::utf16le(kStopsAtRunTime), "4", false, "");
-  EXPECT_NE(stop.program.err.find("A.CPP:"), std::string::npos) << stop.program.err;
-  EXPECT_NE(stop.program.err.find("out of bounds"), std::string::npos) << stop.program.err;
+  // The stop is told at the source's place, from a unit of its own.
+  EXPECT_EQ(stop.program.err,
+            "source.qnt:8:1: runtime error: statement SAYFAR of function MAIN uses memory cell 5000, outside 0 "
+            "to 2816\n");
 }
 
 TEST(SplitBuild, ALargeProgramSplitByItsSize) {

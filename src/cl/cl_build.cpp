@@ -272,7 +272,8 @@ Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units,
   Job link{{QUENTHAL_HOST_CXX}, "", folder.path() + "/" + std::string(kUnitFolder) + "/link.err",
            environment};
   if (*QUENTHAL_FAST_LINKER) link.argv.push_back(QUENTHAL_FAST_LINKER);
-  for (std::string& flag : hostFlags()) link.argv.push_back(std::move(flag));
+  // No sanitizer flags: their library would stand in for the program
+  // runtime's handlers of the checks.
   link.argv.insert(link.argv.end(), objects.begin(), objects.end());
   link.argv.push_back(runtimeObject());
   link.argv.push_back("-o");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "cl/cl_translate.h"
+
 namespace clstep {
 namespace {
 
@@ -11,6 +13,8 @@ constexpr std::string_view kMemory = "int m[2817];";
 constexpr std::string_view kMemoryElsewhere = "extern int m[2817];";
 constexpr std::string_view kMainHead = "int main(int argc,char*argv[])";
 constexpr std::string_view kCheerHead = "puts(\"";
+// In the trailer behind A.CPP's last line: the definition of a checked jump.
+constexpr std::string_view kJumpMember = "_Function::jump_";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -63,11 +67,17 @@ bool belongsTo(std::string_view line, const std::string& cls) {
 }
 
 // The pieces after the head, or nothing where the text is laid out otherwise.
-std::vector<Piece> findPieces(const std::vector<Line>& lines, size_t& headEnd) {
+std::vector<Piece> findPieces(const std::vector<Line>& lines, size_t& headEnd, size_t& trailerStart) {
   std::vector<Piece> pieces;
   bool sawMain = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i].text;
+    if (sawMain && lines[i].end - lines[i].begin == kTrailerStart.size() &&
+        startsWith(std::string_view(line.data(), kTrailerStart.size()), kTrailerStart)) {
+      pieces.back().last = i;
+      trailerStart = i;
+      break;
+    }
     std::string_view name = wrapperName(line);
     bool head = false;
     if (line == kMainHead) {
@@ -96,13 +106,15 @@ std::vector<Piece> findPieces(const std::vector<Line>& lines, size_t& headEnd) {
 }  // namespace
 
 std::vector<std::string> splitUnits(std::string_view translated, size_t maxUnits) {
-  std::vector<std::string> whole{std::string(translated)};
+  auto whole_ = [](std::string_view text) { return std::vector<std::string>{std::string(text)}; };
+  std::vector<std::string> whole = whole_(translated);
   if (maxUnits < 2) return whole;
   std::vector<Line> lines = splitLines(translated);
   if (lines.empty() || !startsWith(lines[0].text, kLineHead)) return whole;
   std::string_view lineHead = lines[0].text;  // names the file as the one unit does
   size_t headEnd = 0;
-  std::vector<Piece> pieces = findPieces(lines, headEnd);
+  size_t trailerStart = lines.size();
+  std::vector<Piece> pieces = findPieces(lines, headEnd, trailerStart);
   if (pieces.size() < 2) return whole;
   size_t memoryLine = 0;
   for (size_t i = 1; i < headEnd; ++i) {
@@ -126,9 +138,43 @@ std::vector<std::string> splitUnits(std::string_view translated, size_t maxUnits
     dealt[unit].push_back(p);
   }
 
+  // The trailer: each checked jump goes with its class, so that it stays
+  // inlinable in the dispatch loop (the head declares what it calls); the
+  // rest (the table of sites, defined once) goes to the first.
+  std::string_view quotedName = lineHead.substr(kLineHead.size() - 1);
+  std::string rest;
+  size_t restEnd = 0;  // behind the last line that went to `rest`
+  std::vector<std::string> jumps(pieces.size());
+  for (size_t i = trailerStart; i < lines.size(); ++i) {
+    std::string_view line = lines[i].text;
+    std::string_view whole = translated.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    size_t member = line.find(kJumpMember);
+    if (startsWith(line, "int ") && member != std::string_view::npos) {
+      std::string cls(line.substr(4, member + kJumpMember.size() - 4 - std::string_view("::jump_").size()));
+      auto owner = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.name == cls; });
+      if (owner == pieces.end()) return whole_(translated);
+      std::string& jump = jumps[static_cast<size_t>(owner - pieces.begin())];
+      jump += "#line " + std::to_string(i) + " ";
+      jump += quotedName;
+      jump += '\n';
+      jump += whole;
+      continue;
+    }
+    // The trailer holds its comment, C declarations and the quoted pieces of
+    // the table of sites; anything else is no text laid out as generated.
+    if (!startsWith(line, "//") && !startsWith(line, "extern \"C\"") && !startsWith(line, "\""))
+      return whole_(translated);
+    if (rest.empty() || restEnd != i) {
+      rest += "#line " + std::to_string(i) + " ";
+      rest += quotedName;
+      rest += '\n';
+    }
+    rest += whole;
+    restEnd = i + 1;
+  }
+
   std::string_view head = translated.substr(0, lines[headEnd].begin);
   size_t memoryAt = lines[memoryLine].begin;
-  std::string_view quotedName = lineHead.substr(kLineHead.size() - 1);
   std::vector<std::string> units(count);
   for (size_t u = 0; u < count; ++u) {
     std::string& unit = units[u];
@@ -150,7 +196,9 @@ std::vector<std::string> splitUnits(std::string_view translated, size_t maxUnits
       unit += quotedName;
       unit += '\n';
       unit += translated.substr(lines[pieces[p].first].begin, size(p));
+      unit += jumps[p];
     }
+    if (u == 0) unit += rest;
   }
   return units;
 }

@@ -10,6 +10,7 @@
 
 #include "codegen/generator.h"
 #include "driver/encoding_hint.h"
+#include "codegen/site_map.h"
 #include "frontend/analysis.h"
 #include "frontend/parser.h"
 #include "frontend/stop_warning.h"
@@ -178,7 +179,9 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // compile step.
   platform::File output;
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output)) return 1;
-  int status = hooks.compileStep ? hooks.compileStep() : platform::runCompileCommand(output);
+  int status = hooks.compileStep
+                   ? hooks.compileStep()
+                   : platform::runCompileCommand(output, codegen::siteMap(program, indexes, source.text, fileName));
   output.close();
   return status == 0 ? 0 : 1;
 }

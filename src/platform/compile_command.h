@@ -17,7 +17,9 @@ class File;
 // Runs "quenthal-cl a.cpp" and returns its exit status; when it cannot be
 // started, says why on standard error and returns -1. `output` is A.CPP,
 // held: it becomes the step's standard input, by which the step knows that
-// the run holding A.CPP is its own and reads it.
-int runCompileCommand(const File& output);
+// the run holding A.CPP is its own and reads it. A non-empty `siteMap` goes
+// to it as a file in a private temporary folder, never the working
+// directory, which is removed afterwards.
+int runCompileCommand(const File& output, const std::string& siteMap = {});
 
 }  // namespace platform

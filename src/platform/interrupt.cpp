@@ -31,6 +31,8 @@ const char* signalName(int signal) {
 constexpr int kMaxChildren = 32;
 std::atomic<pid_t> gChildren[kMaxChildren];
 std::atomic<const char*> gRemoval{nullptr};
+std::atomic<const char*> gFolder{nullptr};      // a private folder to remove
+std::atomic<const char*> gFolderFile{nullptr};  // the file in it
 std::atomic<const char*> gWho{nullptr};
 
 void say(const char* text) {
@@ -57,6 +59,8 @@ void onStopSignal(int signal) {
     }
   }
   if (const char* path = gRemoval.load()) ::unlink(path);
+  if (const char* file = gFolderFile.load()) ::unlink(file);
+  if (const char* folder = gFolder.load()) ::rmdir(folder);
   if (const char* who = gWho.load()) {
     say(who);
     say(": interrupted by ");
@@ -94,6 +98,12 @@ void stopOnInterrupt(const char* who) {
 }
 
 void removeOnInterrupt(const char* path) { gRemoval.store(path); }
+
+void removeFolderOnInterrupt(const char* folder, const char* file) {
+  gFolder.store(nullptr);
+  gFolderFile.store(file);
+  gFolder.store(folder);
+}
 
 void trackChild(pid_t pid, bool ownGroup) {
   for (std::atomic<pid_t>& slot : gChildren) {

@@ -26,6 +26,10 @@ void stopOnInterrupt(const char* who);
 // stay valid while it is set.
 void removeOnInterrupt(const char* path);
 
+// A private folder that an interruption removes with the one file it may
+// hold, or nulls for none. Both texts must stay valid while they are set.
+void removeFolderOnInterrupt(const char* folder, const char* file);
+
 // For starting children (process.cpp): the children that an interruption
 // stops. Between start and tracking the stop signals are held back, so that
 // none is missed.
