@@ -70,7 +70,7 @@ class SignalGuard {
   SignalGuard() {
     sigemptyset(&waited_);
     sigemptyset(&stops_);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       struct sigaction now = {};
       // A signal ignored when quenthal-cl started stays ignored.
       if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
