@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,143 @@ TEST(SpawnProgram, GivesTheChildItsEnvironmentAndProcessGroup) {
   size_t second = rest.find('\n');
   ASSERT_NE(second, std::string::npos) << text;
   EXPECT_EQ(std::stol(rest.substr(0, second)), std::stol(rest.substr(second + 1))) << text;
+}
+
+// A child may start in a folder of its own; one that is missing keeps it
+// from starting at all rather than leaving it where we are.
+TEST(SpawnProgram, StartsTheChildInItsWorkingFolder) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quenthal-process.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string folder = std::filesystem::canonical(pattern).string();
+  struct Case {
+    std::string workingFolder;
+    bool starts;
+    std::string output;
+  };
+  const Case cases[] = {
+      {folder, true, folder + "\n"},
+      {"", true, std::filesystem::current_path().string() + "\n"},
+      {folder + "/missing", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workingFolder);
+    Pipe out;
+    ProgramHandle child =
+        spawnProgram({"/bin/sh", "-c", "pwd -P"}, {.stdoutFd = out.fds[1], .workingFolder = c.workingFolder});
+    out.closeWrite();
+    ASSERT_EQ(child.running(), c.starts);
+    if (!c.starts) {
+      EXPECT_EQ(platform::lastError(), ENOENT);
+    }
+    EXPECT_EQ(waitProgram(child), c.starts ? 0 : -1);
+    EXPECT_EQ(out.readAll(), c.output);
+  }
+  std::filesystem::remove(folder);
+}
+
+// Asked to, a bare name is looked up in our PATH, whatever PATH the child's
+// own environment holds; a name with a slash stays a path.
+TEST(SpawnProgram, SearchesPathForABareNameWhenAsked) {
+  const std::vector<std::string> noPath = {"PATH=/nonexistent-folder-of-quenthal-tests"};
+  struct Case {
+    std::vector<std::string> argv;
+    const std::vector<std::string>* environment;
+    int status;
+  };
+  const Case cases[] = {
+      {{"true"}, nullptr, 0},
+      {{"sh", "-c", "exit 7"}, nullptr, 7},
+      {{"true"}, &noPath, 0},
+      {{"/bin/false"}, nullptr, 1},
+      {{"./true"}, nullptr, -1},
+      {{"no-such-program-of-quenthal-tests"}, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv[0]);
+    EXPECT_EQ(runProgram(c.argv, {.environment = c.environment, .searchPath = true}), c.status);
+  }
+}
+
+// A caller that blocks signals to take them by sigwaitinfo names the mask
+// its children start with; otherwise they start with ours.
+TEST(SpawnProgram, StartsTheChildWithTheSignalMaskItIsGiven) {
+  sigset_t ours, before, empty, usr2;
+  sigemptyset(&ours);
+  sigaddset(&ours, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &ours, &before);
+  sigemptyset(&empty);
+  sigemptyset(&usr2);
+  sigaddset(&usr2, SIGUSR2);
+  struct Case {
+    const char* name;
+    const sigset_t* signalMask;
+    bool usr1Blocked, usr2Blocked;
+  };
+  const Case cases[] = {
+      {"ours", nullptr, true, false},
+      {"empty", &empty, false, false},
+      {"SIGUSR2", &usr2, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipe out;
+    ProgramHandle child = spawnProgram({"/bin/grep", "^SigBlk:", "/proc/self/status"},
+                                       {.stdoutFd = out.fds[1], .signalMask = c.signalMask});
+    out.closeWrite();
+    EXPECT_EQ(waitProgram(child), 0);
+    std::string line = out.readAll();
+    ASSERT_TRUE(line.starts_with("SigBlk:")) << line;
+    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ((mask >> (SIGUSR1 - 1)) & 1, c.usr1Blocked ? 1u : 0u) << line;
+    EXPECT_EQ((mask >> (SIGUSR2 - 1)) & 1, c.usr2Blocked ? 1u : 0u) << line;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Polling gives the same status as waiting, once, and leaves the handle
+// done; a handle that never started is done from the first.
+TEST(TryWaitProgram, GivesTheExitStatusOnceTheChildHasEnded) {
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+  };
+  const Case cases[] = {
+      {{"/bin/true"}, 0},
+      {{"/bin/sh", "-c", "exit 42"}, 42},
+      {{"/bin/sh", "-c", "kill -KILL $$"}, -1},
+      {{"/nonexistent-folder-of-quenthal-tests/program"}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv.back());
+    ProgramHandle child = spawnProgram(c.argv);
+    int status = 1000;
+    while (!platform::tryWaitProgram(child, status)) usleep(1000);
+    EXPECT_EQ(status, c.status);
+    EXPECT_FALSE(child.running());
+    EXPECT_TRUE(platform::tryWaitProgram(child, status));
+    EXPECT_EQ(status, -1);
+  }
+}
+
+// A running child is not done; stopping one that leads a process group
+// reaches what it started too, which would otherwise write "late" into the
+// pipe that both hold.
+TEST(StopProgram, StopsTheChildWithItsProcessGroup) {
+  Pipe out;
+  ProgramHandle child = spawnProgram({"/bin/sh", "-c", "(sleep 60; echo late) & echo started; wait"},
+                                     {.stdoutFd = out.fds[1], .ownProcessGroup = true});
+  out.closeWrite();
+  ASSERT_TRUE(child.running());
+  char first[8] = {};
+  ASSERT_EQ(read(out.fds[0], first, sizeof first), 8);
+  EXPECT_EQ(std::string(first, sizeof first), "started\n");
+  int status = 1000;
+  EXPECT_FALSE(platform::tryWaitProgram(child, status));
+  EXPECT_TRUE(child.running());
+  EXPECT_TRUE(platform::stopProgram(child, SIGTERM));
+  EXPECT_EQ(waitProgram(child), -1);
+  EXPECT_EQ(out.readAll(), "");
+  EXPECT_FALSE(platform::stopProgram(child, SIGTERM));
 }
 
 }  // namespace

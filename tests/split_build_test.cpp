@@ -298,7 +298,7 @@ std::string programText() {
 
 TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
   const std::string program = programText();
-  enum class End { Success, Fails, NoLauncher, Terminated, Interrupted };
+  enum class End { Success, Fails, NoLauncher, Terminated, Interrupted, Quit };
   struct Case {
     const char* name;
     const char* launcher;  // body of the launcher script
@@ -310,6 +310,7 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
       {"a launcher that is not there", nullptr, End::NoLauncher},
       {"SIGTERM", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Terminated},
       {"SIGINT", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Interrupted},
+      {"SIGQUIT", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Quit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,7 +329,10 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
                       {"PIDS", pids.c_str()}};
     pid_t cl = startCl(dir);
     ASSERT_GT(cl, 0);
-    int stop = c.end == End::Terminated ? SIGTERM : c.end == End::Interrupted ? SIGINT : 0;
+    int stop = c.end == End::Terminated     ? SIGTERM
+               : c.end == End::Interrupted ? SIGINT
+               : c.end == End::Quit        ? SIGQUIT
+                                           : 0;
     if (stop) {
       ASSERT_TRUE(waitFor([&] { return linesIn(pids) == 3; })) << "the compiles did not start";
       kill(cl, stop);

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,14 +14,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "build_config.h"
 #include "cl/cl_translate.h"
 #include "cl/cl_units.h"
-
-extern char** environ;
+#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace clstep {
 namespace {
@@ -73,7 +70,7 @@ class SignalGuard {
   SignalGuard() {
     sigemptyset(&waited_);
     sigemptyset(&stops_);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       struct sigaction now = {};
       // A signal ignored when quenthal-cl started stays ignored.
       if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
@@ -113,7 +110,7 @@ struct Job {
   std::vector<std::string> argv;
   std::string folder;     // where it runs; empty: here
   std::string errorFile;  // its standard error
-  char* const* environment = environ;
+  const std::vector<std::string>* environment = nullptr;
 };
 
 void appendToFile(const std::string& path, std::string_view text) {
@@ -122,63 +119,61 @@ void appendToFile(const std::string& path, std::string_view text) {
 }
 
 // Each job in a process group of its own, so that a stop reaches the
-// compiler's own children too. Gives the pid, or -1 with a message in the
-// job's error file.
-pid_t spawnJob(const Job& job, const sigset_t& mask) {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, job.errorFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (!job.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, job.folder.c_str());
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setsigmask(&attr, &mask);
-  posix_spawnattr_setpgroup(&attr, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : job.argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int error = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), job.environment);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
+// compiler's own children too. Gives a handle that is not running, with a
+// message in the job's error file, when the job cannot start.
+platform::ProgramHandle spawnJob(const Job& job, const sigset_t& mask) {
+  platform::ProgramHandle program;
+  int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int error = input < 0 ? errno : 0;
+  int errors = open(job.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (errors < 0 && error == 0) error = errno;
+  if (error == 0) {
+    program = platform::spawnProgram(job.argv, {.stdinFd = input,
+                                                .stderrFd = errors,
+                                                .environment = job.environment,
+                                                .ownProcessGroup = true,
+                                                .workingFolder = job.folder,
+                                                .searchPath = true,
+                                                .signalMask = &mask});
+    if (!program.running()) error = platform::lastError();
+  }
+  if (input >= 0) close(input);
+  if (errors >= 0) close(errors);
+  if (error != 0)
     appendToFile(job.errorFile,
                  "quenthal-cl: cannot run " + job.argv[0] + ": " + std::strerror(error) + "\n");
-    return -1;
-  }
-  return pid;
+  return program;
 }
 
-int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 1; }
+int exitStatus(int status) { return status < 0 ? 1 : status; }
+
+struct Running {
+  platform::ProgramHandle program;
+  size_t index;
+};
 
 // Ends every running job: SIGTERM to its group, SIGKILL to what is left
 // after a few seconds, and reaps them all.
-void stopJobs(std::map<pid_t, size_t>& running) {
-  for (const auto& [pid, index] : running) kill(-pid, SIGTERM);
+void stopJobs(std::vector<Running>& running) {
+  for (const Running& job : running) platform::stopProgram(job.program, SIGTERM);
   timespec deadline;
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += 5;
   sigset_t child;
   sigemptyset(&child);
   sigaddset(&child, SIGCHLD);
+  int status;
   while (!running.empty()) {
-    for (auto it = running.begin(); it != running.end();) {
-      int status;
-      it = waitpid(it->first, &status, WNOHANG) == it->first ? running.erase(it) : std::next(it);
-    }
+    std::erase_if(running, [&](Running& job) { return platform::tryWaitProgram(job.program, status); });
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (running.empty() || now.tv_sec >= deadline.tv_sec) break;
     timespec step = {0, 50 * 1000 * 1000};
     sigtimedwait(&child, nullptr, &step);
   }
-  for (const auto& [pid, index] : running) {
-    kill(-pid, SIGKILL);
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  for (Running& job : running) {
+    platform::stopProgram(job.program, SIGKILL);
+    platform::waitProgram(job.program);
   }
   running.clear();
 }
@@ -188,7 +183,7 @@ void stopJobs(std::map<pid_t, size_t>& running) {
 int runJobs(const std::vector<Job>& jobs, size_t limit, const SignalGuard& guard,
             std::vector<int>& statuses) {
   statuses.assign(jobs.size(), 0);
-  std::map<pid_t, size_t> running;
+  std::vector<Running> running;
   size_t next = 0;
   while (next < jobs.size() || !running.empty()) {
     if (int sig = guard.pendingStop()) {
@@ -196,9 +191,9 @@ int runJobs(const std::vector<Job>& jobs, size_t limit, const SignalGuard& guard
       return sig;
     }
     while (next < jobs.size() && running.size() < limit) {
-      pid_t pid = spawnJob(jobs[next], guard.childMask());
-      if (pid < 0) statuses[next] = 127;
-      else running[pid] = next;
+      platform::ProgramHandle program = spawnJob(jobs[next], guard.childMask());
+      if (!program.running()) statuses[next] = 127;
+      else running.push_back({std::move(program), next});
       ++next;
     }
     if (running.empty()) continue;
@@ -209,15 +204,12 @@ int runJobs(const std::vector<Job>& jobs, size_t limit, const SignalGuard& guard
       stopJobs(running);
       return sig;
     }
-    for (auto it = running.begin(); it != running.end();) {
+    std::erase_if(running, [&](Running& job) {
       int status;
-      if (waitpid(it->first, &status, WNOHANG) == it->first) {
-        statuses[it->second] = exitStatus(status);
-        it = running.erase(it);
-      } else {
-        ++it;
-      }
-    }
+      if (!platform::tryWaitProgram(job.program, status)) return false;
+      statuses[job.index] = exitStatus(status);
+      return true;
+    });
   }
   return 0;
 }
@@ -235,8 +227,8 @@ struct Attempt {
   int stop = 0;          // the stop signal that ended it, or 0
 };
 
-Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units,
-                const std::string& output, char* const* environment, const BuildSettings& settings,
+Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units, const std::string& output,
+                const std::vector<std::string>* environment, const BuildSettings& settings,
                 const SignalGuard& guard) {
   Attempt attempt;
   std::vector<Job> compiles;
@@ -355,10 +347,6 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
   std::vector<std::string> units = splitUnits(translated, wanted);
   if (units.size() == 1 && settings.launcher.empty()) return std::nullopt;
 
-  std::vector<char*> entries;
-  for (const std::string& entry : environment) entries.push_back(const_cast<char*>(entry.c_str()));
-  entries.push_back(nullptr);
-
   SignalGuard guard;
   TempFolder folder;
   if (!folder.made()) {
@@ -378,11 +366,11 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
   }
   std::filesystem::create_symlink(std::filesystem::absolute(sourceName, linkError),
                                   folder.path() + "/" + sourceName, linkError);
-  Attempt attempt = buildIn(folder, units, output, entries.data(), settings, guard);
+  Attempt attempt = buildIn(folder, units, output, &environment, settings, guard);
   if (attempt.stop == 0 && units.size() > 1 && (attempt.status != 0 || !attempt.messages.empty())) {
     // The one unit says it exactly as it would have without the split.
     if (settings.launcher.empty()) return std::nullopt;
-    attempt = buildIn(folder, {translated}, output, entries.data(), settings, guard);
+    attempt = buildIn(folder, {translated}, output, &environment, settings, guard);
   }
   folder.remove();
   if (attempt.stop != 0) {

@@ -17,12 +17,14 @@ extern char** environ;
 
 namespace platform {
 
-ProgramHandle::ProgramHandle(ProgramHandle&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+ProgramHandle::ProgramHandle(ProgramHandle&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), ownGroup_(other.ownGroup_) {}
 
 ProgramHandle& ProgramHandle::operator=(ProgramHandle&& other) noexcept {
   if (this != &other) {
     waitProgram(*this);
     pid_ = std::exchange(other.pid_, -1);
+    ownGroup_ = other.ownGroup_;
   }
   return *this;
 }
@@ -56,9 +58,11 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
       {options.stdinFd, STDIN_FILENO}, {options.stdoutFd, STDOUT_FILENO}, {options.stderrFd, STDERR_FILENO}};
   for (auto [from, to] : streams)
     if (from >= 0 && code == 0) code = posix_spawn_file_actions_adddup2(&actions, from, to);
+  if (code == 0 && !options.workingFolder.empty())
+    code = posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
   // A child starts with SIGPIPE and SIGXFSZ at their defaults, whatever we
   // chose for ours, and with the signal mask we had before holding the stop
-  // signals back.
+  // signals back, unless the caller names one.
   StopSignalsHeld held;
   sigset_t defaults;
   sigemptyset(&defaults);
@@ -67,7 +71,8 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (options.ownProcessGroup) flags |= POSIX_SPAWN_SETPGROUP;
   if (code == 0) code = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  if (code == 0) code = posix_spawnattr_setsigmask(&attributes, &held.previous());
+  const sigset_t* mask = options.signalMask ? options.signalMask : &held.previous();
+  if (code == 0) code = posix_spawnattr_setsigmask(&attributes, mask);
   if (code == 0 && options.ownProcessGroup) code = posix_spawnattr_setpgroup(&attributes, 0);
   if (code == 0) code = posix_spawnattr_setflags(&attributes, flags);
 
@@ -80,9 +85,11 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
   consoleFlush();
   std::fflush(nullptr);
   pid_t pid = -1;
-  if (code == 0)
-    code = posix_spawn(&pid, args[0], &actions, &attributes, args.data(),
-                       options.environment ? environment.data() : environ);
+  char* const* envp = options.environment ? environment.data() : environ;
+  if (code == 0 && options.searchPath)
+    code = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp);
+  else if (code == 0)
+    code = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (code != 0) {
@@ -91,6 +98,7 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
   }
   trackChild(pid, options.ownProcessGroup);
   program.pid_ = pid;
+  program.ownGroup_ = options.ownProcessGroup;
   return program;
 }
 
@@ -107,6 +115,29 @@ int waitProgram(ProgramHandle& program) {
   }
   untrackChild(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool tryWaitProgram(ProgramHandle& program, int& status) {
+  status = -1;
+  if (!program.running()) return true;
+  int raw = 0;
+  pid_t ended;
+  while ((ended = waitpid(program.pid_, &raw, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (ended == 0) return false;
+  if (ended < 0)
+    setLastError(errno);
+  else if (WIFEXITED(raw))
+    status = WEXITSTATUS(raw);
+  untrackChild(std::exchange(program.pid_, -1));
+  return true;
+}
+
+bool stopProgram(const ProgramHandle& program, int signal) {
+  if (!program.running()) return false;
+  if (::kill(program.ownGroup_ ? -program.pid_ : program.pid_, signal) == 0) return true;
+  setLastError(errno);
+  return false;
 }
 
 int runProgram(const std::vector<std::string>& argv, const SpawnOptions& options) {

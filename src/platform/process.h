@@ -3,6 +3,7 @@
 // between, so that no byte of an argument is ever read as anything but
 // itself. Several children may run at once: start each, then wait for each.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -20,6 +21,15 @@ struct SpawnOptions {
   // The child leads a process group of its own, so that an interruption
   // (platform/interrupt.h) stops it with everything it started.
   bool ownProcessGroup = false;
+  // The folder the child starts in; empty: ours.
+  std::string workingFolder = {};
+  // An argv[0] without a slash is looked up in our PATH (not in the child's
+  // environment), as for a launcher named by the user.
+  bool searchPath = false;
+  // The signal mask the child starts with; null: ours from before the stop
+  // signals were held back. For a caller that blocks signals to take them
+  // by sigwaitinfo, which its children must not inherit.
+  const sigset_t* signalMask = nullptr;
 };
 
 // A started child. A child that is never waited for is waited for when its
@@ -39,18 +49,30 @@ class ProgramHandle {
  private:
   friend ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options);
   friend int waitProgram(ProgramHandle& program);
+  friend bool tryWaitProgram(ProgramHandle& program, int& status);
+  friend bool stopProgram(const ProgramHandle& program, int signal);
   pid_t pid_ = -1;
+  bool ownGroup_ = false;
 };
 
-// Starts the program at the path argv[0] (PATH is not searched) with `argv`
-// as its arguments, after flushing standard output and standard error so
-// that our lines come before the child's. When it cannot be started the
+// Starts the program at the path argv[0] (PATH is searched only when
+// options.searchPath asks) with `argv` as its arguments, after flushing
+// standard output and standard error so that our lines come before the
+// child's. When it cannot be started the
 // handle is not running and lastError() tells why.
 ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options = {});
 
 // Waits for the child to end and returns its exit status, or -1 when it was
 // killed by a signal or was never started.
 int waitProgram(ProgramHandle& program);
+
+// Does not wait: true when the child has ended (or was never started), with
+// `status` as waitProgram gives it; false while it runs.
+bool tryWaitProgram(ProgramHandle& program, int& status);
+
+// Sends `signal` to the running child, or to its whole process group when it
+// leads one. False when there is no child to send it to.
+bool stopProgram(const ProgramHandle& program, int signal);
 
 // spawnProgram, then waitProgram.
 int runProgram(const std::vector<std::string>& argv, const SpawnOptions& options = {});
