@@ -112,14 +112,28 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   frontend::Program program;
   size_t restOffset = 0;
   platform::consoleWrite(frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset));
-  platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
+  frontend::Analysis analysis = frontend::analyze(program, source.text);
 
-  std::string findings;
-  for (const frontend::Finding& finding : frontend::analyzeProgram(program))
-    findings += frontend::findingLine(finding);
-  platform::errorWrite(findings);
+  // Source order: the findings, where the parse stopped (behind every item
+  // parsed), then what is about the whole file.
+  std::string messages;
+  if (!analysis.findings.empty()) {
+    frontend::SourceLines lines(source.text);
+    for (const frontend::Finding& finding : analysis.findings)
+      if (!finding.wholeFile) messages += frontend::findingText(fileName, lines, finding);
+    messages += frontend::stopWarning(fileName, source.text, restOffset);
+    for (const frontend::Finding& finding : analysis.findings)
+      if (finding.wholeFile) messages += frontend::findingText(fileName, lines, finding);
+  } else {
+    messages = frontend::stopWarning(fileName, source.text, restOffset);
+  }
+  platform::errorWrite(messages);
 
+  // Past a size limit A.CPP would be giant: nothing is written. Other errors
+  // leave A.CPP as it would be, for the user to look into, but not compiled.
+  if (analysis.beyondLimits()) return 1;
   if (!codegen::generateCode(program, cheerLinesEnabled, hooks)) return 1;
+  if (analysis.hasErrors()) return 1;
 
   // The compile step's lines come after ours.
   platform::consoleFlush();
