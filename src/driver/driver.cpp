@@ -115,19 +115,19 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   frontend::Analysis analysis = frontend::analyze(program, source.text);
 
   // Source order: the findings, where the parse stopped (behind every item
-  // parsed), then what is about the whole file.
-  std::string messages;
+  // parsed), then what is about the whole file. Each is written as it is
+  // made: thousands of them need not be held at once.
   if (!analysis.findings.empty()) {
     frontend::SourceLines lines(source.text);
     for (const frontend::Finding& finding : analysis.findings)
-      if (!finding.wholeFile) messages += frontend::findingText(fileName, lines, finding);
-    messages += frontend::stopWarning(fileName, source.text, restOffset);
+      if (!finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
+    platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
     for (const frontend::Finding& finding : analysis.findings)
-      if (finding.wholeFile) messages += frontend::findingText(fileName, lines, finding);
+      if (finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
+    platform::errorWrite(analysis.untoldLine(fileName));
   } else {
-    messages = frontend::stopWarning(fileName, source.text, restOffset);
+    platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
   }
-  platform::errorWrite(messages);
 
   // Past a size limit A.CPP would be giant: nothing is written. Other errors
   // leave A.CPP as it would be, for the user to look into, but not compiled.

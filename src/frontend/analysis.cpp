@@ -233,6 +233,7 @@ struct FunctionFacts {
   const FunctionDecl* function = nullptr;
   std::vector<const Statement*> statements;  // source order
   std::unordered_map<std::u16string_view, const Statement*> byLabel;  // the first that bears it
+  std::vector<const Statement*> relabeled;  // those bearing a label borne before
 };
 
 class Checker {
@@ -251,10 +252,8 @@ class Checker {
       for (const Statement* s = functions_[i]->statements; s; s = s->nextStatement)
         facts.statements.push_back(s);
       std::reverse(facts.statements.begin(), facts.statements.end());
-      for (const Statement* s : facts.statements) {
-        facts.byLabel.emplace(s->label.view(), s);
-        labelOwner_.emplace(s->label.view(), functions_[i]);
-      }
+      for (const Statement* s : facts.statements)
+        if (!facts.byLabel.emplace(s->label.view(), s).second) facts.relabeled.push_back(s);
       byName_.emplace(functions_[i]->name.view(), functions_[i]);
     }
     bool hasMain = false;
@@ -263,6 +262,7 @@ class Checker {
       checkFunction(facts);
     }
     if (!hasMain) {
+      result_.errorFound = true;
       Finding finding;
       finding.severity = Severity::Error;
       finding.wholeFile = true;
@@ -279,15 +279,11 @@ class Checker {
     checkDeclaration(function);
 
     bool hasTable = false;
-    std::unordered_map<std::u16string_view, const Statement*> seen;
-    for (const Statement* s : facts.statements) {
-      auto [first, fresh] = seen.emplace(s->label.view(), s);
-      if (!fresh)
-        add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label.view()},
-            Finding::Note{locate_.label(*first->second),
-                          platform::formatMessage(kLabelFirst, {s->label.view()})});
-      hasTable = hasTable || s->kind == StatementKind::ComingFrom;
-    }
+    for (const Statement* s : facts.relabeled)
+      add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label.view()},
+          Finding::Note{locate_.label(*facts.byLabel.at(s->label.view())),
+                        platform::formatMessage(kLabelFirst, {s->label.view()})});
+    for (const Statement* s : facts.statements) hasTable = hasTable || s->kind == StatementKind::ComingFrom;
 
     const GoingFromIndex* index = nullptr;
     if (hasTable) index = &result_.tableIndexes.try_emplace(&function, function).first->second;
@@ -325,8 +321,8 @@ class Checker {
       std::string written = locate_.digitsAt(at, std::to_string(static_cast<uint32_t>(parameters)));
       add(Severity::Error, at, kCountPastLimit,
           {name, written, std::string_view(written == "1" ? "parameter" : "parameters"),
-           grouped(kMaxParameters)});
-      result_.findings.back().beyondLimit = parameters > 0;
+           grouped(kMaxParameters)},
+          {}, parameters > 0);
     } else if (name == u"MAIN" && parameters != 0) {
       add(Severity::Error, locate_.parameterCount(function), kMainParameters,
           {counted(parameters, "parameter", "parameters")});
@@ -336,8 +332,8 @@ class Checker {
       uint32_t at = locate_.localCount(function);
       std::string written = locate_.digitsAt(at, std::to_string(static_cast<uint32_t>(locals)));
       add(Severity::Error, at, kCountPastLimit,
-          {name, written, std::string_view("local variables"), grouped(kMaxLocalVariables)});
-      result_.findings.back().beyondLimit = locals > 0;
+          {name, written, std::string_view("local variables"), grouped(kMaxLocalVariables)}, {},
+          locals > 0);
     }
 
     int64_t slots = int64_t{locals} + 1;
@@ -369,8 +365,8 @@ class Checker {
     if (static_cast<int64_t>(length) <= kMaxListLength) return true;
     add(Severity::Error, s.sourceOffset, kListPastLimit,
         {function_->name.view(), s.label.view(), verb,
-         grouped(static_cast<int64_t>(length)) + " " + std::string(what), grouped(kMaxListLength)});
-    result_.findings.back().beyondLimit = true;
+         grouped(static_cast<int64_t>(length)) + " " + std::string(what), grouped(kMaxListLength)},
+        {}, true);
     return false;
   }
 
@@ -438,9 +434,16 @@ class Checker {
         add(Severity::Error, where(), kTargetTable, {fn, s.label.view(), verb, label, label});
       return;
     }
-    auto owner = labelOwner_.find(label);
-    if (owner != labelOwner_.end())
-      add(Severity::Error, where(), kTargetElsewhere, {fn, s.label.view(), verb, label, label, owner->second->name.view()});
+    // Which function bears it is looked up only for a message that is told.
+    const FunctionDecl* owner = nullptr;
+    if (result_.findings.size() < kMaxFindingsTold)
+      for (const FunctionFacts& other : facts_)
+        if (other.byLabel.count(label) != 0) {
+          owner = other.function;
+          break;
+        }
+    if (owner)
+      add(Severity::Error, where(), kTargetElsewhere, {fn, s.label.view(), verb, label, label, owner->name.view()});
     else
       add(Severity::Error, where(), kTargetUnknown, {fn, s.label.view(), verb, label, fn, label});
   }
@@ -617,15 +620,14 @@ class Checker {
     programEntries_ += entries;
     if (entries > kMaxTableEntries) {
       add(Severity::Error, locate_.label(comingFrom), kTablePastLimit,
-          {fn, comingFrom.label.view(), grouped(entries), grouped(kMaxTableEntries)});
-      result_.findings.back().beyondLimit = true;
+          {fn, comingFrom.label.view(), grouped(entries), grouped(kMaxTableEntries)}, {}, true);
       return;
     }
     if (programEntries_ > kMaxProgramEntries && !toldProgramEntries_) {
       toldProgramEntries_ = true;
       add(Severity::Error, locate_.label(comingFrom), kTablesPastLimit,
-          {fn, comingFrom.label.view(), grouped(programEntries_), grouped(kMaxProgramEntries)});
-      result_.findings.back().beyondLimit = true;
+          {fn, comingFrom.label.view(), grouped(programEntries_), grouped(kMaxProgramEntries)}, {},
+          true);
     }
     index.forEachMatch(comingFrom, [&](const Statement& going) {
       int32_t target = going.operandB.payload.number;
@@ -640,8 +642,18 @@ class Checker {
   }
 
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
-           std::initializer_list<platform::FormatArg> args, std::optional<Finding::Note> note = {}) {
+           std::initializer_list<platform::FormatArg> args, std::optional<Finding::Note> note = {},
+           bool beyondLimit = false) {
+    result_.limitPassed = result_.limitPassed || beyondLimit;
+    result_.errorFound = result_.errorFound || severity == Severity::Error;
+    // A source with a mistake in every item would fill the console, and the
+    // memory, with messages: past the first ones only the count is kept.
+    if (result_.findings.size() >= kMaxFindingsTold) {
+      ++(severity == Severity::Error ? result_.untoldErrors : result_.untoldWarnings);
+      return;
+    }
     Finding finding;
+    finding.beyondLimit = beyondLimit;
     finding.severity = severity;
     finding.sourceOffset = sourceOffset;
     finding.message = platform::formatMessage(format, args);
@@ -654,7 +666,6 @@ class Checker {
   std::vector<const FunctionDecl*> functions_;  // source order
   std::vector<FunctionFacts> facts_;
   std::unordered_map<std::u16string_view, const FunctionDecl*> byName_;  // the first declared
-  std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwner_;  // the first bearing it
   const FunctionDecl* function_ = nullptr;
   const FunctionFacts* facts_of_ = nullptr;
   int64_t programEntries_ = 0;
@@ -667,13 +678,15 @@ class Checker {
 
 }  // namespace
 
-bool Analysis::hasErrors() const {
-  return std::any_of(findings.begin(), findings.end(),
-                     [](const Finding& f) { return f.severity == Severity::Error; });
-}
-
-bool Analysis::beyondLimits() const {
-  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.beyondLimit; });
+std::string Analysis::untoldLine(std::string_view fileName) const {
+  if (untoldErrors == 0 && untoldWarnings == 0) return {};
+  std::string counts;
+  if (untoldErrors != 0) counts = counted(static_cast<int64_t>(untoldErrors), "error", "errors");
+  if (untoldWarnings != 0)
+    counts += (counts.empty() ? "" : " and ") +
+              counted(static_cast<int64_t>(untoldWarnings), "warning", "warnings");
+  return messageForFile(fileName, "note", counts + " more not shown, after the first " +
+                                              grouped(static_cast<int64_t>(kMaxFindingsTold)));
 }
 
 const GoingFromIndex* Analysis::tableIndexOf(const FunctionDecl& function) const {

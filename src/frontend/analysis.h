@@ -24,9 +24,12 @@ namespace frontend {
 // written. See docs/language.md for where each lies and why.
 inline constexpr int64_t kMaxParameters = 10'000;
 inline constexpr int64_t kMaxLocalVariables = 16'777'215;
-inline constexpr int64_t kMaxListLength = 100'000;  // STATING, CALLING, COMING FROM
+inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMING FROM
 inline constexpr int64_t kMaxTableEntries = 1'000'000;
 inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together
+
+// The findings kept and told; past them only their number.
+inline constexpr size_t kMaxFindingsTold = 10'000;
 
 struct Finding {
   enum class Severity { Warning, Error };
@@ -55,8 +58,16 @@ struct Analysis {
   // statement, built once, for whoever writes the tables.
   std::unordered_map<const FunctionDecl*, GoingFromIndex> tableIndexes;
 
-  bool hasErrors() const;
-  bool beyondLimits() const;
+  // What holds for all findings, those past kMaxFindingsTold too.
+  bool errorFound = false;
+  bool limitPassed = false;
+  size_t untoldErrors = 0;
+  size_t untoldWarnings = 0;
+
+  bool hasErrors() const { return errorFound; }
+  bool beyondLimits() const { return limitPassed; }
+  // "FILE: note: N more errors and M more warnings not shown, ...", or empty.
+  std::string untoldLine(std::string_view fileName) const;
   const GoingFromIndex* tableIndexOf(const FunctionDecl& function) const;
 };
 

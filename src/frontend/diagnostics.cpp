@@ -7,6 +7,10 @@
 namespace frontend {
 namespace {
 
+// Longer lines are shown in part: a message about a line of a million
+// units must not repeat it whole.
+constexpr size_t kMaxShownLine = 1'000;
+
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -39,7 +43,7 @@ SourceLines::Place SourceLines::placeOf(size_t offset) const {
 }
 
 std::string messageAt(std::string_view fileName, const SourceLines& lines, size_t offset,
-                      std::string_view kind, std::string_view message) {
+                      std::string_view kind, std::string_view message, bool wholeLine) {
   std::u16string_view text = lines.text();
   offset = std::min(offset, text.size());
   SourceLines::Place place = lines.placeOf(offset);
@@ -51,15 +55,34 @@ std::string messageAt(std::string_view fileName, const SourceLines& lines, size_
   out += message;
   out += '\n';
 
-  std::u16string sourceLine(text.substr(place.lineStart, place.lineEnd - place.lineStart));
+  // A very long line is shown around the column only, marked by "...".
+  size_t from = place.lineStart, to = place.lineEnd;
+  bool cutFront = false, cutBack = false;
+  if (!wholeLine && to - from > kMaxShownLine) {
+    size_t half = kMaxShownLine / 2;
+    if (offset - from > half) {
+      from = offset - half;
+      if (isLowSurrogate(text[from])) ++from;
+      cutFront = true;
+    }
+    if (to - from > kMaxShownLine) {
+      to = from + kMaxShownLine;
+      if (isLowSurrogate(text[to])) ++to;
+      cutBack = true;
+    }
+  }
+  std::u16string sourceLine(text.substr(from, to - from));
   std::transform(sourceLine.begin(), sourceLine.end(), sourceLine.begin(), shown);
+  if (cutFront) out += "...";
   platform::appendUtf8(out, sourceLine);
+  if (cutBack) out += "...";
   out += '\n';
 
   // One blank per character before the column; a tab stays a tab so that the
   // caret lines up under it.
-  for (size_t i = place.lineStart; i < offset; ++i) {
-    if (isLowSurrogate(text[i]) && i > place.lineStart && isHighSurrogate(text[i - 1])) continue;
+  if (cutFront) out += "   ";
+  for (size_t i = from; i < offset; ++i) {
+    if (isLowSurrogate(text[i]) && i > from && isHighSurrogate(text[i - 1])) continue;
     out += text[i] == u'\t' ? '\t' : ' ';
   }
   out += "^\n";

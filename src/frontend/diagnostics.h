@@ -35,9 +35,11 @@ class SourceLines {
 
 // "FILE:LINE:COLUMN: KIND: MESSAGE\n", the line (control units shown as their
 // pictures, so that none acts on the terminal) and the caret line, each ended
-// by "\n". `fileName` is printed as the very bytes given.
+// by "\n". `fileName` is printed as the very bytes given. A line longer than
+// 1,000 units is shown around the column only, cut off by "...", unless
+// `wholeLine`.
 std::string messageAt(std::string_view fileName, const SourceLines& lines, size_t offset,
-                      std::string_view kind, std::string_view message);
+                      std::string_view kind, std::string_view message, bool wholeLine = false);
 
 // "FILE: KIND: MESSAGE\n": a message about the whole file.
 std::string messageForFile(std::string_view fileName, std::string_view kind, std::string_view message);
