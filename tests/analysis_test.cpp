@@ -275,8 +275,10 @@ const ErrorCase kErrorCases[] = {
   {"ParametersPastLimit", kSound + "F IS A FUNCTION OF 2147483647 PARAMETERS THAT IMPLEMENTS T.\n",
    "error: function F declares 2147483647 parameters, past the limit of 10,000\n"
    "error: function F implements T, but no statement of F is labeled T\n"},
+  // Read modulo 2^32 the count is 0, but the source says otherwise.
   {"ParametersWrap", kSound + "F IS A FUNCTION OF 4294967296000 PARAMETERS THAT IMPLEMENTS T.\n"
-   "THE STATEMENT COMING FROM NONE IS LABELED T.\n", ""},
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
+   "error: function F declares 4294967296000 parameters, past the limit of 10,000\n"},
   {"LocalsWrap", kSound + "IT USES 4294967294 LOCAL VARIABLES.\n",
    "error: function MAIN declares 4294967294 local variables, past the limit of 16,777,215\n"},
 };
@@ -329,6 +331,46 @@ TEST(Analysis, TellsThePlaceOfTheWord) {
   EXPECT_TRUE(analysis.hasErrors());
   EXPECT_FALSE(analysis.beyondLimits());
   EXPECT_NE(analysis.tableIndexOf(*program.functions()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The size limits: past them the analysis says so and nothing may be
+// written. The quadratic table: a label borne by 101 GOING FROM statements
+// (an error in itself) and listed 9,901 times makes 1,000,001 entries.
+TEST(Analysis, SizeLimitsStopTheWriting) {
+  std::string going;
+  for (int i = 0; i < 101; ++i) going += "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n";
+  std::string list = "E";
+  for (int i = 1; i < 9901; ++i) list += ", E";
+  std::string labels = "R";
+  for (int i = 1; i <= 1'000'000; ++i) labels += ", R";
+  const std::string kHead =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
+  struct {
+    std::string source;
+    std::string error;
+  } kCases[] = {
+      {kHead + going + "THE STATEMENT COMING FROM " + list + " IS LABELED BODY.\n",
+       "error: in function MAIN, table BODY has 1,000,001 entries, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT STATING " + labels + " IS LABELED S.\nTHE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+       "error: in function MAIN, statement S states 1,000,001 labels, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 16777216 LOCAL VARIABLES.\n",
+       "error: function MAIN declares 16777216 local variables, past the limit of 16,777,215\n"},
+  };
+  for (const auto& c : kCases) {
+    std::u16string text = utf16(c.source);
+    frontend::Program program;
+    frontend::parseProgram(program, text.data(), text.size());
+    frontend::Analysis analysis = frontend::analyze(program, text);
+    EXPECT_TRUE(analysis.beyondLimits()) << c.error;
+    std::string errors;
+    for (const frontend::Finding& finding : analysis.findings)
+      if (finding.beyondLimit) errors += frontend::findingLine(finding);
+    EXPECT_EQ(errors, c.error);
+  }
 }
 
 }  // namespace

@@ -131,10 +131,16 @@ class Locator {
     Program scratch;
     Parser parser(c, scratch);
     uint32_t found = f.sourceOffset;
-    for (bool first = true;; first = false) {
+    if (!parser.parseFunctionDecl() || !c.matchKeyword(k::END)) return found;
+    // What the items make is given back at once: the scan holds no more
+    // than one statement, however long the function.
+    Arena::Mark mark = scratch.arena().mark();
+    for (;;) {
+      scratch.arena().release(mark);
+      scratch.currentFunction()->statements = nullptr;
       const char16_t* item = c.afterBlanks();
       if (parser.parseFunctionDecl()) {
-        if (!first) break;
+        break;
       } else if (parser.parseLocalVariables()) {
         SourceCursor count(item, static_cast<size_t>(c.textEnd - item));
         count.matchKeywords({k::IT, k::USES});
@@ -206,6 +212,20 @@ class Locator {
     SourceCursor c = at(s.sourceOffset);
     c.matchKeywords({k::THE, k::STATEMENT, k::SAYING});
     return offsetOf(c.afterBlanks()) + 1 + static_cast<uint32_t>(i);
+  }
+
+  // Whether the number written at `offset` is above `limit`, before the
+  // wrap modulo 2^32 that the model's count went through.
+  bool writtenAbove(uint32_t offset, int64_t limit) const {
+    if (!available()) return false;
+    size_t i = offset;
+    while (i < source_.size() && source_[i] == u'0') ++i;
+    int64_t value = 0;
+    for (int digits = 0; i < source_.size() && source_[i] >= u'0' && source_[i] <= u'9'; ++i) {
+      if (++digits > 18) return true;
+      value = value * 10 + (source_[i] - u'0');
+    }
+    return value > limit;
   }
 
   // The digits at `offset` as written, when they are there.
@@ -316,28 +336,30 @@ class Checker {
     // The counts as read wrap modulo 2^32: negative, they are written as
     // no parameter at all, or as slots below zero.
     int32_t parameters = function.parameterCount;
-    if (parameters < 0 || parameters > kMaxParameters) {
+    if (parameters < 0 || parameters > kMaxParameters ||
+        locate_.writtenAbove(locate_.parameterCount(function), kMaxParameters)) {
       uint32_t at = locate_.parameterCount(function);
       std::string written = locate_.digitsAt(at, std::to_string(static_cast<uint32_t>(parameters)));
       add(Severity::Error, at, kCountPastLimit,
           {name, written, std::string_view(written == "1" ? "parameter" : "parameters"),
            grouped(kMaxParameters)},
-          {}, parameters > 0);
+          {}, parameters > kMaxParameters);
     } else if (name == u"MAIN" && parameters != 0) {
       add(Severity::Error, locate_.parameterCount(function), kMainParameters,
           {counted(parameters, "parameter", "parameters")});
     }
     int32_t locals = function.localCount;
-    if (locals < 0 || locals > kMaxLocalVariables) {
+    if (locals < 0 || locals > kMaxLocalVariables ||
+        locate_.writtenAbove(locate_.localCount(function), kMaxLocalVariables)) {
       uint32_t at = locate_.localCount(function);
       std::string written = locate_.digitsAt(at, std::to_string(static_cast<uint32_t>(locals)));
       add(Severity::Error, at, kCountPastLimit,
           {name, written, std::string_view("local variables"), grouped(kMaxLocalVariables)}, {},
-          locals > 0);
+          locals > kMaxLocalVariables);
     }
 
     int64_t slots = int64_t{locals} + 1;
-    if (parameters > slots && locals >= 0)
+    if (parameters > slots && locals >= 0 && parameters <= kMaxParameters)
       add(Severity::Warning, function.sourceOffset, kTooManyParameters,
           {name, counted(parameters, "parameter", "parameters"),
            counted(slots, "local-variable slot", "local-variable slots")});
