@@ -1,8 +1,8 @@
 // Golden tests of the code generator. Each tests/cases/NAME.txt is a source
 // program, kept as UTF-8 text and handed to quenthal as UTF-16LE with its
-// mark; NAME.acpp is the A.CPP it must give, NAME.out the bytes it must
-// print and NAME.err, where there is one, what it must print on standard
-// error (without one, nothing). An optional NAME.args holds the arguments
+// mark; NAME.acpp is the A.CPP it must give (empty where none is written),
+// NAME.out the bytes it must print and NAME.err, where there is one, what it
+// must print on standard error (without one, nothing). An optional NAME.args holds the arguments
 // given in front of the file name. A difference shows as a line diff.
 //
 // With QUENTHAL_UPDATE_GOLDEN=1 the runner writes the expected files from
