@@ -215,7 +215,7 @@ class Generator {
         return;
       case 16:
         if (Statement* s = statementOf(Kind::SayText)) {
-          static const std::vector<std::string> kBad = {"\\x", "\\u12", "\\U0001F60", "\\uD800", "\\xg"};
+          static const std::vector<std::string> kBad = {"\\x", "\\u12", "\\U0001F60", "\\uD800", "\\xg", "\\UFFFFFFFF"};
           s->text += pick(kBad); p.mutation = "a broken escape";
         }
         return;

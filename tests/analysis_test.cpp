@@ -268,10 +268,11 @@ const ErrorCase kErrorCases[] = {
   {"TextEndsInBackslash", said("a\\\\\\"),
    textError("the last backslash escapes the closing quote; write \\\\ for a backslash")},
   {"TextEvenBackslashesAreSound", said("a\\\\\\\\"), ""},
-  {"TextBadEscapes", said("\\x \\u12 \\U0001F60 \\uD800 \\x41 \\u00e9 \\U0001F600"),
+  {"TextBadEscapes", said("\\x \\u12 \\U0001F60 \\uD800 \\x41 \\u00e9 \\U0001F600 \\U7FFFFFFF \\UD83DDE00"),
    textError("\\x has no hex digits after it") + textError("\\u12 needs 4 hex digits") +
    textError("\\U0001F60 needs 8 hex digits") +
-   textError("\\uD800 names no character, but half of a surrogate pair")},
+   textError("\\uD800 names no character, but half of a surrogate pair") +
+   textError("\\UD83DDE00 names no character")},
   {"ParametersPastLimit", kSound + "F IS A FUNCTION OF 2147483647 PARAMETERS THAT IMPLEMENTS T.\n",
    "error: function F declares 2147483647 parameters, past the limit of 10,000\n"
    "error: function F implements T, but no statement of F is labeled T\n"},

@@ -564,6 +564,8 @@ class Checker {
           error(start, piece(start, end) + " needs " + std::to_string(digits) + " hex digits");
         else if (value >= 0xD800 && value <= 0xDFFF)
           error(start, piece(start, end) + " names no character, but half of a surrogate pair");
+        else if (value > 0x7FFFFFFF)  // what the compiler takes, if no character
+          error(start, piece(start, end) + " names no character");
         i = end - 1;
         continue;
       }
