@@ -165,19 +165,27 @@ class Locator {
   }
 
   // Label `n` (from 0, in source order) of a STATING or COMING FROM list.
-  uint32_t listItem(const Statement& s, size_t n) const {
+  // The places of one list are found in one scan and kept, so that a list
+  // of many wrong labels costs one scan, not one per label.
+  uint32_t listItem(const Statement& s, size_t n) {
     if (!available()) return s.sourceOffset;
-    SourceCursor c = at(s.sourceOffset);
-    c.matchKeywords({k::THE, k::STATEMENT});
-    if (s.kind == StatementKind::Stating)
-      c.matchKeyword(k::STATING);
-    else
-      c.matchKeywords({k::COMING, k::FROM});
-    for (size_t i = 0; i < n; ++i) {
-      c.scanIdentifier();
-      c.matchKeyword(k::COMMA);
+    if (listOf_ != &s) {
+      listOf_ = &s;
+      listItems_.clear();
+      SourceCursor c = at(s.sourceOffset);
+      c.matchKeywords({k::THE, k::STATEMENT});
+      if (s.kind == StatementKind::Stating)
+        c.matchKeyword(k::STATING);
+      else
+        c.matchKeywords({k::COMING, k::FROM});
+      for (;;) {
+        uint32_t place = offsetOf(c.afterBlanks());
+        if (c.scanIdentifier().empty()) break;
+        listItems_.push_back(place);
+        if (!c.matchKeyword(k::COMMA)) break;
+      }
     }
-    return offsetOf(c.afterBlanks());
+    return n < listItems_.size() ? listItems_[n] : s.sourceOffset;
   }
 
   // The word after the keywords that begin the statement: the name after
@@ -246,6 +254,8 @@ class Locator {
   uint32_t offsetOf(const char16_t* p) const { return static_cast<uint32_t>(p - source_.data()); }
 
   std::u16string_view source_;
+  const Statement* listOf_ = nullptr;
+  std::vector<uint32_t> listItems_;
 };
 
 // The statements of a function in source order, and who bears each label.
@@ -451,9 +461,13 @@ class Checker {
   void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where) {
     std::u16string_view fn = function_->name.view();
     auto bearer = facts_of_->byLabel.find(label);
+    if (bearer != facts_of_->byLabel.end() && bearer->second->kind != StatementKind::ComingFrom) return;
+    if (result_.findings.size() >= kMaxFindingsTold) {  // only counted: no place needed
+      add(Severity::Error, 0, {}, {});
+      return;
+    }
     if (bearer != facts_of_->byLabel.end()) {
-      if (bearer->second->kind == StatementKind::ComingFrom)
-        add(Severity::Error, where(), kTargetTable, {fn, s.label.view(), verb, label, label});
+      add(Severity::Error, where(), kTargetTable, {fn, s.label.view(), verb, label, label});
       return;
     }
     // Which function bears it is looked up only for a message that is told.
