@@ -19,14 +19,20 @@ using testing_support::utf16;
 using testing_support::utf16le;
 using testing_support::writeFile;
 
-std::string warningsFor(const std::string& source) {
+// The findings of one severity as "KIND: MESSAGE" lines; the places are
+// tested on their own.
+std::string findingsFor(const std::string& source, frontend::Finding::Severity severity) {
   frontend::Program program;
   std::u16string text = utf16(source);
   frontend::parseProgram(program, text.data(), text.size());
   std::string lines;
-  for (const frontend::Finding& finding : frontend::analyzeProgram(program))
-    lines += frontend::findingLine(finding);
+  for (const frontend::Finding& finding : frontend::analyze(program, text).findings)
+    if (finding.severity == severity) lines += frontend::findingLine(finding);
   return lines;
+}
+
+std::string warningsFor(const std::string& source) {
+  return findingsFor(source, frontend::Finding::Severity::Warning);
 }
 
 constexpr const char* kMain = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
@@ -60,7 +66,9 @@ const CheckCase kCases[] = {
   {"JumpToNIsValid", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n", ""},
   {"JumpAboveN", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E1 IS LABELED BODY.\n",
    "warning: in function MAIN, statement E1 jumps to entry 2 of table BODY, which has 1 entry\n"},
-  {"EmptyTable", std::string(kMain) + kTable + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n", ""},
+  {"EmptyTable", std::string(kMain) + kTable + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+   "warning: in function MAIN, table BODY lists NONE, but no GOING FROM statement of MAIN is labeled NONE; "
+   "the table has no entry for it\n"},
   // A number too large for 32 bits wraps to a negative target.
   {"NegativeTarget", std::string(kMain) +
    "THE STATEMENT GOING FROM A TO 4294967295 IS LABELED E0.\n"
@@ -78,14 +86,16 @@ const CheckCase kCases[] = {
    "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT GOING FROM A TO 1 IS LABELED E0.\n" + std::string(kMain) +
    "THE STATEMENT GOING FROM A TO 1 IS LABELED E1.\n"
-   "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n", ""},
+   "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n",
+   "warning: in function MAIN, table BODY lists E0, but no GOING FROM statement of MAIN is labeled E0; "
+   "the table has no entry for it\n"},
   {"ParametersFillTheSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 2 LOCAL VARIABLES.\n", ""},
   {"MoreParametersThanSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n",
    "warning: function F has 3 parameters but only 2 local-variable slots\n"},
   {"OneParameterNoLocalsFits", "F IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\n", ""},
+  // A count that wraps below zero is an error, which says it all.
   {"LocalCountWrappedBelowZero",
-   "F IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\nIT USES 4294967295 LOCAL VARIABLES.\n",
-   "warning: function F has 1 parameter but only 0 local-variable slots\n"},
+   "F IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\nIT USES 4294967295 LOCAL VARIABLES.\n", ""},
   // Every operand position that the generator writes as an operand.
   {"LocalVariableInEveryPosition", std::string(kMain) + "IT USES 1 LOCAL VARIABLE.\n"
    "THE STATEMENT NOT 2 IS NOT 1 IS LABELED ALEFT.\n"
@@ -149,11 +159,218 @@ TEST(Analysis, FindingsPointAtTheirItems) {
   frontend::parseProgram(program, text.data(), text.size());
   std::vector<uint32_t> offsets;
   for (const frontend::Finding& finding : frontend::analyzeProgram(program)) {
-    EXPECT_EQ(finding.severity, frontend::Finding::Severity::Warning);
+    if (finding.severity != frontend::Finding::Severity::Warning) continue;  // no MAIN
     offsets.push_back(finding.sourceOffset);
   }
   auto at = [&](std::string_view item) { return static_cast<uint32_t>(source.find(item)); };
   EXPECT_EQ(offsets, (std::vector<uint32_t>{0, at("THE STATEMENT SAYING"), at("THE STATEMENT GOING")}));
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::utf16;
+
+// The mistakes that the host compiler would reject, or that would make the
+// program do other than the source says: each an error, in the language's
+// own terms.
+struct ErrorCase {
+  const char* name;
+  std::string source;
+  std::string errors;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ErrorsTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorsTest, TellsEachMistake) {
+  const ErrorCase& c = GetParam();
+  EXPECT_EQ(findingsFor(c.source, frontend::Finding::Severity::Error), c.errors);
+}
+
+// A sound MAIN with its table, for the cases to add to.
+const std::string kSound =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+    "THE STATEMENT GOING FROM R TO 1 IS LABELED E.\n"
+    "THE STATEMENT COMING FROM E IS LABELED BODY.\n";
+const std::string kHelper =
+    "G IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS GT.\n"
+    "IT USES 1 LOCAL VARIABLE.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED GR.\n"
+    "THE STATEMENT COMING FROM NONE IS LABELED GT.\n";
+
+std::string said(const std::string& text) {
+  return kSound + "THE STATEMENT SAYING \"" + text + "\" IS LABELED T.\n";
+}
+std::string textError(const std::string& what) {
+  return "error: in function MAIN, statement T says a text where " + what + "\n";
+}
+
+// clang-format off
+const ErrorCase kErrorCases[] = {
+  {"SoundProgram", kHelper + kSound + "THE STATEMENT CALLING G 1 NOT 0 IS LABELED C.\n"
+   "THE STATEMENT STATING R, C IS LABELED S.\n", ""},
+  {"NoMain", kHelper, "error: the program declares no function MAIN, where it begins\n"},
+  {"MainWithParameters", "MAIN IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS BODY.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+   "error: function MAIN is declared with 1 parameter, but it is called with none\n"},
+  {"CallsUndeclared", kSound + "THE STATEMENT CALLING atoi 0 IS LABELED C.\n",
+   "error: in function MAIN, statement C calls atoi, but no function atoi is declared\n"},
+  {"CallsWithTooFewArguments", kSound + kHelper + "THE STATEMENT CALLING G 1 IS LABELED C.\n",
+   "error: in function G, statement C calls G with 1 argument, but G takes 2 parameters\n"},
+  {"FunctionTwice", kSound + kHelper + kHelper, "error: function G is declared twice\n"},
+  {"LabelTwice", kSound + "THE STATEMENT THAT RETURNS 1 IS LABELED R.\n",
+   "error: function MAIN has two statements labeled R\n"},
+  {"ImplementsUnknown", "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n",
+   "error: function MAIN implements BODY, but no statement of MAIN is labeled BODY\n"},
+  {"ImplementsNoTable", "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS R.\n"
+   "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n",
+   "error: function MAIN implements R, but statement R is no COMING FROM statement, so no dispatch table\n"},
+  {"StatesUnknown", kSound + "THE STATEMENT STATING R, RR IS LABELED S.\n",
+   "error: in function MAIN, statement S states RR, but no statement of MAIN is labeled RR\n"},
+  {"StatesOtherFunctions", kSound + "THE STATEMENT STATING GR IS LABELED S.\n" + kHelper,
+   "error: in function MAIN, statement S states GR, but GR is a statement of function G\n"},
+  {"StatesTable", kSound + "THE STATEMENT STATING BODY IS LABELED S.\n",
+   "error: in function MAIN, statement S states BODY, but BODY is a COMING FROM statement: a dispatch "
+   "table, not a statement that runs\n"},
+  {"GoesFromUnknown", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n",
+   "error: in function MAIN, statement E2 goes from X, but no statement of MAIN is labeled X\n"},
+  {"GoesFromTable", kSound + "THE STATEMENT GOING FROM BODY TO 0 IS LABELED E2.\n",
+   "error: in function MAIN, statement E2 goes from BODY, but BODY is a COMING FROM statement: a dispatch "
+   "table, not a statement that runs\n"},
+  {"Keyword", kSound + "and IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
+   "error: a function cannot be named and: it is a C++ keyword\n"},
+  {"GeneratedName", kSound + "execute IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
+   "error: a function cannot be named execute: the generated program uses that name itself\n"},
+  {"HeaderNames", kSound + "rand IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
+   "unix IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
+   "error: a function cannot be named rand: the C library that the generated program includes declares it\n"
+   "error: a function cannot be named unix: the C library that the generated program includes declares it\n"},
+  {"AssignsToAnything", kSound + "THE STATEMENT ANYTHING IS NOT 4 IS LABELED A.\n"
+   "THE STATEMENT READING ANYTHING IS LABELED B.\n",
+   "error: in function MAIN, statement A assigns to ANYTHING, the random number, which cannot be assigned\n"
+   "error: in function MAIN, statement B reads into ANYTHING, the random number, which cannot be assigned\n"},
+  // The compile step hands "-" then a negative number over as "- -": no
+  // mistake.
+  {"SubtractsWrappedNumber", kSound + "THE STATEMENT IGNORED IS - 4294967295 IS LABELED A.\n"
+   "THE STATEMENT IGNORED IS - 2147483648 IS LABELED B.\n",
+   ""},
+  {"TextLineBreaks", said("a\nb\rc"), textError("a line break cannot stand; write \\n for one") +
+   textError("a line break cannot stand; write \\n for one")},
+  {"TextEndsInBackslash", said("a\\\\\\"),
+   textError("the last backslash escapes the closing quote; write \\\\ for a backslash")},
+  {"TextEvenBackslashesAreSound", said("a\\\\\\\\"), ""},
+  {"TextBadEscapes", said("\\x \\u12 \\U0001F60 \\uD800 \\x41 \\u00e9 \\U0001F600 \\U7FFFFFFF \\UD83DDE00"),
+   textError("\\x has no hex digits after it") + textError("\\u12 needs 4 hex digits") +
+   textError("\\U0001F60 needs 8 hex digits") +
+   textError("\\uD800 names no character, but half of a surrogate pair") +
+   textError("\\UD83DDE00 names no character")},
+  {"ParametersPastLimit", kSound + "F IS A FUNCTION OF 2147483647 PARAMETERS THAT IMPLEMENTS T.\n",
+   "error: function F declares 2147483647 parameters, past the limit of 10,000\n"
+   "error: function F implements T, but no statement of F is labeled T\n"},
+  // Read modulo 2^32 the count is 0, but the source says otherwise.
+  {"ParametersWrap", kSound + "F IS A FUNCTION OF 4294967296000 PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
+   "error: function F declares 4294967296000 parameters, past the limit of 10,000\n"},
+  {"LocalsWrap", kSound + "IT USES 4294967294 LOCAL VARIABLES.\n",
+   "error: function MAIN declares 4294967294 local variables, past the limit of 16,777,215\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorsTest, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Warnings about texts, tables and divisions, where the compiler would warn
+// or the program would not do what the source seems to say.
+TEST(Analysis, WarnsAboutTextsTablesAndDivisions) {
+  std::string source = said("\\q ?" "?/ \\400 \\x100 \\e\\(") +
+                       "THE STATEMENT COMING FROM E, R, NONE IS LABELED ALT.\n"
+                       "THE STATEMENT IGNORED IS / 0 IS LABELED D.\n";
+  EXPECT_EQ(warningsFor(source),
+            "warning: in function MAIN, statement T says a text where \\q is no escape; the backslash is "
+            "dropped (write \\\\ for one)\n"
+            "warning: in function MAIN, statement T says a text where ?" "?/ is no trigraph and is printed as it "
+            "stands\n"
+            "warning: in function MAIN, statement T says a text where \\400 is out of range, above \\377\n"
+            "warning: in function MAIN, statement T says a text where \\x100 is out of range, above \\xFF\n"
+            "warning: in function MAIN, table ALT lists R, which is no GOING FROM statement; the table has no "
+            "entry for it\n"
+            "warning: in function MAIN, table ALT lists NONE, but no GOING FROM statement of MAIN is labeled "
+            "NONE; the table has no entry for it\n"
+            "warning: in function MAIN, statement D divides by zero; the program stops there when it runs\n");
+}
+
+// Each message as told: the place of its very word, the line, the caret,
+// and a note where a second place belongs to it.
+TEST(Analysis, TellsThePlaceOfTheWord) {
+  std::string source = kSound + "THE STATEMENT STATING R,\n\tRX IS LABELED R.\n";
+  std::u16string text = utf16(source);
+  frontend::Program program;
+  frontend::parseProgram(program, text.data(), text.size());
+  frontend::DispatchIndexes indexes;
+  frontend::Analysis analysis = frontend::analyze(program, indexes, text);
+  frontend::SourceLines lines(text);
+  std::string told;
+  for (const frontend::Finding& finding : analysis.findings) told += frontend::findingText("f.qnt", lines, finding);
+  EXPECT_EQ(told,
+            "f.qnt:6:2: error: in function MAIN, statement R states RX, but no statement of MAIN is labeled RX\n"
+            "\tRX IS LABELED R.\n"
+            "\t^\n"
+            "f.qnt:6:16: error: function MAIN has two statements labeled R\n"
+            "\tRX IS LABELED R.\n"
+            "\t              ^\n"
+            "f.qnt:2:41: note: the first statement labeled R is here\n"
+            "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+            "                                        ^\n");
+  EXPECT_TRUE(analysis.hasErrors());
+  EXPECT_FALSE(analysis.beyondLimits());
+}
+
+}  // namespace
+
+namespace {
+
+// The size limits: past them the analysis says so and nothing may be
+// written. The quadratic table: a label borne by 101 GOING FROM statements
+// (an error in itself) and listed 9,901 times makes 1,000,001 entries.
+TEST(Analysis, SizeLimitsStopTheWriting) {
+  std::string going;
+  for (int i = 0; i < 101; ++i) going += "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n";
+  std::string list = "E";
+  for (int i = 1; i < 9901; ++i) list += ", E";
+  std::string labels = "R";
+  for (int i = 1; i <= 1'000'000; ++i) labels += ", R";
+  const std::string kHead =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
+  struct {
+    std::string source;
+    std::string error;
+  } kCases[] = {
+      {kHead + going + "THE STATEMENT COMING FROM " + list + " IS LABELED BODY.\n",
+       "error: in function MAIN, table BODY has 1,000,001 entries, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT STATING " + labels + " IS LABELED S.\nTHE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+       "error: in function MAIN, statement S states 1,000,001 labels, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 16777216 LOCAL VARIABLES.\n",
+       "error: function MAIN declares 16777216 local variables, past the limit of 16,777,215\n"},
+  };
+  for (const auto& c : kCases) {
+    std::u16string text = utf16(c.source);
+    frontend::Program program;
+    frontend::parseProgram(program, text.data(), text.size());
+    frontend::Analysis analysis = frontend::analyze(program, text);
+    EXPECT_TRUE(analysis.beyondLimits()) << c.error;
+    std::string errors;
+    for (const frontend::Finding& finding : analysis.findings)
+      if (finding.beyondLimit) errors += frontend::findingLine(finding);
+    EXPECT_EQ(errors, c.error);
+  }
 }
 
 }  // namespace

@@ -147,6 +147,11 @@ TEST(Translate, MovesNoLineOfAnyGoldenAcpp) {
         }
         EXPECT_EQ(after[i], entries) << "line " << i + 1;
         ++tables;
+      } else if (before[i].find("--") != std::string::npos && before[i].starts_with("    return _=")) {
+        // A subtraction of a negative literal gets a blank.
+        std::string spaced = before[i];
+        spaced.replace(spaced.find("--"), 2, "- -");
+        EXPECT_EQ(after[i], spaced) << "line " << i + 1;
       } else {
         EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
       }

@@ -86,8 +86,12 @@ TEST(SplitUnits, CutsEveryGoldenCaseApart) {
     if (entry.path().extension() != ".acpp") continue;
     std::string name = entry.path().stem().string();
     std::string text = translate(readCase(name), "A.CPP");
-    // A program of no function is main alone: nothing to deal out.
+    // A program of no function is main alone: nothing to deal out. A case
+    // with an error never reaches the compile step.
     if (text.find("_Function::execute") == std::string::npos) continue;
+    fs::path err = entry.path();
+    err.replace_extension(".err");
+    if (fs::exists(err) && testing_support::readFile(err).find(": error: ") != std::string::npos) continue;
     for (size_t most : {2, 3, 16}) {
       SCOPED_TRACE(name + " in at most " + std::to_string(most) + " units");
       std::vector<std::string> units = splitUnits(text, most);

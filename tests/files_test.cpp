@@ -35,7 +35,11 @@ using testing_support::ScratchDir;
 using testing_support::utf16le;
 using testing_support::writeFile;
 
-const std::string kSource = utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.");
+const std::string kSource = utf16le(
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+    "THE STATEMENT GOING FROM R TO 1 IS LABELED E.\n"
+    "THE STATEMENT COMING FROM E IS LABELED BODY.");
 const std::string kReport = "END OF CODE: \"\"\r\n";
 constexpr const char* kOutputHeld = "ERROR 16, unable to open output file for writing\n";
 
@@ -278,24 +282,22 @@ TEST(OutputFile, AFailedWriteIsReportedAndNothingIsCompiled) {
   EXPECT_FALSE(compiled);
 }
 
-// The real compile step. A program without MAIN does not link: the
-// compiler's messages reach the console, naming the line of A.CPP, and
-// quenthal ends with status 1.
+// The real compile step is not run for a program that the analysis finds
+// wrong: a program without MAIN, which would not link, is told at the source
+// file with no message of the C++ compiler about A.CPP, A.CPP is written all
+// the same, and quenthal ends with status 1.
 TEST(CompileStep, AFailingCompileEndsWithStatusOne) {
   ScratchDir dir;
   writeFile(dir / "source.qnt", utf16le("HELPER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
                                         "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY."));
   testing_support::RunResult r = run(quenthalExe(), {"source.qnt"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.out.starts_with(kReport)) << r.out;
+  EXPECT_EQ(r.out, kReport);
   EXPECT_FALSE(fs::exists(dir / "a"));
-
-  std::string acpp = readFile(dir / "A.CPP");
-  size_t at = acpp.find("   return MAIN();");
-  ASSERT_NE(at, std::string::npos);
-  std::string line = std::to_string(1 + std::count(acpp.begin(), acpp.begin() + at, '\n'));
-  EXPECT_NE((r.out + r.err).find("A.CPP:" + line + ":"), std::string::npos) << r.out << r.err;
-  EXPECT_NE((r.out + r.err).find("MAIN"), std::string::npos);
+  EXPECT_NE(readFile(dir / "A.CPP").find("   return MAIN();"), std::string::npos);
+  EXPECT_TRUE(r.err.ends_with("source.qnt: error: the program declares no function MAIN, where it begins\n"))
+      << r.err;
+  EXPECT_EQ(r.err.find("A.CPP"), std::string::npos) << r.err;
 }
 
 // A source named a.cpp is not what the compile step builds: it finds the

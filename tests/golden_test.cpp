@@ -1,8 +1,8 @@
 // Golden tests of the code generator. Each tests/cases/NAME.txt is a source
 // program, kept as UTF-8 text and handed to quenthal as UTF-16LE with its
-// mark; NAME.acpp is the A.CPP it must give, NAME.out the bytes it must
-// print and NAME.err, where there is one, what it must print on standard
-// error (without one, nothing). An optional NAME.args holds the arguments
+// mark; NAME.acpp is the A.CPP it must give (empty where none is written),
+// NAME.out the bytes it must print and NAME.err, where there is one, what it
+// must print on standard error (without one, nothing). An optional NAME.args holds the arguments
 // given in front of the file name. A difference shows as a line diff.
 //
 // With QUENTHAL_UPDATE_GOLDEN=1 the runner writes the expected files from
@@ -102,7 +102,9 @@ class GoldenTest : public testing::TestWithParam<std::string> {};
 TEST_P(GoldenTest, MatchesByteForByte) {
   const std::string& name = GetParam();
   Generated g = generate(readFile(casesDir() / (name + ".txt")), argsOf(name));
-  EXPECT_EQ(g.result.status, 0);
+  // A case whose .err tells an error ends with status 1, without the
+  // compile step; any other with 0.
+  EXPECT_EQ(g.result.status, g.result.err.find(": error: ") == std::string::npos ? 0 : 1);
   expectCaseFile(name, ".out", g.result.out);
   expectCaseFile(name, ".err", g.result.err, true);
   expectCaseFile(name, ".acpp", g.acpp);
@@ -132,9 +134,12 @@ TEST(GeneratorLongText, NamesLabelsAndTextsLongerThan1024BytesAreWrittenWhole) {
   std::string expected =
       expectedAcpp(name, 0, label, {{label, "printf(\"%s\",\"" + text + "\")"}});
 
+  // No sound program (the analysis tells why): A.CPP is written all the
+  // same, and the compile step is not run.
   Generated g = generate(source);
-  EXPECT_EQ(g.result.status, 0) << g.result.err;
-  EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n(compile step)\n") << g.result.out.substr(0, 200);
+  EXPECT_EQ(g.result.status, 1) << g.result.err;
+  EXPECT_NE(g.result.err.find(": error: "), std::string::npos);
+  EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n") << g.result.out.substr(0, 200);
   EXPECT_TRUE(g.acpp == expected) << lineDiff(expected, g.acpp);
 }
 
@@ -179,9 +184,12 @@ TEST(GeneratorLongText, ChunksLongerThanTheBufferAreWrittenWhole) {
   statements.push_back({"BODY", "", true, funcEntries, punkEntries});
   std::string expected = expectedAcpp("MAIN", kItems, "BODY", statements);
 
+  // No sound program (the analysis tells why): A.CPP is written all the
+  // same, and the compile step is not run.
   Generated g = generate(source);
-  EXPECT_EQ(g.result.status, 0) << g.result.err;
-  EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n(compile step)\n") << g.result.out.substr(0, 200);
+  EXPECT_EQ(g.result.status, 1) << g.result.err;
+  EXPECT_NE(g.result.err.find(": error: "), std::string::npos);
+  EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n") << g.result.out.substr(0, 200);
   EXPECT_TRUE(g.acpp == expected) << lineDiff(expected, g.acpp);
 }
 

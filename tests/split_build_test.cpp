@@ -231,8 +231,10 @@ TEST(SplitBuild, BehavesAsTheOneUnitBuild) {
       SCOPED_TRACE(launcher ? "through a launcher" : "without launcher");
       Outcome split = build(c.source, "4", launcher, c.input);
       expectSame(one, split);
-      if (launcher) {
-        EXPECT_GE(split.compiles, 2u);  // the units were compiled apart
+      // A program that would not compile is stopped by the analysis before
+      // any unit is compiled; the others' units were compiled apart.
+      if (launcher && c.name != "fails to compile") {
+        EXPECT_GE(split.compiles, 2u);
       }
     }
   }

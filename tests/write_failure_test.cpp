@@ -26,9 +26,11 @@ constexpr std::string_view kMainText = "\r\nint main(int argc,char*argv[])\r\n{\
 // of the buffer's writes.
 std::string source() {
   std::string labels, text(2 * 1024 * 1024, 'x');
-  for (int i = 0; i < 150000; ++i) labels += (i ? ", L" : "L") + std::to_string(i);
+  for (int i = 0; i < 150000; ++i) labels += i ? ", TEXT" : "TEXT";
   return "F IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\n"
          "THE STATEMENT THAT RETURNS NOT 0 IS LABELED R.\n"
+         "THE STATEMENT GOING FROM R TO 1 IS LABELED G.\n"
+         "THE STATEMENT COMING FROM G IS LABELED T.\n"
          "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
          "THE STATEMENT SAYING \"" + text + "\" IS LABELED TEXT.\n"
          "THE STATEMENT STATING " + labels + " IS LABELED MANY.\n"

@@ -163,15 +163,30 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // Callers of a file or a pipe rely on the very bytes; a terminal is shown
   // the source's control characters, which could otherwise drive it.
   platform::consoleWrite(platform::consoleIsTerminal() ? platform::withControlsShown(report) : report);
-  platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
 
-  // Each function's dispatch index is built once, for both.
+  // Each function's dispatch index is built once, for the analysis, A.CPP
+  // and the site map.
   frontend::DispatchIndexes indexes;
-  std::string findings;
-  for (const frontend::Finding& finding : frontend::analyzeProgram(program, indexes))
-    findings += frontend::findingLine(finding);
-  platform::errorWrite(findings);
+  frontend::Analysis analysis = frontend::analyze(program, indexes, source.text);
 
+  // Source order: the findings, where the parse stopped (behind every item
+  // parsed), then what is about the whole file. Each is written as it is
+  // made: thousands of them need not be held at once.
+  if (!analysis.findings.empty()) {
+    frontend::SourceLines lines(source.text);
+    for (const frontend::Finding& finding : analysis.findings)
+      if (!finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
+    platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
+    for (const frontend::Finding& finding : analysis.findings)
+      if (finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
+    platform::errorWrite(analysis.untoldLine(fileName));
+  } else {
+    platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
+  }
+
+  // Past a size limit A.CPP would be giant: nothing is written. Other errors
+  // leave A.CPP as it would be, for the user to look into, but not compiled.
+  if (analysis.beyondLimits()) return 1;
   // The report comes out before A.CPP is written, whatever stops the run.
   platform::consoleFlush();
   // A.CPP stays held until the compile step is done with it: a second run in
@@ -179,6 +194,7 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // compile step.
   platform::File output;
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output)) return 1;
+  if (analysis.hasErrors()) return 1;
   int status = hooks.compileStep
                    ? hooks.compileStep()
                    : platform::runCompileCommand(output, codegen::siteMap(program, indexes, source.text, fileName));

@@ -1,50 +1,587 @@
 #include "frontend/analysis.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "frontend/dispatch_index.h"
+#include "frontend/keywords.h"
+#include "frontend/operators.h"
+#include "frontend/parser.h"
+#include "frontend/reserved_names.h"
 #include "platform/text.h"
 
 namespace frontend {
 
 namespace {
 
+namespace k = keyword;
+using Severity = Finding::Severity;
+
+// The messages. "%ls" takes a name or label, "%s" bytes, "%d" a number.
 constexpr std::string_view kJumpOutside =
     "in function %ls, statement %ls jumps to entry %d of table %ls, which has %s";
 constexpr std::string_view kTooManyParameters = "function %ls has %s but only %s";
 constexpr std::string_view kLocalOutside =
     "in function %ls, statement %ls uses %s, outside its slots 0 to %d";
+constexpr std::string_view kListsNoGoingFrom =
+    "in function %ls, table %ls lists %ls, but no GOING FROM statement of %ls is labeled %ls; "
+    "the table has no entry for it";
+constexpr std::string_view kListsOtherStatement =
+    "in function %ls, table %ls lists %ls, which is no GOING FROM statement; the table has no entry for it";
+constexpr std::string_view kDividesByZero =
+    "in function %ls, statement %ls %s zero; the program stops there when it runs";
+constexpr std::string_view kTextWarning = "in function %ls, statement %ls says a text where %s";
+
+constexpr std::string_view kFunctionTwice = "function %ls is declared twice";
+constexpr std::string_view kFunctionFirst = "the first declaration of %ls is here";
+constexpr std::string_view kReservedKeyword = "a function cannot be named %ls: it is a C++ keyword";
+constexpr std::string_view kReservedGenerated =
+    "a function cannot be named %ls: the generated program uses that name itself";
+constexpr std::string_view kReservedHeader =
+    "a function cannot be named %ls: the C library that the generated program includes declares it";
+constexpr std::string_view kNoMain = "the program declares no function MAIN, where it begins";
+constexpr std::string_view kMainParameters =
+    "function MAIN is declared with %s, but it is called with none";
+constexpr std::string_view kCountPastLimit = "function %ls declares %s %s, past the limit of %s";
+constexpr std::string_view kLabelTwice = "function %ls has two statements labeled %ls";
+constexpr std::string_view kLabelFirst = "the first statement labeled %ls is here";
+constexpr std::string_view kImplementsUnknown =
+    "function %ls implements %ls, but no statement of %ls is labeled %ls";
+constexpr std::string_view kImplementsNoTable =
+    "function %ls implements %ls, but statement %ls is no COMING FROM statement, so no dispatch table";
+constexpr std::string_view kTargetUnknown =
+    "in function %ls, statement %ls %s %ls, but no statement of %ls is labeled %ls";
+constexpr std::string_view kTargetElsewhere =
+    "in function %ls, statement %ls %s %ls, but %ls is a statement of function %ls";
+constexpr std::string_view kTargetTable =
+    "in function %ls, statement %ls %s %ls, but %ls is a COMING FROM statement: a dispatch table, "
+    "not a statement that runs";
+constexpr std::string_view kCallsUndeclared =
+    "in function %ls, statement %ls calls %ls, but no function %ls is declared";
+constexpr std::string_view kCallsWrongCount =
+    "in function %ls, statement %ls calls %ls with %s, but %ls takes %s";
+constexpr std::string_view kCalledDeclared = "%ls is declared here";
+constexpr std::string_view kAssignsRandom =
+    "in function %ls, statement %ls %s ANYTHING, the random number, which cannot be assigned";
+constexpr std::string_view kTextError = "in function %ls, statement %ls says a text where %s";
+constexpr std::string_view kListPastLimit =
+    "in function %ls, statement %ls %s %s, past the limit of %s";
+constexpr std::string_view kTablePastLimit =
+    "in function %ls, table %ls has %s entries, past the limit of %s";
+constexpr std::string_view kTablesPastLimit =
+    "in function %ls, table %ls brings the entries of all tables to %s, past the limit of %s";
 
 std::string counted(int64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+// 1000000 as "1,000,000", as the guide writes the limits.
+std::string grouped(int64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+bool isHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+uint32_t hexValue(char16_t c) {
+  return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
+}
+
+// Finds the words that findings point at, by scanning the item again from
+// where it begins with the parser's own scans: the model keeps only where
+// each item begins. Without the source text every place is the item's.
+class Locator {
+ public:
+  explicit Locator(std::u16string_view source) : source_(source) {}
+
+  bool available() const { return !source_.empty(); }
+
+  // The count after "OF" (or "USES") and the label after "IMPLEMENTS".
+  uint32_t parameterCount(const FunctionDecl& f) const {
+    if (!available()) return f.sourceOffset;
+    SourceCursor c = at(f.sourceOffset);
+    c.scanIdentifier();
+    c.matchKeywords({k::IS, k::A, k::FUNCTION, k::OF});
+    return offsetOf(c.afterBlanks());
+  }
+  uint32_t implementingLabel(const FunctionDecl& f) const {
+    if (!available()) return f.sourceOffset;
+    SourceCursor c = at(f.sourceOffset);
+    Program scratch;
+    Parser parser(c, scratch);
+    if (!parser.parseFunctionDecl()) return f.sourceOffset;
+    return offsetOf(c.position) - static_cast<uint32_t>(f.implementingLabel.length);
+  }
+  // The count of the last "IT USES" item of the function, the one that
+  // holds; the function's place when it has none.
+  uint32_t localCount(const FunctionDecl& f) const {
+    if (!available()) return f.sourceOffset;
+    SourceCursor c = at(f.sourceOffset);
+    uint32_t found = f.sourceOffset;
+    {
+      Program scratch;
+      if (!Parser(c, scratch).parseFunctionDecl() || !c.matchKeyword(k::END)) return found;
+    }
+    // Each item is read into a model of its own, given back at once: the
+    // scan holds no more than one statement, however long the function.
+    for (;;) {
+      Program scratch;
+      scratch.declareFunction(u"F", 0, u"T");
+      Parser parser(c, scratch);
+      const char16_t* item = c.afterBlanks();
+      if (parser.parseFunctionDecl()) {
+        break;
+      } else if (parser.parseLocalVariables()) {
+        SourceCursor count(item, static_cast<size_t>(c.textEnd - item));
+        count.matchKeywords({k::IT, k::USES});
+        found = offsetOf(count.afterBlanks());
+      } else if (!parser.parseLabeledStatement()) {
+        break;
+      }
+      if (!c.matchKeyword(k::END)) break;
+    }
+    return found;
+  }
+
+  // The label after "IS LABELED".
+  uint32_t label(const Statement& s) const {
+    if (!available()) return s.sourceOffset;
+    SourceCursor c = at(s.sourceOffset);
+    Program scratch;
+    scratch.declareFunction(u"F", 0, u"T");
+    Parser parser(c, scratch);
+    if (!parser.parseLabeledStatement()) return s.sourceOffset;
+    return offsetOf(c.position) - static_cast<uint32_t>(s.label().length);
+  }
+
+  // Label `n` (from 0, in source order) of a STATING or COMING FROM list.
+  // The places of one list are found in one scan and kept, so that a list
+  // of many wrong labels costs one scan, not one per label.
+  uint32_t listItem(const Statement& s, size_t n) {
+    if (!available()) return s.sourceOffset;
+    if (listOf_ != &s) {
+      listOf_ = &s;
+      listItems_.clear();
+      SourceCursor c = at(s.sourceOffset);
+      c.matchKeywords({k::THE, k::STATEMENT});
+      if (s.kind() == StatementKind::Stating)
+        c.matchKeyword(k::STATING);
+      else
+        c.matchKeywords({k::COMING, k::FROM});
+      for (;;) {
+        uint32_t place = offsetOf(c.afterBlanks());
+        if (c.scanIdentifier().empty()) break;
+        listItems_.push_back(place);
+        if (!c.matchKeyword(k::COMMA)) break;
+      }
+    }
+    return n < listItems_.size() ? listItems_[n] : s.sourceOffset;
+  }
+
+  // The word after the keywords that begin the statement: the name after
+  // CALLING, the label after GOING FROM, the operand after READING, the
+  // target of an assignment.
+  uint32_t afterKeywords(const Statement& s, std::initializer_list<std::u16string_view> keywords) const {
+    if (!available()) return s.sourceOffset;
+    SourceCursor c = at(s.sourceOffset);
+    c.matchKeywords({k::THE, k::STATEMENT});
+    c.matchKeywords(keywords);
+    return offsetOf(c.afterBlanks());
+  }
+
+  // The right operand of an operator form.
+  uint32_t rightOperand(const Statement& s) const {
+    if (!available()) return s.sourceOffset;
+    SourceCursor c = at(s.sourceOffset);
+    c.matchKeywords({k::THE, k::STATEMENT});
+    Program scratch;
+    Parser parser(c, scratch);
+    Operand ignored;
+    if (!parser.parseNamedOperand(ignored) || !c.matchKeyword(k::IS)) return s.sourceOffset;
+    // The first operator keyword that matches is the statement's, as in the parse.
+    for (const Operator& op : kOperators)
+      if (c.matchKeyword(op.keyword)) break;
+    return offsetOf(c.afterBlanks());
+  }
+
+  // Unit `i` of a SAYING text.
+  uint32_t textUnit(const Statement& s, size_t i) const {
+    if (!available()) return s.sourceOffset;
+    SourceCursor c = at(s.sourceOffset);
+    c.matchKeywords({k::THE, k::STATEMENT, k::SAYING});
+    return offsetOf(c.afterBlanks()) + 1 + static_cast<uint32_t>(i);
+  }
+
+  // Whether the number written at `offset` is above `limit`, before the
+  // wrap modulo 2^32 that the model's count went through.
+  bool writtenAbove(uint32_t offset, int64_t limit) const {
+    if (!available()) return false;
+    size_t i = offset;
+    while (i < source_.size() && source_[i] == u'0') ++i;
+    int64_t value = 0;
+    for (int digits = 0; i < source_.size() && source_[i] >= u'0' && source_[i] <= u'9'; ++i) {
+      if (++digits > 18) return true;
+      value = value * 10 + (source_[i] - u'0');
+    }
+    return value > limit;
+  }
+
+  // The digits at `offset` as written, when they are there.
+  std::string digitsAt(uint32_t offset, std::string fallback) const {
+    if (!available() || offset >= source_.size()) return fallback;
+    std::string digits;
+    for (size_t i = offset; i < source_.size() && source_[i] >= u'0' && source_[i] <= u'9'; ++i)
+      digits += static_cast<char>(source_[i]);
+    return digits.empty() ? fallback : digits;
+  }
+
+ private:
+  SourceCursor at(uint32_t offset) const {
+    SourceCursor c(source_.data(), source_.size());
+    c.position = source_.data() + std::min<size_t>(offset, source_.size());
+    return c;
+  }
+  uint32_t offsetOf(const char16_t* p) const { return static_cast<uint32_t>(p - source_.data()); }
+
+  std::u16string_view source_;
+  const Statement* listOf_ = nullptr;
+  std::vector<uint32_t> listItems_;
+};
+
+// The statements of a function in source order, and who bears each label.
+struct FunctionFacts {
+  const FunctionDecl* function = nullptr;
+  std::vector<const Statement*> statements;  // source order
+  std::unordered_map<std::u16string_view, const Statement*> byLabel;  // the first that bears it
+  std::vector<const Statement*> relabeled;  // those bearing a label borne before
+};
+
 class Checker {
  public:
-  Checker(std::vector<Finding>& findings, DispatchIndexes& indexes)
-      : findings_(findings), indexes_(indexes) {}
+  Checker(const Program& program, std::u16string_view source, DispatchIndexes& indexes, Analysis& result)
+      : locate_(source), indexes_(indexes), result_(result) {
+    for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions_.push_back(f);
+    std::reverse(functions_.begin(), functions_.end());
+  }
 
-  void checkFunction(const FunctionDecl& function) {
-    function_ = &function;
-    int64_t slots = int64_t{function.localCount} + 1;
-    if (function.parameterCount > slots)
-      warn(function.sourceOffset, kTooManyParameters,
-           {function.name.view(), counted(function.parameterCount, "parameter", "parameters"),
-            counted(slots, "local-variable slot", "local-variable slots")});
-
-    // The lists run from the last parsed; warnings follow the source.
-    std::vector<const Statement*> statements;
-    for (const Statement* s = function.statements(); s; s = s->nextStatement()) statements.push_back(s);
-    index_ = nullptr;
-    for (auto s = statements.rbegin(); s != statements.rend(); ++s) {
-      checkOperands(**s);
-      if ((*s)->kind() == StatementKind::ComingFrom) checkTable(**s);
+  void run() {
+    facts_.resize(functions_.size());
+    for (size_t i = 0; i < functions_.size(); ++i) {
+      FunctionFacts& facts = facts_[i];
+      facts.function = functions_[i];
+      for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement())
+        facts.statements.push_back(s);
+      std::reverse(facts.statements.begin(), facts.statements.end());
+      for (const Statement* s : facts.statements)
+        if (!facts.byLabel.emplace(s->label().view(), s).second) facts.relabeled.push_back(s);
+      byName_.emplace(functions_[i]->name.view(), functions_[i]);
+    }
+    bool hasMain = false;
+    for (FunctionFacts& facts : facts_) {
+      hasMain = hasMain || facts.function->name.view() == u"MAIN";
+      checkFunction(facts);
+    }
+    if (!hasMain) {
+      result_.errorFound = true;
+      Finding finding;
+      finding.severity = Severity::Error;
+      finding.wholeFile = true;
+      finding.message = std::string(kNoMain);
+      result_.findings.push_back(std::move(finding));
     }
   }
 
  private:
+  void checkFunction(const FunctionFacts& facts) {
+    const FunctionDecl& function = *facts.function;
+    function_ = &function;
+    facts_of_ = &facts;
+    checkDeclaration(function);
+
+    bool hasTable = false;
+    for (const Statement* s : facts.relabeled)
+      add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
+          Finding::Note{locate_.label(*facts.byLabel.at(s->label().view())),
+                        platform::formatMessage(kLabelFirst, {s->label().view()})});
+    for (const Statement* s : facts.statements) hasTable = hasTable || s->kind() == StatementKind::ComingFrom;
+
+    const GoingFromIndex* index = nullptr;
+    if (hasTable) index = &indexes_.of(function);
+    for (const Statement* s : facts.statements) {
+      checkStatement(*s);
+      if (s->kind() == StatementKind::ComingFrom) checkTable(*s, *index);
+    }
+  }
+
+  void checkDeclaration(const FunctionDecl& function) {
+    std::u16string_view name = function.name.view();
+    const FunctionDecl* first = byName_.at(name);
+    if (first != &function)
+      add(Severity::Error, function.sourceOffset, kFunctionTwice, {name},
+          Finding::Note{first->sourceOffset, platform::formatMessage(kFunctionFirst, {name})});
+    switch (reservedKind(name)) {
+      case ReservedKind::Keyword:
+        add(Severity::Error, function.sourceOffset, kReservedKeyword, {name});
+        break;
+      case ReservedKind::Generated:
+        add(Severity::Error, function.sourceOffset, kReservedGenerated, {name});
+        break;
+      case ReservedKind::Header:
+        add(Severity::Error, function.sourceOffset, kReservedHeader, {name});
+        break;
+      case ReservedKind::None:
+        break;
+    }
+
+    // The counts as read wrap modulo 2^32: negative, they are written as
+    // no parameter at all, or as slots below zero.
+    int32_t parameters = function.parameterCount;
+    if (parameters < 0 || parameters > kMaxParameters ||
+        locate_.writtenAbove(locate_.parameterCount(function), kMaxParameters)) {
+      uint32_t at = locate_.parameterCount(function);
+      std::string written = locate_.digitsAt(at, std::to_string(static_cast<uint32_t>(parameters)));
+      add(Severity::Error, at, kCountPastLimit,
+          {name, written, std::string_view(written == "1" ? "parameter" : "parameters"),
+           grouped(kMaxParameters)},
+          {}, parameters > kMaxParameters);
+    } else if (name == u"MAIN" && parameters != 0) {
+      add(Severity::Error, locate_.parameterCount(function), kMainParameters,
+          {counted(parameters, "parameter", "parameters")});
+    }
+    int32_t locals = function.localCount;
+    if (locals < 0 || locals > kMaxLocalVariables ||
+        locate_.writtenAbove(locate_.localCount(function), kMaxLocalVariables)) {
+      uint32_t at = locate_.localCount(function);
+      std::string written = locate_.digitsAt(at, std::to_string(static_cast<uint32_t>(locals)));
+      add(Severity::Error, at, kCountPastLimit,
+          {name, written, std::string_view("local variables"), grouped(kMaxLocalVariables)}, {},
+          locals > kMaxLocalVariables);
+    }
+
+    int64_t slots = int64_t{locals} + 1;
+    if (parameters > slots && locals >= 0 && parameters <= kMaxParameters)
+      add(Severity::Warning, function.sourceOffset, kTooManyParameters,
+          {name, counted(parameters, "parameter", "parameters"),
+           counted(slots, "local-variable slot", "local-variable slots")});
+
+    // Only a COMING FROM statement has the two tables that the dispatch
+    // loop reads.
+    std::u16string_view implemented = function.implementingLabel.view();
+    auto bearer = facts_of_->byLabel.find(implemented);
+    if (bearer == facts_of_->byLabel.end())
+      add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
+          {name, implemented, name, implemented});
+    else if (bearer->second->kind() != StatementKind::ComingFrom)
+      add(Severity::Error, locate_.implementingLabel(function), kImplementsNoTable,
+          {name, implemented, implemented});
+  }
+
+  std::vector<const Item*> sourceOrder(const Item* list) {
+    std::vector<const Item*> items;
+    for (const Item* item = list; item; item = item->nextItem()) items.push_back(item);
+    std::reverse(items.begin(), items.end());
+    return items;
+  }
+
+  bool listWithinLimit(const Statement& s, size_t length, std::string_view verb, std::string_view what) {
+    if (static_cast<int64_t>(length) <= kMaxListLength) return true;
+    add(Severity::Error, s.sourceOffset, kListPastLimit,
+        {function_->name.view(), s.label().view(), verb,
+         grouped(static_cast<int64_t>(length)) + " " + std::string(what), grouped(kMaxListLength)},
+        {}, true);
+    return false;
+  }
+
+  void checkStatement(const Statement& s) {
+    checkOperands(s);
+    std::u16string_view fn = function_->name.view();
+    switch (s.kind()) {
+      case StatementKind::Stating: {
+        std::vector<const Item*> items = sourceOrder(s.itemList());
+        if (!listWithinLimit(s, items.size(), "states", "labels")) break;
+        for (size_t i = 0; i < items.size(); ++i)
+          checkTarget(s, items[i]->payload().text.view(), "states", [&] { return locate_.listItem(s, i); });
+        break;
+      }
+      case StatementKind::GoingFrom:
+        checkTarget(s, s.operandA().payload.text.view(), "goes from",
+                    [&] { return locate_.afterKeywords(s, {k::GOING, k::FROM}); });
+        break;
+      case StatementKind::Calling:
+        checkCall(s);
+        break;
+      case StatementKind::Assign:
+        if (s.operandA().kind == OperandKind::Random)
+          add(Severity::Error, locate_.afterKeywords(s, {}), kAssignsRandom,
+              {fn, s.label().view(), std::string_view("assigns to")});
+        break;
+      case StatementKind::Reading:
+        if (s.operandA().kind == OperandKind::Random)
+          add(Severity::Error, locate_.afterKeywords(s, {k::READING}), kAssignsRandom,
+              {fn, s.label().view(), std::string_view("reads into")});
+        break;
+      case StatementKind::Divide:
+      case StatementKind::Remainder:
+        if (s.operandB().kind == OperandKind::Literal && s.operandB().payload.number == 0)
+          add(Severity::Warning, locate_.rightOperand(s), kDividesByZero,
+              {fn, s.label().view(),
+               std::string_view(s.kind() == StatementKind::Divide ? "divides by" : "takes the remainder by")});
+        break;
+      case StatementKind::SayText:
+        checkText(s);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A STATING or GOING FROM label names a statement method of this very
+  // function: a member of its class.
+  template <typename Where>
+  void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where) {
+    std::u16string_view fn = function_->name.view();
+    auto bearer = facts_of_->byLabel.find(label);
+    if (bearer != facts_of_->byLabel.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
+    if (result_.findings.size() >= kMaxFindingsTold) {  // only counted: no place needed
+      add(Severity::Error, 0, {}, {});
+      return;
+    }
+    if (bearer != facts_of_->byLabel.end()) {
+      add(Severity::Error, where(), kTargetTable, {fn, s.label().view(), verb, label, label});
+      return;
+    }
+    // Which function bears it is looked up only for a message that is told.
+    const FunctionDecl* owner = nullptr;
+    if (result_.findings.size() < kMaxFindingsTold)
+      for (const FunctionFacts& other : facts_)
+        if (other.byLabel.count(label) != 0) {
+          owner = other.function;
+          break;
+        }
+    if (owner)
+      add(Severity::Error, where(), kTargetElsewhere, {fn, s.label().view(), verb, label, label, owner->name.view()});
+    else
+      add(Severity::Error, where(), kTargetUnknown, {fn, s.label().view(), verb, label, fn, label});
+  }
+
+  void checkCall(const Statement& s) {
+    std::u16string_view fn = function_->name.view();
+    std::u16string_view called = s.operandA().payload.text.view();
+    size_t arguments = 0;
+    for (const Item* item = s.itemList(); item; item = item->nextItem()) ++arguments;
+    if (!listWithinLimit(s, arguments, "passes", "arguments")) return;
+    auto declared = byName_.find(called);
+    uint32_t at = locate_.afterKeywords(s, {k::CALLING});
+    if (declared == byName_.end()) {
+      add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called});
+      return;
+    }
+    int32_t parameters = declared->second->parameterCount;
+    if (parameters < 0 || parameters > kMaxParameters) return;  // told at the declaration
+    if (static_cast<int64_t>(arguments) != parameters)
+      add(Severity::Error, at, kCallsWrongCount,
+          {fn, s.label().view(), called, counted(static_cast<int64_t>(arguments), "argument", "arguments"), called,
+           counted(parameters, "parameter", "parameters")},
+          Finding::Note{declared->second->sourceOffset, platform::formatMessage(kCalledDeclared, {called})});
+  }
+
+  // A text goes unchanged between the quotes of a C++ string literal, up to
+  // its first U+0000 (the generator writes no further), so C++'s escapes
+  // are the language's. What the C++ compiler rejects is an error; what it
+  // warns about and changes, a warning.
+  void checkText(const Statement& s) {
+    std::u16string_view full = s.operandA().payload.text.view();
+    std::u16string_view text = platform::untilNul(full);
+    auto error = [&](size_t i, const std::string& what) {
+      add(Severity::Error, locate_.textUnit(s, i), kTextError, {function_->name.view(), s.label().view(), what});
+    };
+    auto warning = [&](size_t i, const std::string& what) {
+      add(Severity::Warning, locate_.textUnit(s, i), kTextWarning, {function_->name.view(), s.label().view(), what});
+    };
+    auto piece = [&](size_t from, size_t to) { return platform::toUtf8(text.substr(from, to - from)); };
+
+    for (size_t i = 0; i < text.size(); ++i) {
+      char16_t c = text[i];
+      if (c == u'\n' || c == u'\r') {
+        error(i, "a line break cannot stand; write \\n for one");
+        continue;
+      }
+      if (c == u'?' && i + 2 < text.size() && text[i + 1] == u'?' &&
+          std::u16string_view(u"=/'()!<>-").find(text[i + 2]) != std::u16string_view::npos) {
+        warning(i, piece(i, i + 3) + " is no trigraph and is printed as it stands");
+        i += 1;
+        continue;
+      }
+      if (c != u'\\') continue;
+      size_t start = i;
+      if (i + 1 == text.size()) {
+        error(start, "the last backslash escapes the closing quote; write \\\\ for a backslash");
+        break;
+      }
+      char16_t e = text[++i];
+      if (e == u'\n' || e == u'\r') {
+        --i;  // told as the line break
+        continue;
+      }
+      if (std::u16string_view(u"\\'\"?abfnrtveE({[%").find(e) != std::u16string_view::npos) continue;
+      if (e >= u'0' && e <= u'7') {
+        uint32_t value = 0;
+        size_t end = i;
+        while (end < text.size() && end < i + 3 && text[end] >= u'0' && text[end] <= u'7')
+          value = value * 8 + (text[end++] - u'0');
+        if (value > 0xFF) warning(start, piece(start, end) + " is out of range, above \\377");
+        i = end - 1;
+        continue;
+      }
+      if (e == u'x') {
+        size_t end = i + 1;
+        uint32_t value = 0;
+        bool above = false;
+        while (end < text.size() && isHexDigit(text[end])) {
+          value = value * 16 + hexValue(text[end++]);
+          above = above || value > 0xFF;
+        }
+        if (end == i + 1)
+          error(start, "\\x has no hex digits after it");
+        else if (above)
+          warning(start, piece(start, end) + " is out of range, above \\xFF");
+        i = end - 1;
+        continue;
+      }
+      if (e == u'u' || e == u'U') {
+        size_t digits = e == u'u' ? 4 : 8;
+        size_t end = i + 1;
+        uint32_t value = 0;
+        while (end < text.size() && end < i + 1 + digits && isHexDigit(text[end]))
+          value = value * 16 + hexValue(text[end++]);
+        if (end != i + 1 + digits)
+          error(start, piece(start, end) + " needs " + std::to_string(digits) + " hex digits");
+        else if (value >= 0xD800 && value <= 0xDFFF)
+          error(start, piece(start, end) + " names no character, but half of a surrogate pair");
+        else if (value > 0x7FFFFFFF)  // what the compiler takes, if no character
+          error(start, piece(start, end) + " names no character");
+        i = end - 1;
+        continue;
+      }
+      // Anything else, a digit 8 or 9 among it, is no escape: the compiler
+      // warns and keeps the unit without its backslash.
+      size_t end = i + 1;
+      if (end < text.size() && (e >= 0xD800 && e <= 0xDBFF)) ++end;
+      warning(start, piece(start, end) + " is no escape; the backslash is dropped (write \\\\ for one)");
+      i = end - 1;
+    }
+    if (text.size() != full.size())
+      warning(text.size(), "U+0000 cuts it short: nothing from there on is printed");
+  }
+
   // The operand positions of each kind, as the generator writes them. One
   // line per statement, however many of its operands are outside: a long
   // CALLING then costs its label once, not once per argument.
@@ -57,12 +594,9 @@ class Checker {
       case StatementKind::Reading:
         checkOperand(s.operandA());
         break;
-      case StatementKind::Calling: {
-        items_.clear();
-        for (const Item* item = s.itemList(); item; item = item->nextItem()) items_.push_back(item);
-        for (auto item = items_.rbegin(); item != items_.rend(); ++item) checkOperand((*item)->operand());
+      case StatementKind::Calling:
+        for (const Item* item : sourceOrder(s.itemList())) checkOperand(item->operand());
         break;
-      }
       case StatementKind::SayText:
       case StatementKind::Stating:
       case StatementKind::GoingFrom:
@@ -73,15 +607,15 @@ class Checker {
         checkOperand(s.operandB());
         break;
     }
-    if (outside_.empty()) return;
+    if (outside_.empty() || function_->localCount < 0) return;
     // "local variable 7", "local variables 7 and 9", "local variables 7, 8 and 9"
     std::string uses = outside_.size() == 1 ? "local variable " : "local variables ";
     for (size_t i = 0; i < outside_.size(); ++i) {
       if (i != 0) uses += i + 1 == outside_.size() ? " and " : ", ";
       uses += std::to_string(outside_[i]);
     }
-    warn(s.sourceOffset, kLocalOutside,
-         {function_->name.view(), s.label().view(), uses, function_->localCount});
+    add(Severity::Warning, s.sourceOffset, kLocalOutside,
+        {function_->name.view(), s.label().view(), uses, function_->localCount});
   }
 
   void checkOperand(const Operand& operand) {
@@ -90,61 +624,128 @@ class Checker {
     if (index < 0 || index > function_->localCount) outside_.push_back(index);
   }
 
-  // Valid jump targets are 0 to N; N itself ends the function.
-  void checkTable(const Statement& comingFrom) {
-    if (!index_) index_ = &indexes_.of(*function_);
+  // What the COMING FROM lists, how large its table grows, and the jump
+  // targets of its entries: valid are 0 to N, N itself ends the function.
+  void checkTable(const Statement& comingFrom, const GoingFromIndex& index) {
+    std::u16string_view fn = function_->name.view();
+    std::vector<const Item*> items = sourceOrder(comingFrom.itemList());
+    if (!listWithinLimit(comingFrom, items.size(), "lists", "labels")) return;
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::u16string_view label = items[i]->payload().text.view();
+      auto bearer = facts_of_->byLabel.find(label);
+      if (bearer == facts_of_->byLabel.end())
+        add(Severity::Warning, locate_.listItem(comingFrom, i), kListsNoGoingFrom,
+            {fn, comingFrom.label().view(), label, fn, label});
+      else if (bearer->second->kind() != StatementKind::GoingFrom)
+        add(Severity::Warning, locate_.listItem(comingFrom, i), kListsOtherStatement,
+            {fn, comingFrom.label().view(), label});
+    }
+
     int64_t entries = 0;
-    index_->forEachMatch(comingFrom, [&](const Statement&) { ++entries; });
-    index_->forEachMatch(comingFrom, [&](const Statement& going) {
+    index.forEachMatch(comingFrom, [&](const Statement&) { ++entries; });
+    programEntries_ += entries;
+    if (entries > kMaxTableEntries) {
+      add(Severity::Error, locate_.label(comingFrom), kTablePastLimit,
+          {fn, comingFrom.label().view(), grouped(entries), grouped(kMaxTableEntries)}, {}, true);
+      return;
+    }
+    if (programEntries_ > kMaxProgramEntries && !toldProgramEntries_) {
+      toldProgramEntries_ = true;
+      add(Severity::Error, locate_.label(comingFrom), kTablesPastLimit,
+          {fn, comingFrom.label().view(), grouped(programEntries_), grouped(kMaxProgramEntries)}, {},
+          true);
+    }
+    index.forEachMatch(comingFrom, [&](const Statement& going) {
       int32_t target = going.operandB().payload.number;
       if (target >= 0 && target <= entries) return;
       // A label listed twice gives the same entry twice: one warning.
       const Statement*& warned = warnedIn_[&going];
       if (warned == &comingFrom) return;
       warned = &comingFrom;
-      warn(going.sourceOffset, kJumpOutside,
-           {function_->name.view(), going.label().view(), target, comingFrom.label().view(),
-            counted(entries, "entry", "entries")});
+      add(Severity::Warning, going.sourceOffset, kJumpOutside,
+          {fn, going.label().view(), target, comingFrom.label().view(), counted(entries, "entry", "entries")});
     });
   }
 
-  void warn(uint32_t sourceOffset, std::string_view format,
-            std::initializer_list<platform::FormatArg> args) {
-    findings_.push_back({Finding::Severity::Warning, sourceOffset, platform::formatMessage(format, args)});
+  void add(Severity severity, uint32_t sourceOffset, std::string_view format,
+           std::initializer_list<platform::FormatArg> args, std::optional<Finding::Note> note = {},
+           bool beyondLimit = false) {
+    result_.limitPassed = result_.limitPassed || beyondLimit;
+    result_.errorFound = result_.errorFound || severity == Severity::Error;
+    // A source with a mistake in every item would fill the console, and the
+    // memory, with messages: past the first ones only the count is kept.
+    if (result_.findings.size() >= kMaxFindingsTold) {
+      ++(severity == Severity::Error ? result_.untoldErrors : result_.untoldWarnings);
+      return;
+    }
+    Finding finding;
+    finding.beyondLimit = beyondLimit;
+    finding.severity = severity;
+    finding.sourceOffset = sourceOffset;
+    finding.message = platform::formatMessage(format, args);
+    finding.note = std::move(note);
+    result_.findings.push_back(std::move(finding));
   }
 
-  std::vector<Finding>& findings_;
-  const FunctionDecl* function_ = nullptr;
+  Locator locate_;
   DispatchIndexes& indexes_;
-  const GoingFromIndex* index_ = nullptr;  // the current function's, once needed
+  Analysis& result_;
+  std::vector<const FunctionDecl*> functions_;  // source order
+  std::vector<FunctionFacts> facts_;
+  std::unordered_map<std::u16string_view, const FunctionDecl*> byName_;  // the first declared
+  const FunctionDecl* function_ = nullptr;
+  const FunctionFacts* facts_of_ = nullptr;
+  int64_t programEntries_ = 0;
+  bool toldProgramEntries_ = false;
   // The table last warned about, by GoingFrom statement; never cleared, so
   // that no function pays for the size of an earlier one.
   std::unordered_map<const Statement*, const Statement*> warnedIn_;
-  std::vector<const Item*> items_;
   std::vector<int32_t> outside_;  // the local-variable indexes of one statement
 };
 
 }  // namespace
 
-std::vector<Finding> analyzeProgram(const Program& program) {
-  DispatchIndexes indexes;
-  return analyzeProgram(program, indexes);
+std::string Analysis::untoldLine(std::string_view fileName) const {
+  if (untoldErrors == 0 && untoldWarnings == 0) return {};
+  std::string counts;
+  if (untoldErrors != 0) counts = counted(static_cast<int64_t>(untoldErrors), "error", "errors");
+  if (untoldWarnings != 0)
+    counts += (counts.empty() ? "" : " and ") +
+              counted(static_cast<int64_t>(untoldWarnings), "warning", "warnings");
+  return messageForFile(fileName, "note", counts + " more not shown, after the first " +
+                                              grouped(static_cast<int64_t>(kMaxFindingsTold)));
 }
 
-std::vector<Finding> analyzeProgram(const Program& program, DispatchIndexes& indexes) {
-  std::vector<Finding> findings;
-  Checker checker(findings, indexes);
-  std::vector<const FunctionDecl*> functions;
-  for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions.push_back(f);
-  for (auto f = functions.rbegin(); f != functions.rend(); ++f) checker.checkFunction(**f);
-  return findings;
+Analysis analyze(const Program& program, std::u16string_view source) {
+  DispatchIndexes indexes;
+  return analyze(program, indexes, source);
 }
+
+Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16string_view source) {
+  Analysis result;
+  Checker(program, source, indexes, result).run();
+  // Source order; a finding about the whole file comes last.
+  std::stable_sort(result.findings.begin(), result.findings.end(), [](const Finding& a, const Finding& b) {
+    if (a.wholeFile != b.wholeFile) return b.wholeFile;
+    return a.sourceOffset < b.sourceOffset;
+  });
+  return result;
+}
+
+std::vector<Finding> analyzeProgram(const Program& program) { return analyze(program).findings; }
 
 std::string findingLine(const Finding& finding) {
   constexpr std::string_view kLine = "%s: %s\n";
   return platform::formatMessage(
-      kLine, {std::string_view(finding.severity == Finding::Severity::Error ? "error" : "warning"),
-              finding.message});
+      kLine, {std::string_view(finding.severity == Severity::Error ? "error" : "warning"), finding.message});
+}
+
+std::string findingText(std::string_view fileName, const SourceLines& lines, const Finding& finding) {
+  std::string_view kind = finding.severity == Severity::Error ? "error" : "warning";
+  if (finding.wholeFile) return messageForFile(fileName, kind, finding.message);
+  std::string out = messageAt(fileName, lines, finding.sourceOffset, kind, finding.message);
+  if (finding.note) out += messageAt(fileName, lines, finding.note->sourceOffset, "note", finding.note->message);
+  return out;
 }
 
 }  // namespace frontend

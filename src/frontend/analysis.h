@@ -1,40 +1,88 @@
 #pragma once
-// The analysis that follows the parse: the faults that would pass the C++
-// compiler unreported and then make the generated program read or write
-// outside its arrays. It reads the model and changes nothing; the driver
-// tells each finding on standard error, and A.CPP is written as it would be
-// without them.
+// The analysis that follows the parse. It knows what the generated C++ does
+// with each item, so it finds, before A.CPP is written, every mistake that
+// would make the host compiler reject A.CPP or make the program do other
+// than the source says, and the faults that would pass the compiler and
+// then make the program read or write outside its arrays. It reads the
+// model and changes nothing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "frontend/diagnostics.h"
 #include "frontend/dispatch_index.h"
 #include "frontend/model.h"
 
 namespace frontend {
 
+// Past these no program works, or its A.CPP and its compile grow beyond
+// what a machine can take; a source past one is refused before anything is
+// written. See docs/language.md for where each lies and why.
+inline constexpr int64_t kMaxParameters = 10'000;
+inline constexpr int64_t kMaxLocalVariables = 16'777'215;
+inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMING FROM
+inline constexpr int64_t kMaxTableEntries = 1'000'000;
+inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together
+
+// The findings kept and told; past them only their number.
+inline constexpr size_t kMaxFindingsTold = 10'000;
+
 struct Finding {
   enum class Severity { Warning, Error };
   Severity severity = Severity::Warning;
-  // Where the item that the finding is about begins (its sourceOffset).
+  // Where the word that the finding is about begins, in UTF-16 units from
+  // the start of the text (without the source text at hand: where its item
+  // begins).
   uint32_t sourceOffset = 0;
   std::string message;
+  // About the whole file rather than one place in it.
+  bool wholeFile = false;
+  // A size limit is passed: A.CPP must not be written at all.
+  bool beyondLimit = false;
+  // A second place that the message refers to, told on a "note:" line.
+  struct Note {
+    uint32_t sourceOffset = 0;
+    std::string message;
+  };
+  std::optional<Note> note;
 };
 
-// The findings for the whole program, in source order (none when all is
-// well):
-// - a "TO" number outside 0 to N, N being the number of entries of a
-//   dispatch table that holds the GoingFrom statement (at the GoingFrom);
-// - more parameters than local-variable slots, parameterCount above
-//   localCount + 1 (at the function);
-// - a LocalVariable index outside 0 to localCount (at the statement).
-// The dispatch tables' entries come from `indexes`, which the generator
-// then uses again.
-std::vector<Finding> analyzeProgram(const Program& program, DispatchIndexes& indexes);
+struct Analysis {
+  // In source order; those about the whole file last.
+  std::vector<Finding> findings;
+
+  // What holds for all findings, those past kMaxFindingsTold too.
+  bool errorFound = false;
+  bool limitPassed = false;
+  size_t untoldErrors = 0;
+  size_t untoldWarnings = 0;
+
+  bool hasErrors() const { return errorFound; }
+  bool beyondLimits() const { return limitPassed; }
+  // "FILE: note: N more errors and M more warnings not shown, ...", or empty.
+  std::string untoldLine(std::string_view fileName) const;
+};
+
+// `source` is the text the program was parsed from; with it each finding
+// points at its very word, without it at the item.
+Analysis analyze(const Program& program, std::u16string_view source = {});
+// The dispatch tables' entries come from `indexes`, built there once for
+// each function that has a table, for the generator to use again.
+Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16string_view source = {});
+
+// analyze(program).findings.
 std::vector<Finding> analyzeProgram(const Program& program);
 
-// The line that tells a finding: "warning: MESSAGE\n".
+// The finding's kind and message: "error: MESSAGE\n" or "warning: MESSAGE\n".
 std::string findingLine(const Finding& finding);
+
+// The finding as told on standard error: "FILE:LINE:COLUMN: KIND: MESSAGE",
+// the source line and the caret, then its note in the same form ("FILE:
+// KIND: MESSAGE" alone for one about the whole file).
+std::string findingText(std::string_view fileName, const SourceLines& lines, const Finding& finding);
 
 }  // namespace frontend

@@ -1,0 +1,47 @@
+#pragma once
+// Messages about a place in the source, in the form that editors and build
+// tools read: "FILE:LINE:COLUMN: KIND: MESSAGE", then the source line and a
+// caret under the column. Lines end at line feeds (a CR in front of one is
+// not shown); columns count UTF-16 units from 1.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frontend {
+
+// The line starts of a text, found once, so that many messages about one
+// text cost a search each rather than a pass over the text.
+class SourceLines {
+ public:
+  explicit SourceLines(std::u16string_view text);
+
+  struct Place {
+    size_t line = 1;       // from 1
+    size_t column = 1;     // from 1, in UTF-16 units
+    size_t lineStart = 0;  // the offsets of the line's first unit and of its end
+    size_t lineEnd = 0;
+  };
+  // The place of the unit at `offset` (the text's end when past it).
+  Place placeOf(size_t offset) const;
+
+  std::u16string_view text() const { return text_; }
+
+ private:
+  std::u16string_view text_;
+  std::vector<size_t> starts_;
+};
+
+// "FILE:LINE:COLUMN: KIND: MESSAGE\n", the line (control units shown as their
+// pictures, so that none acts on the terminal) and the caret line, each ended
+// by "\n". `fileName` is printed as the very bytes given. A line longer than
+// 1,000 units is shown around the column only, cut off by "...", unless
+// `wholeLine`.
+std::string messageAt(std::string_view fileName, const SourceLines& lines, size_t offset,
+                      std::string_view kind, std::string_view message, bool wholeLine = false);
+
+// "FILE: KIND: MESSAGE\n": a message about the whole file.
+std::string messageForFile(std::string_view fileName, std::string_view kind, std::string_view message);
+
+}  // namespace frontend
