@@ -732,7 +732,11 @@ std::vector<std::string> compilerEnvironment(const char* const* environment) {
 }
 
 std::vector<std::string> linkArguments(const std::string& object, const std::string& output) {
-  return {QUENTHAL_HOST_CXX, object, runtimeObject(), "-o", output};
+  // The fastest linker at hand, as for a program's units.
+  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  if (*QUENTHAL_FAST_LINKER) args.push_back(QUENTHAL_FAST_LINKER);
+  for (const std::string& rest : {object, runtimeObject(), std::string("-o"), output}) args.push_back(rest);
+  return args;
 }
 
 namespace {
