@@ -122,34 +122,8 @@ class Locator {
   }
   // The count of the last "IT USES" item of the function, the one that
   // holds; the function's place when it has none.
-  uint32_t localCount(const FunctionDecl& f) const {
-    if (!available()) return f.sourceOffset;
-    SourceCursor c = at(f.sourceOffset);
-    uint32_t found = f.sourceOffset;
-    {
-      Program scratch;
-      if (!Parser(c, scratch).parseFunctionDecl() || !c.matchKeyword(k::END)) return found;
-    }
-    // Each item is read into a model of its own, given back at once: the
-    // scan holds no more than one statement, however long the function.
-    for (;;) {
-      Program scratch;
-      scratch.declareFunction(u"F", 0, u"T");
-      Parser parser(c, scratch);
-      const char16_t* item = c.afterBlanks();
-      if (parser.parseFunctionDecl()) {
-        break;
-      } else if (parser.parseLocalVariables()) {
-        SourceCursor count(item, static_cast<size_t>(c.textEnd - item));
-        count.matchKeywords({k::IT, k::USES});
-        found = offsetOf(count.afterBlanks());
-      } else if (!parser.parseLabeledStatement()) {
-        break;
-      }
-      if (!c.matchKeyword(k::END)) break;
-    }
-    return found;
-  }
+  uint32_t localCount(const FunctionDecl& f) const { return f.localCountOffset; }
+
 
   // The label after "IS LABELED".
   uint32_t label(const Statement& s) const {

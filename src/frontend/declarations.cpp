@@ -69,7 +69,9 @@ bool Parser::parseFunctionDecl() {
 bool Parser::parseLocalVariables() {
   const char16_t* start = cursor_.position;
   int32_t count = 0;
-  if (!cursor_.matchKeywords({k::IT, k::USES}) || !parseCount(count) ||
+  if (!cursor_.matchKeywords({k::IT, k::USES})) return fail(start);
+  uint32_t countOffset = cursor_.offsetAfterBlanks();
+  if (!parseCount(count) ||
       !(cursor_.matchKeywords({k::LOCAL, k::VARIABLES}) ||
         cursor_.matchKeywords({k::LOCAL, k::VARIABLE})))
     return fail(start);
@@ -77,6 +79,7 @@ bool Parser::parseLocalVariables() {
   FunctionDecl* function = program_.currentFunction();
   if (function == nullptr) return fail(start);
   function->localCount = count;
+  function->localCountOffset = countOffset;
   return true;
 }
 

@@ -84,6 +84,7 @@ FunctionDecl* Program::declareFunction(std::u16string_view name, int32_t paramet
                                        uint32_t sourceOffset) {
   FunctionDecl function;
   function.sourceOffset = sourceOffset;
+  function.localCountOffset = sourceOffset;
   function.nextFunction = functions_;
   function.name = viewText(name);
   function.parameterCount = parameterCount;

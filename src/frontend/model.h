@@ -173,6 +173,9 @@ struct FunctionDecl {
   int32_t localCount = 0;
   // Where the declaration item begins (its name), as Statement::sourceOffset.
   uint32_t sourceOffset = 0;
+  // Where the count of the local-variable declaration that holds begins (the
+  // last one of the function); the declaration's place when there is none.
+  uint32_t localCountOffset = 0;
   // The statement parsed last, or none.
   const Statement* statements() const { return statementCount_ ? first_ + statementCount_ - 1 : nullptr; }
 
