@@ -305,10 +305,16 @@ def write_short(args, out):
                 body = "NOTHING IS NOT %d" % rng.randint(0, 3)
             w.add("THE STATEMENT %s IS LABELED S%d.\r\n" % (body, i))
         for k in range(8):
-            w.add("THE STATEMENT GOING FROM S%d TO %d IS LABELED G%d.\r\n" % (rng.randint(0, 999), k, k % 4))
-        w.add("THE STATEMENT COMING FROM G0, G1, G2, G3 IS LABELED B.\r\n")
+            w.add("THE STATEMENT GOING FROM S%d TO %d IS LABELED G%d.\r\n" % (rng.randint(0, 999), k, k))
+        w.add("THE STATEMENT COMING FROM G0, G1, G2, G3, G4, G5, G6, G7 IS LABELED B.\r\n")
         if name == "MAIN":
             break
+    if name != "MAIN":
+        # The program needs its MAIN, however the sizes fell.
+        w.add("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\r\n"
+              "THE STATEMENT THAT RETURNS 0 IS LABELED R.\r\n"
+              "THE STATEMENT GOING FROM R TO 1 IS LABELED G.\r\n"
+              "THE STATEMENT COMING FROM G IS LABELED B.\r\n")
     w.flush()
 
 
