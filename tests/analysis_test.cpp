@@ -257,6 +257,15 @@ const ErrorCase kErrorCases[] = {
    "THE STATEMENT READING ANYTHING IS LABELED B.\n",
    "error: in function MAIN, statement A assigns to ANYTHING, the random number, which cannot be assigned\n"
    "error: in function MAIN, statement B reads into ANYTHING, the random number, which cannot be assigned\n"},
+  // Each function's labels are its own: a label of the function checked
+  // before is no statement of this one, and the other way round.
+  {"EachFunctionHasItsOwnLabels", kSound +
+   "H IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS HT.\n"
+   "THE STATEMENT THAT RETURNS 0 IS LABELED HR.\n"
+   "THE STATEMENT GOING FROM HR TO 1 IS LABELED HE.\n"
+   "THE STATEMENT COMING FROM HE IS LABELED HT.\n"
+   "THE STATEMENT STATING R IS LABELED HS.\n",
+   "error: in function H, statement HS states R, but R is a statement of function MAIN\n"},
   // The compile step hands "-" then a negative number over as "- -": no
   // mistake.
   {"SubtractsWrappedNumber", kSound + "THE STATEMENT IGNORED IS - 4294967295 IS LABELED A.\n"

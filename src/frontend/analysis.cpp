@@ -230,12 +230,10 @@ class Locator {
   std::vector<uint32_t> listItems_;
 };
 
-// The statements of a function in source order, and who bears each label.
+// The statements of a function in source order.
 struct FunctionFacts {
   const FunctionDecl* function = nullptr;
   std::vector<const Statement*> statements;  // source order
-  std::unordered_map<std::u16string_view, const Statement*> byLabel;  // the first that bears it
-  std::vector<const Statement*> relabeled;  // those bearing a label borne before
 };
 
 class Checker {
@@ -251,11 +249,11 @@ class Checker {
     for (size_t i = 0; i < functions_.size(); ++i) {
       FunctionFacts& facts = facts_[i];
       facts.function = functions_[i];
-      for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement())
-        facts.statements.push_back(s);
-      std::reverse(facts.statements.begin(), facts.statements.end());
-      for (const Statement* s : facts.statements)
-        if (!facts.byLabel.emplace(s->label().view(), s).second) facts.relabeled.push_back(s);
+      size_t count = 0;
+      for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement()) ++count;
+      // Sized once: a function of a million statements grows nothing.
+      facts.statements.resize(count);
+      for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement()) facts.statements[--count] = s;
       byName_.emplace(functions_[i]->name.view(), functions_[i]);
     }
     bool hasMain = false;
@@ -278,12 +276,19 @@ class Checker {
     const FunctionDecl& function = *facts.function;
     function_ = &function;
     facts_of_ = &facts;
+    // Who bears each label, for this function only: the map of one function
+    // at a time, its room kept for the next.
+    byLabel_.clear();
+    relabeled_.clear();
+    byLabel_.reserve(facts.statements.size());
+    for (const Statement* s : facts.statements)
+      if (!byLabel_.emplace(s->label().view(), s).second) relabeled_.push_back(s);
     checkDeclaration(function);
 
     bool hasTable = false;
-    for (const Statement* s : facts.relabeled)
+    for (const Statement* s : relabeled_)
       add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
-          Finding::Note{locate_.label(*facts.byLabel.at(s->label().view())),
+          Finding::Note{locate_.label(*byLabel_.at(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
     for (const Statement* s : facts.statements) hasTable = hasTable || s->kind() == StatementKind::ComingFrom;
 
@@ -349,8 +354,8 @@ class Checker {
     // Only a COMING FROM statement has the two tables that the dispatch
     // loop reads.
     std::u16string_view implemented = function.implementingLabel.view();
-    auto bearer = facts_of_->byLabel.find(implemented);
-    if (bearer == facts_of_->byLabel.end())
+    auto bearer = byLabel_.find(implemented);
+    if (bearer == byLabel_.end())
       add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
           {name, implemented, name, implemented});
     else if (bearer->second->kind() != StatementKind::ComingFrom)
@@ -422,24 +427,25 @@ class Checker {
   template <typename Where>
   void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where) {
     std::u16string_view fn = function_->name.view();
-    auto bearer = facts_of_->byLabel.find(label);
-    if (bearer != facts_of_->byLabel.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
+    auto bearer = byLabel_.find(label);
+    if (bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
     if (result_.findings.size() >= kMaxFindingsTold) {  // only counted: no place needed
       add(Severity::Error, 0, {}, {});
       return;
     }
-    if (bearer != facts_of_->byLabel.end()) {
+    if (bearer != byLabel_.end()) {
       add(Severity::Error, where(), kTargetTable, {fn, s.label().view(), verb, label, label});
       return;
     }
     // Which function bears it is looked up only for a message that is told.
     const FunctionDecl* owner = nullptr;
-    if (result_.findings.size() < kMaxFindingsTold)
-      for (const FunctionFacts& other : facts_)
-        if (other.byLabel.count(label) != 0) {
-          owner = other.function;
-          break;
-        }
+    if (result_.findings.size() < kMaxFindingsTold) {
+      if (labelOwners_.empty())
+        for (const FunctionFacts& other : facts_)
+          for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
+      auto found = labelOwners_.find(label);
+      if (found != labelOwners_.end()) owner = found->second;
+    }
     if (owner)
       add(Severity::Error, where(), kTargetElsewhere, {fn, s.label().view(), verb, label, label, owner->name.view()});
     else
@@ -606,8 +612,8 @@ class Checker {
     if (!listWithinLimit(comingFrom, items.size(), "lists", "labels")) return;
     for (size_t i = 0; i < items.size(); ++i) {
       std::u16string_view label = items[i]->payload().text.view();
-      auto bearer = facts_of_->byLabel.find(label);
-      if (bearer == facts_of_->byLabel.end())
+      auto bearer = byLabel_.find(label);
+      if (bearer == byLabel_.end())
         add(Severity::Warning, locate_.listItem(comingFrom, i), kListsNoGoingFrom,
             {fn, comingFrom.label().view(), label, fn, label});
       else if (bearer->second->kind() != StatementKind::GoingFrom)
@@ -666,6 +672,13 @@ class Checker {
   Analysis& result_;
   std::vector<const FunctionDecl*> functions_;  // source order
   std::vector<FunctionFacts> facts_;
+  // Of the function being checked: the first statement bearing each label,
+  // and those bearing a label borne before.
+  std::unordered_map<std::u16string_view, const Statement*> byLabel_;
+  std::vector<const Statement*> relabeled_;
+  // The first function bearing each label, made only for a message that
+  // names another function's label.
+  std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwners_;
   std::unordered_map<std::u16string_view, const FunctionDecl*> byName_;  // the first declared
   const FunctionDecl* function_ = nullptr;
   const FunctionFacts* facts_of_ = nullptr;
