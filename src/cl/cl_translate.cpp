@@ -816,6 +816,11 @@ int run(int argc, char** argv) {
   // A.CPP is read and translated block by block. The translation is kept
   // whole: how many units it is compiled as follows from all of it.
   std::string translated;
+  // Room for A.CPP and half as much again (the checks and the table of
+  // sites behind it), so that the text is not copied as it grows.
+  struct stat sourceStat;
+  if (fstat(source, &sourceStat) == 0 && sourceStat.st_size > 0)
+    translated.reserve(static_cast<size_t>(sourceStat.st_size) + static_cast<size_t>(sourceStat.st_size) / 2);
   bool readFailed = false;
   {
     Translator translator(*found, sites, [&](std::string_view block) { translated += block; });

@@ -205,9 +205,14 @@ std::vector<std::string> splitUnits(std::string_view translated, size_t maxUnits
 
 size_t countStatements(std::string_view translated) {
   size_t count = 0;
-  for (const Line& line : splitLines(translated))
-    if (startsWith(line.text, "int ") && line.text.find("_Function::func_") != std::string_view::npos)
-      ++count;
+  // Line by line, holding nothing: the text may be large.
+  for (size_t at = 0; at < translated.size();) {
+    size_t newline = translated.find('\n', at);
+    size_t end = newline == std::string_view::npos ? translated.size() : newline;
+    std::string_view line = translated.substr(at, end - at);
+    if (startsWith(line, "int ") && line.find("_Function::func_") != std::string_view::npos) ++count;
+    at = end + 1;
+  }
   return count;
 }
 
