@@ -225,33 +225,45 @@ struct Attempt {
   int status = 0;
   std::string messages;  // everything the jobs wrote on standard error
   int stop = 0;          // the stop signal that ended it, or 0
+  size_t units = 0;      // the units written
 };
 
-Attempt buildIn(const TempFolder& folder, const std::vector<std::string>& units, const std::string& output,
+// Writes each unit that `split` makes into the folder as it comes, and
+// gives the count, or 0 when one could not be written.
+using UnitSplit = std::function<size_t(const std::function<bool(std::string_view)>&)>;
+
+Attempt buildIn(const TempFolder& folder, const UnitSplit& split, const std::string& output,
                 const std::vector<std::string>* environment, const BuildSettings& settings,
                 const SignalGuard& guard) {
   Attempt attempt;
   std::vector<Job> compiles;
   std::vector<std::string> objects;
-  for (size_t u = 0; u < units.size(); ++u) {
+  bool written = true;
+  size_t count = split([&](std::string_view unit) {
     // Relative names in the folder: the cache key of a launcher such as
     // ccache must not hold the folder's name, which changes every run.
-    std::string name = std::string(kUnitFolder) + "/u" + std::to_string(u);
+    std::string name = std::string(kUnitFolder) + "/u" + std::to_string(objects.size());
     std::ofstream out(folder.path() + "/" + name + ".cpp", std::ios::binary);
-    out << units[u];
+    out << unit;
     out.close();
-    if (!out) {
-      attempt.status = 2;
-      attempt.messages = "quenthal-cl: cannot write a unit into " + folder.path() + "\n";
-      return attempt;
-    }
+    objects.push_back(folder.path() + "/" + name + ".o");
+    return written = static_cast<bool>(out);
+  });
+  attempt.units = objects.size();
+  if (written && objects.empty()) return attempt;  // the split made nothing to build
+  if (!written || count == 0) {
+    attempt.status = 2;
+    attempt.messages = "quenthal-cl: cannot write a unit into " + folder.path() + "\n";
+    return attempt;
+  }
+  for (size_t u = 0; u < count; ++u) {
+    std::string name = std::string(kUnitFolder) + "/u" + std::to_string(u);
     Job job{settings.launcher, folder.path(), folder.path() + "/" + name + ".err", environment};
     job.argv.push_back(QUENTHAL_HOST_CXX);
     for (std::string& flag : hostFlags()) job.argv.push_back(std::move(flag));
     for (const std::string& rest : {std::string("-c"), name + ".cpp", std::string("-o"), name + ".o"})
       job.argv.push_back(rest);
     compiles.push_back(std::move(job));
-    objects.push_back(folder.path() + "/" + name + ".o");
   }
 
   std::vector<int> statuses;
@@ -344,8 +356,23 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
                               const std::string& output, const std::vector<std::string>& environment,
                               const BuildSettings& settings) {
   size_t wanted = settings.units != 0 ? settings.units : unitCount(countStatements(translated), settings);
-  std::vector<std::string> units = splitUnits(translated, wanted);
-  if (units.size() == 1 && settings.launcher.empty()) return std::nullopt;
+  // One unit without a launcher is the one-unit build from standard input.
+  if (wanted < 2 && settings.launcher.empty()) return std::nullopt;
+  // A text laid out otherwise stays one unit, the text itself: without a
+  // launcher, that is the one-unit build from standard input.
+  bool declined = false;
+  UnitSplit units = [&](const std::function<bool(std::string_view)>& emit) {
+    return splitUnitsInto(translated, wanted, [&](std::string_view unit) {
+      if (settings.launcher.empty() && unit.data() == translated.data()) {
+        declined = true;
+        return false;
+      }
+      return emit(unit);
+    });
+  };
+  UnitSplit whole = [&](const std::function<bool(std::string_view)>& emit) {
+    return emit(translated) ? size_t{1} : size_t{0};
+  };
 
   SignalGuard guard;
   TempFolder folder;
@@ -367,10 +394,14 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
   std::filesystem::create_symlink(std::filesystem::absolute(sourceName, linkError),
                                   folder.path() + "/" + sourceName, linkError);
   Attempt attempt = buildIn(folder, units, output, &environment, settings, guard);
-  if (attempt.stop == 0 && units.size() > 1 && (attempt.status != 0 || !attempt.messages.empty())) {
+  if (declined) {
+    folder.remove();
+    return std::nullopt;
+  }
+  if (attempt.stop == 0 && attempt.units > 1 && (attempt.status != 0 || !attempt.messages.empty())) {
     // The one unit says it exactly as it would have without the split.
     if (settings.launcher.empty()) return std::nullopt;
-    attempt = buildIn(folder, {translated}, output, &environment, settings, guard);
+    attempt = buildIn(folder, whole, output, &environment, settings, guard);
   }
   folder.remove();
   if (attempt.stop != 0) {

@@ -106,23 +106,35 @@ std::vector<Piece> findPieces(const std::vector<Line>& lines, size_t& headEnd, s
 }  // namespace
 
 std::vector<std::string> splitUnits(std::string_view translated, size_t maxUnits) {
-  auto whole_ = [](std::string_view text) { return std::vector<std::string>{std::string(text)}; };
-  std::vector<std::string> whole = whole_(translated);
-  if (maxUnits < 2) return whole;
+  std::vector<std::string> units;
+  splitUnitsInto(translated, maxUnits, [&](std::string_view unit) {
+    units.emplace_back(unit);
+    return true;
+  });
+  return units;
+}
+
+size_t splitUnitsInto(std::string_view translated, size_t maxUnits,
+                      const std::function<bool(std::string_view unit)>& emit) {
+  auto whole_ = [&](std::string_view text) -> size_t {
+    emit(text);
+    return 1;
+  };
+  if (maxUnits < 2) return whole_(translated);
   std::vector<Line> lines = splitLines(translated);
-  if (lines.empty() || !startsWith(lines[0].text, kLineHead)) return whole;
+  if (lines.empty() || !startsWith(lines[0].text, kLineHead)) return whole_(translated);
   std::string_view lineHead = lines[0].text;  // names the file as the one unit does
   size_t headEnd = 0;
   size_t trailerStart = lines.size();
   std::vector<Piece> pieces = findPieces(lines, headEnd, trailerStart);
-  if (pieces.size() < 2) return whole;
+  if (pieces.size() < 2) return whole_(translated);
   size_t memoryLine = 0;
   for (size_t i = 1; i < headEnd; ++i) {
     if (lines[i].text != kMemory) continue;
-    if (memoryLine != 0) return whole;
+    if (memoryLine != 0) return whole_(translated);
     memoryLine = i;
   }
-  if (memoryLine == 0) return whole;
+  if (memoryLine == 0) return whole_(translated);
 
   // The largest pieces first, each to the unit that has the least so far.
   size_t count = std::min(maxUnits, pieces.size());
@@ -175,10 +187,10 @@ std::vector<std::string> splitUnits(std::string_view translated, size_t maxUnits
 
   std::string_view head = translated.substr(0, lines[headEnd].begin);
   size_t memoryAt = lines[memoryLine].begin;
-  std::vector<std::string> units(count);
+  std::string unit;
   for (size_t u = 0; u < count; ++u) {
-    std::string& unit = units[u];
-    unit.reserve(head.size() + load[u] + 64 * dealt[u].size());
+    unit.clear();
+    unit.reserve(head.size() + load[u] + 64 * dealt[u].size() + (u == 0 ? rest.size() : 0));
     if (u == 0) {
       unit += head;
     } else {
@@ -199,8 +211,9 @@ std::vector<std::string> splitUnits(std::string_view translated, size_t maxUnits
       unit += jumps[p];
     }
     if (u == 0) unit += rest;
+    if (!emit(unit)) return u + 1;
   }
-  return units;
+  return count;
 }
 
 size_t countStatements(std::string_view translated) {
