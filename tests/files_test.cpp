@@ -320,4 +320,52 @@ TEST(CompileStep, BuildsTheAcppThatWasWrittenAndLeavesNoTemporaryFile) {
   EXPECT_EQ(program.status, 0);
 }
 
+// A private folder lies under TMPDIR, is the user's alone, and goes with
+// all it holds; a file made in it is new, the owner's alone, and whole.
+TEST(PrivateFolder, IsTheUsersAloneAndGoesWithWhatItHolds) {
+  ScratchDir tmp;
+  const char* before = std::getenv("TMPDIR");
+  std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  std::string made;
+  {
+    platform::PrivateFolder folder("probe");
+    made = folder.path();
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(fs::path(made).parent_path(), tmp.path());
+    EXPECT_TRUE(fs::path(made).filename().string().starts_with("probe."));
+    struct stat st;
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    struct Case {
+      std::string name, text;
+      bool made;
+      int error;
+    };
+    std::string large(3 * 1024 * 1024, 'x');
+    for (const Case& c : std::vector<Case>{{"empty", "", true, 0},
+                                            {"short", "1 2 3\n", true, 0},
+                                            {"large", large, true, 0},
+                                            {"short", "again", false, EEXIST},
+                                            {"missing/inner", "x", false, ENOENT}}) {
+      std::string path = made + "/" + c.name;
+      EXPECT_EQ(platform::writeNewFile(path, c.text), c.made) << c.name;
+      if (!c.made) {
+        EXPECT_EQ(platform::lastError(), c.error) << c.name;
+        continue;
+      }
+      EXPECT_EQ(readFile(path), c.text) << c.name;
+      ASSERT_EQ(stat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+    }
+    EXPECT_EQ(readFile(made + "/short"), "1 2 3\n");
+  }
+  EXPECT_FALSE(fs::exists(made));
+  if (before != nullptr)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -320,6 +321,30 @@ void releaseBlock(void* block, size_t bytes) {
   munmap(block, bytes);
 }
 #endif
+
+PrivateFolder::PrivateFolder(std::string_view prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
+  pattern.append("/").append(prefix).append(".XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) {
+    failWith(errno);
+    return;
+  }
+  path_ = std::move(pattern);
+}
+
+PrivateFolder::~PrivateFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+bool writeNewFile(const std::string& path, std::string_view text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return failWith(errno), false;
+  bool written = writeAll(fd, text.data(), text.size());
+  if (::close(fd) != 0) return failWith(errno), false;
+  return written;
+}
 
 std::string executableFolder() {
   std::string path(PATH_MAX, '\0');

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -132,6 +133,26 @@ void failWritesAfter(int okWrites, int code);
 // has no memory to give; releaseBlock takes the same size back.
 void* allocateBlock(size_t bytes);
 void releaseBlock(void* block, size_t bytes);
+
+// A folder only this user may enter, made under TMPDIR (or /tmp) with a
+// name that starts with `prefix`, and removed with all it holds when this
+// goes; path() is empty when the system gives none.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(std::string_view prefix);
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  ~PrivateFolder();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Creates the file `path`, which must not exist yet, for its owner alone, and
+// writes all of `text` to it; false, setting the last error, otherwise. A file
+// left half written lies where it was made, for its folder to take away.
+bool writeNewFile(const std::string& path, std::string_view text);
 
 // The folder that holds the running executable, without a trailing slash,
 // symbolic links resolved; empty when the system does not tell it.
