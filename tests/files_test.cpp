@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/driver.h"
@@ -366,6 +367,46 @@ TEST(PrivateFolder, IsTheUsersAloneAndGoesWithWhatItHolds) {
     setenv("TMPDIR", saved.c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+// A file and a pipe come whole, in a block with room behind the bytes.
+TEST(ReadWhole, AFileOrAPipeComesWholeWithRoomBehind) {
+  ScratchDir dir;
+  for (const std::string& text : {std::string(), std::string("a"), std::string("\xFF\xFE" "abc"),
+                                  std::string(200 * 1024 + 1, 'q')}) {
+    for (bool pipe : {false, true}) {
+      std::string path = (dir / "file").string();
+      int ends[2] = {-1, -1};
+      std::thread writer;
+      if (pipe) {
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        path = "/proc/self/fd/" + std::to_string(ends[0]);
+        writer = std::thread([&] {
+          for (size_t at = 0; at < text.size();) {
+            ssize_t n = write(ends[1], text.data() + at, text.size() - at);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+          }
+          close(ends[1]);
+        });
+      } else {
+        writeFile(path, text);
+      }
+      platform::File file = platform::openForReading(path);
+      ASSERT_TRUE(file.isOpen()) << path;
+      EXPECT_EQ(platform::isStream(file), pipe);
+      void* block = nullptr;
+      size_t blockBytes = 0;
+      uint32_t read = 0;
+      EXPECT_TRUE(platform::readWhole(file, block, blockBytes, read)) << path;
+      if (writer.joinable()) writer.join();
+      if (pipe) close(ends[0]);
+      EXPECT_EQ(std::string(static_cast<const char*>(block), read), text) << text.size() << " " << pipe;
+      EXPECT_GT(blockBytes, read);
+      EXPECT_EQ(blockBytes % 2, 0u);
+      platform::releaseBlock(block, blockBytes);
+    }
+  }
 }
 
 }  // namespace

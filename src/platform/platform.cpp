@@ -262,6 +262,22 @@ bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& re
   return true;
 }
 
+bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read) {
+  if (file.stream_) return readStream(file, block, blockBytes, read);
+  uint32_t size = 0;
+  if (!fileSize(file, size)) return false;
+  size_t bytes = (size_t{size} / 2 + 1) * 2;
+  void* data = allocateBlock(bytes);
+  if (data == nullptr) return failWith(ENOMEM), false;
+  if (!readFile(file, data, size, read)) {
+    releaseBlock(data, bytes);
+    return false;
+  }
+  block = data;
+  blockBytes = bytes;
+  return true;
+}
+
 bool writeFile(File& file, const void* data, size_t count) {
   if (gWritesBeforeFailure == 0) return failWith(gWriteFailureCode), false;
   if (gWritesBeforeFailure > 0) --gWritesBeforeFailure;

@@ -52,6 +52,7 @@ class File {
   friend bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
   friend bool isStream(const File& file);
   friend bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+  friend bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
   friend bool writeFile(File& file, const void* data, size_t count);
   friend int runCompileCommand(const File& output, const std::string& siteMap);
   // Small writes are gathered here and go to the file in large ones: one
@@ -84,6 +85,10 @@ bool isStream(const File& file);
 // `read`), and belongs to the caller, who gives it back with releaseBlock; on
 // failure nothing is held.
 bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+
+// Reads the whole file into a block as readStream gives it: a stream to its
+// end, any other file in one read of the size that fileSize tells.
+bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
 
 // Makes readStream take at most `bytes` (0: the 32-bit count again). Only
 // tests use it, to try the limit without four gigabytes.
