@@ -189,20 +189,24 @@ File createForWriting(const std::string& path) {
   return file;
 }
 
-bool fileSize(const File& file, uint32_t& size) {
+namespace {
+
+// The file's size in bytes as a 32-bit count; a larger file fails with EFBIG.
+bool fileSize(int fd, uint32_t& size) {
   struct stat st;
-  if (fstat(file.fd_, &st) != 0) return failWith(errno), false;
+  if (fstat(fd, &st) != 0) return failWith(errno), false;
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > UINT32_MAX)
     return failWith(EFBIG), false;
   size = static_cast<uint32_t>(st.st_size);
   return true;
 }
 
-bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read) {
+// Short reads are looped over, so `read` is below `count` only at the end.
+bool readFile(int fd, void* buffer, uint32_t count, uint32_t& read) {
   auto* out = static_cast<char*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(file.fd_, out + done, count - done);
+    ssize_t n = ::read(fd, out + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return failWith(errno), false;
@@ -214,17 +218,11 @@ bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read) {
   return true;
 }
 
-bool isStream(const File& file) { return file.stream_; }
-
-namespace {
 uint32_t gStreamLimit = UINT32_MAX;
 // The first block of a stream: most sources are far smaller.
 constexpr size_t kFirstStreamBlock = 64 * 1024;
-}  // namespace
 
-void limitStreamsTo(uint32_t bytes) { gStreamLimit = bytes == 0 ? UINT32_MAX : bytes; }
-
-bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read) {
+bool readStream(int fd, void*& block, size_t& blockBytes, uint32_t& read) {
   const size_t limit = gStreamLimit;
   // Room for one byte over the limit, which tells a stream that is too long.
   const size_t mostBytes = (limit / 2 + 1) * 2;
@@ -247,7 +245,7 @@ bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& re
       data = grown;
       capacity = larger;
     }
-    ssize_t n = ::read(file.fd_, data + done, capacity - done);
+    ssize_t n = ::read(fd, data + done, capacity - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return giveUp(errno);
@@ -262,14 +260,20 @@ bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& re
   return true;
 }
 
+}  // namespace
+
+bool isStream(const File& file) { return file.stream_; }
+
+void limitStreamsTo(uint32_t bytes) { gStreamLimit = bytes == 0 ? UINT32_MAX : bytes; }
+
 bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read) {
-  if (file.stream_) return readStream(file, block, blockBytes, read);
+  if (file.stream_) return readStream(file.fd_, block, blockBytes, read);
   uint32_t size = 0;
-  if (!fileSize(file, size)) return false;
+  if (!fileSize(file.fd_, size)) return false;
   size_t bytes = (size_t{size} / 2 + 1) * 2;
   void* data = allocateBlock(bytes);
   if (data == nullptr) return failWith(ENOMEM), false;
-  if (!readFile(file, data, size, read)) {
+  if (!readFile(file.fd_, data, size, read)) {
     releaseBlock(data, bytes);
     return false;
   }
