@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/driver.h"
@@ -318,6 +319,94 @@ TEST(CompileStep, BuildsTheAcppThatWasWrittenAndLeavesNoTemporaryFile) {
   testing_support::RunResult program = run(dir / "a", {}, dir.path());
   EXPECT_EQ(program.out, "ok");
   EXPECT_EQ(program.status, 0);
+}
+
+// A private folder lies under TMPDIR, is the user's alone, and goes with
+// all it holds; a file made in it is new, the owner's alone, and whole.
+TEST(PrivateFolder, IsTheUsersAloneAndGoesWithWhatItHolds) {
+  ScratchDir tmp;
+  const char* before = std::getenv("TMPDIR");
+  std::string saved = before != nullptr ? before : "";
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  std::string made;
+  {
+    platform::PrivateFolder folder("probe");
+    made = folder.path();
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(fs::path(made).parent_path(), tmp.path());
+    EXPECT_TRUE(fs::path(made).filename().string().starts_with("probe."));
+    struct stat st;
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    struct Case {
+      std::string name, text;
+      bool made;
+      int error;
+    };
+    std::string large(3 * 1024 * 1024, 'x');
+    for (const Case& c : std::vector<Case>{{"empty", "", true, 0},
+                                            {"short", "1 2 3\n", true, 0},
+                                            {"large", large, true, 0},
+                                            {"short", "again", false, EEXIST},
+                                            {"missing/inner", "x", false, ENOENT}}) {
+      std::string path = made + "/" + c.name;
+      EXPECT_EQ(platform::writeNewFile(path, c.text), c.made) << c.name;
+      if (!c.made) {
+        EXPECT_EQ(platform::lastError(), c.error) << c.name;
+        continue;
+      }
+      EXPECT_EQ(readFile(path), c.text) << c.name;
+      ASSERT_EQ(stat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+    }
+    EXPECT_EQ(readFile(made + "/short"), "1 2 3\n");
+  }
+  EXPECT_FALSE(fs::exists(made));
+  if (before != nullptr)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
+// A file and a pipe come whole, in a block with room behind the bytes.
+TEST(ReadWhole, AFileOrAPipeComesWholeWithRoomBehind) {
+  ScratchDir dir;
+  for (const std::string& text : {std::string(), std::string("a"), std::string("\xFF\xFE" "abc"),
+                                  std::string(200 * 1024 + 1, 'q')}) {
+    for (bool pipe : {false, true}) {
+      std::string path = (dir / "file").string();
+      int ends[2] = {-1, -1};
+      std::thread writer;
+      if (pipe) {
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        path = "/proc/self/fd/" + std::to_string(ends[0]);
+        writer = std::thread([&] {
+          for (size_t at = 0; at < text.size();) {
+            ssize_t n = write(ends[1], text.data() + at, text.size() - at);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+          }
+          close(ends[1]);
+        });
+      } else {
+        writeFile(path, text);
+      }
+      platform::File file = platform::openForReading(path);
+      ASSERT_TRUE(file.isOpen()) << path;
+      EXPECT_EQ(platform::isStream(file), pipe);
+      void* block = nullptr;
+      size_t blockBytes = 0;
+      uint32_t read = 0;
+      EXPECT_TRUE(platform::readWhole(file, block, blockBytes, read)) << path;
+      if (writer.joinable()) writer.join();
+      if (pipe) close(ends[0]);
+      EXPECT_EQ(std::string(static_cast<const char*>(block), read), text) << text.size() << " " << pipe;
+      EXPECT_GT(blockBytes, read);
+      EXPECT_EQ(blockBytes % 2, 0u);
+      platform::releaseBlock(block, blockBytes);
+    }
+  }
 }
 
 }  // namespace

@@ -48,34 +48,6 @@ struct Source {
   std::u16string_view text;  // the units after the mark
 };
 
-using Buffer = std::unique_ptr<char16_t[], Source::Release>;
-
-// A file's size is asked for and read in one go. The bytes are read straight
-// into 16-bit units, so that the text needs no copy of its own: behind the
-// mark they are the units in little-endian order. Without memory for the
-// whole file the load counts as a failed read.
-bool readWholeFile(platform::File& file, Source& source, uint32_t& read) {
-  uint32_t size = 0;
-  if (!platform::fileSize(file, size)) return false;
-  size_t bufferBytes = (size / 2 + 1) * sizeof(char16_t);
-  source.buffer =
-      Buffer(static_cast<char16_t*>(platform::allocateBlock(bufferBytes)), Source::Release{bufferBytes});
-  if (!source.buffer) {
-    platform::setLastError(ENOMEM);
-    return false;
-  }
-  return platform::readFile(file, source.buffer.get(), size, read);
-}
-
-// A pipe or a device tells no size: it is read to its end.
-bool readWholeStream(platform::File& file, Source& source, uint32_t& read) {
-  void* block = nullptr;
-  size_t blockBytes = 0;
-  if (!platform::readStream(file, block, blockBytes, read)) return false;
-  source.buffer = Buffer(static_cast<char16_t*>(block), Source::Release{blockBytes});
-  return true;
-}
-
 // The "not UTF-16LE encoded" error, and on standard error what the bytes
 // look like instead and how to convert them.
 bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isStream) {
@@ -91,10 +63,15 @@ bool loadSource(const std::string& fileName, Source& source) {
   if (!file.isOpen()) return fail(kOpenError, fileName);
   source.kept.emplace(file.id());
 
-  bool isStream = platform::isStream(file);
+  // The bytes are read straight into 16-bit units, so that the text needs no
+  // copy of its own: behind the mark they are the units in little-endian
+  // order. Without memory for the whole file the load counts as a failed read.
+  void* block = nullptr;
+  size_t blockBytes = 0;
   uint32_t read = 0;
-  if (!(isStream ? readWholeStream(file, source, read) : readWholeFile(file, source, read)))
-    return fail(kReadError, fileName);
+  if (!platform::readWhole(file, block, blockBytes, read)) return fail(kReadError, fileName);
+  source.buffer = {static_cast<char16_t*>(block), Source::Release{blockBytes}};
+  bool isStream = platform::isStream(file);
   file.close();
 
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.buffer.get());

@@ -1,13 +1,8 @@
 #include "platform/compile_command.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <vector>
 #include <cstring>
-#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "build_config.h"
 #include "platform/console.h"
@@ -25,31 +20,14 @@ std::string compileStepPath() {
 
 namespace {
 
-// A folder only we may enter, with the site map in it; empty when the
-// system gives none, and the compile step then runs without a map.
-struct SiteMapFile {
-  std::string folder, path;
-  explicit SiteMapFile(const std::string& text) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quenthal.XXXXXX";
-    if (text.empty() || mkdtemp(pattern.data()) == nullptr) return;
-    folder = pattern;
-    std::string file = folder + "/sites";
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      ssize_t n = ::write(fd, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      rest.remove_prefix(static_cast<size_t>(n));
-    }
-    if (::close(fd) == 0 && rest.empty()) path = file;
+// While it lives, an interruption removes the site map's folder.
+struct FolderRemovedOnInterrupt {
+  FolderRemovedOnInterrupt(const std::string& folder, const std::string& file) {
+    removeFolderOnInterrupt(folder.c_str(), file.c_str());
   }
-  ~SiteMapFile() {
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
+  FolderRemovedOnInterrupt(const FolderRemovedOnInterrupt&) = delete;
+  FolderRemovedOnInterrupt& operator=(const FolderRemovedOnInterrupt&) = delete;
+  ~FolderRemovedOnInterrupt() { removeFolderOnInterrupt(nullptr, nullptr); }
 };
 
 }  // namespace
@@ -63,20 +41,24 @@ int runCompileCommand(const File& output, const std::string& siteMap) {
     return -1;
   }
   consoleFlush();
-  SiteMapFile sites(siteMap);
   std::vector<std::string> args = {step, "a.cpp"};
-  if (!sites.path.empty()) args.insert(args.begin() + 1, "--sites=" + sites.path);
-  platform::removeFolderOnInterrupt(sites.folder.empty() ? nullptr : sites.folder.c_str(),
-                                    sites.path.empty() ? nullptr : sites.path.c_str());
+  // The map goes in a folder only we may enter, never the working directory;
+  // when the system gives none, the step runs without a map.
+  std::optional<PrivateFolder> folder;
+  std::string sites;
+  std::optional<FolderRemovedOnInterrupt> removal;
+  if (!siteMap.empty() && !folder.emplace("quenthal").path().empty()) {
+    sites = folder->path() + "/sites";
+    // Set before the file is made: a map half written is taken away too.
+    removal.emplace(folder->path(), sites);
+    if (writeNewFile(sites, siteMap)) args.insert(args.begin() + 1, "--sites=" + sites);
+  }
   ProgramHandle program = spawnProgram(args, {.stdinFd = output.fd_});
   if (!program.running()) {
-    platform::removeFolderOnInterrupt(nullptr, nullptr);
     errorWrite("quenthal: cannot run '" + step + "': " + std::strerror(lastError()) + "\n");
     return -1;
   }
-  int status = waitProgram(program);
-  platform::removeFolderOnInterrupt(nullptr, nullptr);
-  return status;
+  return waitProgram(program);
 }
 
 }  // namespace platform

@@ -15,10 +15,10 @@ void ignoreFileSizeSignal();
 
 // On one of the stop signals: forwards it to the running children (to the
 // whole process group of a child that has one of its own) and waits for
-// them, removes the file set by removeOnInterrupt, writes
-// "<who>: interrupted by <SIGNAL>" on standard error unless `who` is null,
-// and ends the process by that signal at its default action, so that the
-// caller sees the usual status. A signal that was ignored when this is
+// them, removes the file set by removeOnInterrupt and the folder set by
+// removeFolderOnInterrupt, writes "<who>: interrupted by <SIGNAL>" on
+// standard error unless `who` is null, and ends the process by that signal
+// at its default action, so that the caller sees the usual status. A signal that was ignored when this is
 // called (as under nohup) stays ignored. `who` must stay valid.
 void stopOnInterrupt(const char* who);
 

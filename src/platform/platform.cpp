@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -188,20 +189,24 @@ File createForWriting(const std::string& path) {
   return file;
 }
 
-bool fileSize(const File& file, uint32_t& size) {
+namespace {
+
+// The file's size in bytes as a 32-bit count; a larger file fails with EFBIG.
+bool fileSize(int fd, uint32_t& size) {
   struct stat st;
-  if (fstat(file.fd_, &st) != 0) return failWith(errno), false;
+  if (fstat(fd, &st) != 0) return failWith(errno), false;
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > UINT32_MAX)
     return failWith(EFBIG), false;
   size = static_cast<uint32_t>(st.st_size);
   return true;
 }
 
-bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read) {
+// Short reads are looped over, so `read` is below `count` only at the end.
+bool readFile(int fd, void* buffer, uint32_t count, uint32_t& read) {
   auto* out = static_cast<char*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(file.fd_, out + done, count - done);
+    ssize_t n = ::read(fd, out + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return failWith(errno), false;
@@ -213,17 +218,11 @@ bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read) {
   return true;
 }
 
-bool isStream(const File& file) { return file.stream_; }
-
-namespace {
 uint32_t gStreamLimit = UINT32_MAX;
 // The first block of a stream: most sources are far smaller.
 constexpr size_t kFirstStreamBlock = 64 * 1024;
-}  // namespace
 
-void limitStreamsTo(uint32_t bytes) { gStreamLimit = bytes == 0 ? UINT32_MAX : bytes; }
-
-bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read) {
+bool readStream(int fd, void*& block, size_t& blockBytes, uint32_t& read) {
   const size_t limit = gStreamLimit;
   // Room for one byte over the limit, which tells a stream that is too long.
   const size_t mostBytes = (limit / 2 + 1) * 2;
@@ -246,7 +245,7 @@ bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& re
       data = grown;
       capacity = larger;
     }
-    ssize_t n = ::read(file.fd_, data + done, capacity - done);
+    ssize_t n = ::read(fd, data + done, capacity - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return giveUp(errno);
@@ -258,6 +257,28 @@ bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& re
   block = data;
   blockBytes = capacity;
   read = static_cast<uint32_t>(done);
+  return true;
+}
+
+}  // namespace
+
+bool isStream(const File& file) { return file.stream_; }
+
+void limitStreamsTo(uint32_t bytes) { gStreamLimit = bytes == 0 ? UINT32_MAX : bytes; }
+
+bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read) {
+  if (file.stream_) return readStream(file.fd_, block, blockBytes, read);
+  uint32_t size = 0;
+  if (!fileSize(file.fd_, size)) return false;
+  size_t bytes = (size_t{size} / 2 + 1) * 2;
+  void* data = allocateBlock(bytes);
+  if (data == nullptr) return failWith(ENOMEM), false;
+  if (!readFile(file.fd_, data, size, read)) {
+    releaseBlock(data, bytes);
+    return false;
+  }
+  block = data;
+  blockBytes = bytes;
   return true;
 }
 
@@ -320,6 +341,30 @@ void releaseBlock(void* block, size_t bytes) {
   munmap(block, bytes);
 }
 #endif
+
+PrivateFolder::PrivateFolder(std::string_view prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
+  pattern.append("/").append(prefix).append(".XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) {
+    failWith(errno);
+    return;
+  }
+  path_ = std::move(pattern);
+}
+
+PrivateFolder::~PrivateFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+bool writeNewFile(const std::string& path, std::string_view text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return failWith(errno), false;
+  bool written = writeAll(fd, text.data(), text.size());
+  if (::close(fd) != 0) return failWith(errno), false;
+  return written;
+}
 
 std::string executableFolder() {
   std::string path(PATH_MAX, '\0');

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -47,10 +48,8 @@ class File {
  private:
   friend File openForReading(const std::string& path);
   friend File createForWriting(const std::string& path);
-  friend bool fileSize(const File& file, uint32_t& size);
-  friend bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
   friend bool isStream(const File& file);
-  friend bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+  friend bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
   friend bool writeFile(File& file, const void* data, size_t count);
   friend int runCompileCommand(const File& output, const std::string& siteMap);
   // Small writes are gathered here and go to the file in large ones: one
@@ -75,16 +74,17 @@ File openForReading(const std::string& path);
 // which has no size to ask for ahead and is read to its end instead.
 bool isStream(const File& file);
 
-// Reads a stream to its end into a block from allocateBlock that grows as
-// the bytes come, up to the 32-bit count of fileSize: a longer stream fails
-// with EFBIG once one byte more has come, so it never fills the memory. A
-// block the system cannot give fails with ENOMEM. On success `block` holds
-// `read` bytes, with room behind them (`blockBytes` is even and more than
-// `read`), and belongs to the caller, who gives it back with releaseBlock; on
-// failure nothing is held.
-bool readStream(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+// Reads the whole file into a block from allocateBlock: a file with a size
+// in one read of that size, which must fit a 32-bit count (EFBIG otherwise);
+// a stream to its end, in a block that grows as the bytes come, up to the
+// same count: a longer stream fails with EFBIG once one byte more has come,
+// so it never fills the memory. A block the system cannot give fails with
+// ENOMEM. On success `block` holds `read` bytes, with room behind them
+// (`blockBytes` is even and more than `read`), and belongs to the caller, who
+// gives it back with releaseBlock; on failure nothing is held.
+bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
 
-// Makes readStream take at most `bytes` (0: the 32-bit count again). Only
+// Makes readWhole take at most `bytes` of a stream (0: the 32-bit count again). Only
 // tests use it, to try the limit without four gigabytes.
 void limitStreamsTo(uint32_t bytes);
 
@@ -110,13 +110,6 @@ class KeepUnwritten {
 // True when `path` (links followed) names a file kept unwritten.
 bool isKeptUnwritten(const std::string& path);
 
-// The file's size in bytes as a 32-bit count; a larger file fails with EFBIG.
-bool fileSize(const File& file, uint32_t& size);
-
-// One read of `count` bytes; short reads are looped over underneath, so
-// `read` is below `count` only at the end of the file.
-bool readFile(const File& file, void* buffer, uint32_t count, uint32_t& read);
-
 // One write of `count` bytes; fails (setting the last error) unless every
 // byte was written. The bytes may wait in the File's buffer until a later
 // write or close, which then reports a failure to put them in the file.
@@ -132,6 +125,26 @@ void failWritesAfter(int okWrites, int code);
 // has no memory to give; releaseBlock takes the same size back.
 void* allocateBlock(size_t bytes);
 void releaseBlock(void* block, size_t bytes);
+
+// A folder only this user may enter, made under TMPDIR (or /tmp) with a
+// name that starts with `prefix`, and removed with all it holds when this
+// goes; path() is empty when the system gives none.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(std::string_view prefix);
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  ~PrivateFolder();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Creates the file `path`, which must not exist yet, for its owner alone, and
+// writes all of `text` to it; false, setting the last error, otherwise. A file
+// left half written lies where it was made, for its folder to take away.
+bool writeNewFile(const std::string& path, std::string_view text);
 
 // The folder that holds the running executable, without a trailing slash,
 // symbolic links resolved; empty when the system does not tell it.
