@@ -741,20 +741,6 @@ std::vector<std::string> linkArguments(const std::string& object, const std::str
 
 namespace {
 
-// A folder of our own for the object file, removed on the way out.
-struct PrivateFolder {
-  std::string path;
-  PrivateFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quenthal-cl.XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
 constexpr string_view kSitesOption = "--sites=";
 
 }  // namespace
@@ -864,13 +850,13 @@ int run(int argc, char** argv) {
           buildUnits(translated, *found, program.temporary(), environment, *settings))
     return *status != 0 ? *status : finishProgram(program, output);
 
-  PrivateFolder folder;
-  if (folder.path.empty()) {
+  TempFolder folder;
+  if (!folder.made()) {
     std::perror("quenthal-cl: cannot create a temporary folder");
     return 2;
   }
-  std::string object = folder.path + "/a.o";
-  platform::removeFolderOnInterrupt(folder.path.c_str(), object.c_str());
+  std::string object = folder.path() + "/a.o";
+  platform::removeFolderOnInterrupt(folder.path().c_str(), object.c_str());
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     std::perror("quenthal-cl: pipe");
