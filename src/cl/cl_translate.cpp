@@ -743,6 +743,51 @@ namespace {
 
 constexpr string_view kSitesOption = "--sites=";
 
+// The one-unit build: the translation goes to the compiler on its standard
+// input, the object into a private folder, then the link makes `output`.
+int buildOneUnit(std::string_view translated, const std::string& output,
+                 const std::vector<std::string>& environment) {
+  TempFolder folder;
+  if (!folder.made()) {
+    std::perror("quenthal-cl: cannot create a temporary folder");
+    return 2;
+  }
+  std::string object = folder.path() + "/a.o";
+  // Cleared on every way out, before the names it points to go.
+  struct RemovedOnInterrupt {
+    RemovedOnInterrupt(const std::string& folder, const std::string& file) {
+      platform::removeFolderOnInterrupt(folder.c_str(), file.c_str());
+    }
+    ~RemovedOnInterrupt() { platform::removeFolderOnInterrupt(nullptr, nullptr); }
+  } removed(folder.path(), object);
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    std::perror("quenthal-cl: pipe");
+    return 2;
+  }
+  std::vector<std::string> args = compileArguments(object);
+  platform::ProgramHandle compiler = platform::spawnProgram(
+      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true});
+  ::close(pipeFds[0]);
+  if (!compiler.running()) {
+    ::close(pipeFds[1]);
+    std::fprintf(stderr, "quenthal-cl: cannot run %s: %s\n", args[0].c_str(),
+                 std::strerror(platform::lastError()));
+    return 127;
+  }
+  for (std::string_view rest = translated; !rest.empty();) {
+    std::string_view block = rest.substr(0, 1u << 20);
+    writeAll(pipeFds[1], block);
+    rest.remove_prefix(block.size());
+  }
+  ::close(pipeFds[1]);
+  int status = platform::waitProgram(compiler);
+  if (status == 0)
+    status = platform::runProgram(linkArguments(object, output),
+                                  {.environment = &environment, .ownProcessGroup = true});
+  return status < 0 ? 1 : status;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -850,40 +895,8 @@ int run(int argc, char** argv) {
           buildUnits(translated, *found, program.temporary(), environment, *settings))
     return *status != 0 ? *status : finishProgram(program, output);
 
-  TempFolder folder;
-  if (!folder.made()) {
-    std::perror("quenthal-cl: cannot create a temporary folder");
-    return 2;
-  }
-  std::string object = folder.path() + "/a.o";
-  platform::removeFolderOnInterrupt(folder.path().c_str(), object.c_str());
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    std::perror("quenthal-cl: pipe");
-    return 2;
-  }
-  std::vector<std::string> args = compileArguments(object);
-  platform::ProgramHandle compiler = platform::spawnProgram(
-      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true});
-  ::close(pipeFds[0]);
-  if (!compiler.running()) {
-    ::close(pipeFds[1]);
-    std::fprintf(stderr, "quenthal-cl: cannot run %s: %s\n", args[0].c_str(),
-                 std::strerror(platform::lastError()));
-    return 127;
-  }
-  for (std::string_view rest = translated; !rest.empty();) {
-    std::string_view block = rest.substr(0, 1u << 20);
-    writeAll(pipeFds[1], block);
-    rest.remove_prefix(block.size());
-  }
-  ::close(pipeFds[1]);
-  int status = platform::waitProgram(compiler);
-  if (status == 0)
-    status = platform::runProgram(linkArguments(object, program.temporary()),
-                                  {.environment = &environment, .ownProcessGroup = true});
-  platform::removeFolderOnInterrupt(nullptr, nullptr);
-  if (status != 0) return status < 0 ? 1 : status;
+  int status = buildOneUnit(translated, program.temporary(), environment);
+  if (status != 0) return status;
   return finishProgram(program, output);
 }
 
