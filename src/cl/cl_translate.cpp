@@ -619,6 +619,8 @@ class ProgramUnderConstruction {
  public:
   // Reserves "<output>.tmp.XXXXXX" beside `output`; empty when it cannot.
   explicit ProgramUnderConstruction(const std::string& output) : output_(output) {
+    // A stop between making the file and naming it for removal would leave it.
+    platform::StopSignalsHeld held;
     std::string pattern = output + ".tmp.XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0) return;
@@ -629,8 +631,8 @@ class ProgramUnderConstruction {
   ProgramUnderConstruction(const ProgramUnderConstruction&) = delete;
   ProgramUnderConstruction& operator=(const ProgramUnderConstruction&) = delete;
   ~ProgramUnderConstruction() {
-    platform::removeOnInterrupt(nullptr);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    platform::removeOnInterrupt(nullptr);
   }
 
   const std::string& temporary() const { return temporary_; }
