@@ -212,4 +212,30 @@ TEST(ProgramChecks, WithoutASiteMapTheMessageNamesAcpp) {
   EXPECT_TRUE(r.err.starts_with("A.CPP:") && r.err.ends_with(tail)) << r.err;
 }
 
+// A source deep in folders gives a message longer than a short buffer holds:
+// it comes whole, each check alike.
+TEST(ProgramChecks, ALongSourcePathComesWhole) {
+  struct Case {
+    std::vector<std::string> statements;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {{"SAYING NOT 3"}, ":3:1: runtime error: statement S0 of function MAIN uses local variable 3, outside 0 to 2\n"},
+      {{"IGNORED IS NOT 5", "IGNORED IS / 0"}, ":4:1: runtime error: statement S1 of function MAIN divides 5 by zero\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::string path;
+    for (int i = 0; i < 6; ++i) path += std::string(200, 'd') + "/";
+    std::filesystem::create_directories(dir / path);
+    path += "p.qnt";
+    writeFile(dir / path, utf16le(program(c.statements)));
+    RunResult compiled = testing_support::run(quenthalExe(), {path}, dir.path());
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    RunResult r = testing_support::run(dir / "a", {}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, path + c.tail);
+  }
+}
+
 }  // namespace

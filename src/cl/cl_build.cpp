@@ -34,34 +34,6 @@ constexpr size_t kSplitFrom = 200;
 constexpr size_t kStatementsPerUnit = 50;
 constexpr std::string_view kUnitFolder = "units";
 
-std::string tempBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base && *base ? base : "/tmp";
-}
-
-// A private folder for the units, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = tempBase() + "/quenthal-cl.XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() { remove(); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  bool made() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  void remove() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-    path_.clear();
-  }
-
- private:
-  std::string path_;
-};
-
 // While a build runs, the signals that stop it and SIGCHLD are blocked and
 // taken by sigwaitinfo, so that a stop is handled outside any handler:
 // children killed, the folder removed, then the signal raised again.
@@ -311,6 +283,23 @@ bool readCount(const char* name, size_t& count) {
 }
 
 }  // namespace
+
+std::string tempBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base && *base ? base : "/tmp";
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = tempBase() + "/quenthal-cl.XXXXXX";
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+void TempFolder::remove() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+  path_.clear();
+}
 
 std::optional<size_t> parseCount(std::string_view text) {
   if (text.empty() || text.size() > 4) return std::nullopt;

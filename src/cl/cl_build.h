@@ -11,6 +11,24 @@
 
 namespace clstep {
 
+// $TMPDIR when set and not empty, else /tmp.
+std::string tempBase();
+
+// A private folder in tempBase(), removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder() { remove(); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  bool made() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+  void remove();
+
+ private:
+  std::string path_;
+};
+
 struct BuildSettings {
   size_t jobs = 1;   // compiles at the same time
   size_t units = 0;  // 0: as many as the program's size pays for

@@ -619,6 +619,8 @@ class ProgramUnderConstruction {
  public:
   // Reserves "<output>.tmp.XXXXXX" beside `output`; empty when it cannot.
   explicit ProgramUnderConstruction(const std::string& output) : output_(output) {
+    // A stop between making the file and naming it for removal would leave it.
+    platform::StopSignalsHeld held;
     std::string pattern = output + ".tmp.XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0) return;
@@ -629,8 +631,8 @@ class ProgramUnderConstruction {
   ProgramUnderConstruction(const ProgramUnderConstruction&) = delete;
   ProgramUnderConstruction& operator=(const ProgramUnderConstruction&) = delete;
   ~ProgramUnderConstruction() {
-    platform::removeOnInterrupt(nullptr);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    platform::removeOnInterrupt(nullptr);
   }
 
   const std::string& temporary() const { return temporary_; }
@@ -741,21 +743,52 @@ std::vector<std::string> linkArguments(const std::string& object, const std::str
 
 namespace {
 
-// A folder of our own for the object file, removed on the way out.
-struct PrivateFolder {
-  std::string path;
-  PrivateFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quenthal-cl.XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
 constexpr string_view kSitesOption = "--sites=";
+
+// The one-unit build: the translation goes to the compiler on its standard
+// input, the object into a private folder, then the link makes `output`.
+int buildOneUnit(std::string_view translated, const std::string& output,
+                 const std::vector<std::string>& environment) {
+  TempFolder folder;
+  if (!folder.made()) {
+    std::perror("quenthal-cl: cannot create a temporary folder");
+    return 2;
+  }
+  std::string object = folder.path() + "/a.o";
+  // Cleared on every way out, before the names it points to go.
+  struct RemovedOnInterrupt {
+    RemovedOnInterrupt(const std::string& folder, const std::string& file) {
+      platform::removeFolderOnInterrupt(folder.c_str(), file.c_str());
+    }
+    ~RemovedOnInterrupt() { platform::removeFolderOnInterrupt(nullptr, nullptr); }
+  } removed(folder.path(), object);
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    std::perror("quenthal-cl: pipe");
+    return 2;
+  }
+  std::vector<std::string> args = compileArguments(object);
+  platform::ProgramHandle compiler = platform::spawnProgram(
+      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true});
+  ::close(pipeFds[0]);
+  if (!compiler.running()) {
+    ::close(pipeFds[1]);
+    std::fprintf(stderr, "quenthal-cl: cannot run %s: %s\n", args[0].c_str(),
+                 std::strerror(platform::lastError()));
+    return 127;
+  }
+  for (std::string_view rest = translated; !rest.empty();) {
+    std::string_view block = rest.substr(0, 1u << 20);
+    writeAll(pipeFds[1], block);
+    rest.remove_prefix(block.size());
+  }
+  ::close(pipeFds[1]);
+  int status = platform::waitProgram(compiler);
+  if (status == 0)
+    status = platform::runProgram(linkArguments(object, output),
+                                  {.environment = &environment, .ownProcessGroup = true});
+  return status < 0 ? 1 : status;
+}
 
 }  // namespace
 
@@ -864,40 +897,8 @@ int run(int argc, char** argv) {
           buildUnits(translated, *found, program.temporary(), environment, *settings))
     return *status != 0 ? *status : finishProgram(program, output);
 
-  PrivateFolder folder;
-  if (folder.path.empty()) {
-    std::perror("quenthal-cl: cannot create a temporary folder");
-    return 2;
-  }
-  std::string object = folder.path + "/a.o";
-  platform::removeFolderOnInterrupt(folder.path.c_str(), object.c_str());
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    std::perror("quenthal-cl: pipe");
-    return 2;
-  }
-  std::vector<std::string> args = compileArguments(object);
-  platform::ProgramHandle compiler = platform::spawnProgram(
-      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true});
-  ::close(pipeFds[0]);
-  if (!compiler.running()) {
-    ::close(pipeFds[1]);
-    std::fprintf(stderr, "quenthal-cl: cannot run %s: %s\n", args[0].c_str(),
-                 std::strerror(platform::lastError()));
-    return 127;
-  }
-  for (std::string_view rest = translated; !rest.empty();) {
-    std::string_view block = rest.substr(0, 1u << 20);
-    writeAll(pipeFds[1], block);
-    rest.remove_prefix(block.size());
-  }
-  ::close(pipeFds[1]);
-  int status = platform::waitProgram(compiler);
-  if (status == 0)
-    status = platform::runProgram(linkArguments(object, program.temporary()),
-                                  {.environment = &environment, .ownProcessGroup = true});
-  platform::removeFolderOnInterrupt(nullptr, nullptr);
-  if (status != 0) return status < 0 ? 1 : status;
+  int status = buildOneUnit(translated, program.temporary(), environment);
+  if (status != 0) return status;
   return finishProgram(program, output);
 }
 

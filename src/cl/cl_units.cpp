@@ -20,25 +20,34 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-struct Line {
-  std::string_view text;  // without its line ending
-  size_t begin = 0;       // byte offsets of the line with its ending
-  size_t end = 0;
-};
-
-std::vector<Line> splitLines(std::string_view text) {
-  std::vector<Line> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t newline = text.find('\n', at);
-    size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
-    std::string_view line = text.substr(at, (newline == std::string_view::npos ? end : newline) - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back({line, at, end});
-    at = end;
+// The lines of a text, by the offset where each starts: one word a line,
+// as a large text has millions of them.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {
+    for (size_t at = 0; at < text.size();) {
+      starts_.push_back(at);
+      size_t newline = text.find('\n', at);
+      at = newline == std::string_view::npos ? text.size() : newline + 1;
+    }
+    starts_.push_back(text.size());
   }
-  return lines;
-}
+  size_t size() const { return starts_.size() - 1; }
+  // Byte offsets of line `i` with its ending.
+  size_t begin(size_t i) const { return starts_[i]; }
+  size_t end(size_t i) const { return starts_[i + 1]; }
+  // Line `i` without its line ending.
+  std::string_view text(size_t i) const {
+    std::string_view line = text_.substr(begin(i), end(i) - begin(i));
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<size_t> starts_;
+};
 
 // "int NAME(PARAMETERS)", the head of a function's wrapper: NAME, or empty.
 std::string_view wrapperName(std::string_view line) {
@@ -67,12 +76,12 @@ bool belongsTo(std::string_view line, const std::string& cls) {
 }
 
 // The pieces after the head, or nothing where the text is laid out otherwise.
-std::vector<Piece> findPieces(const std::vector<Line>& lines, size_t& headEnd, size_t& trailerStart) {
+std::vector<Piece> findPieces(const Lines& lines, size_t& headEnd, size_t& trailerStart) {
   std::vector<Piece> pieces;
   bool sawMain = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i].text;
-    if (sawMain && lines[i].end - lines[i].begin == kTrailerStart.size() &&
+    std::string_view line = lines.text(i);
+    if (sawMain && lines.end(i) - lines.begin(i) == kTrailerStart.size() &&
         startsWith(std::string_view(line.data(), kTrailerStart.size()), kTrailerStart)) {
       pieces.back().last = i;
       trailerStart = i;
@@ -83,9 +92,9 @@ std::vector<Piece> findPieces(const std::vector<Line>& lines, size_t& headEnd, s
     if (line == kMainHead) {
       head = true;
       sawMain = true;
-    } else if (!name.empty() && i + 2 < lines.size() && lines[i + 1].text == "{") {
+    } else if (!name.empty() && i + 2 < lines.size() && lines.text(i + 1) == "{") {
       std::string cls = std::string(name) + "_Function";
-      head = lines[i + 2].text == "    " + cls + "* f = new " + cls + ";";
+      head = lines.text(i + 2) == "    " + cls + "* f = new " + cls + ";";
     }
     if (head) {
       if (!pieces.empty()) pieces.back().last = i;
@@ -121,16 +130,16 @@ size_t splitUnitsInto(std::string_view translated, size_t maxUnits,
     return 1;
   };
   if (maxUnits < 2) return whole_(translated);
-  std::vector<Line> lines = splitLines(translated);
-  if (lines.empty() || !startsWith(lines[0].text, kLineHead)) return whole_(translated);
-  std::string_view lineHead = lines[0].text;  // names the file as the one unit does
+  Lines lines(translated);
+  if (lines.size() == 0 || !startsWith(lines.text(0), kLineHead)) return whole_(translated);
+  std::string_view lineHead = lines.text(0);  // names the file as the one unit does
   size_t headEnd = 0;
   size_t trailerStart = lines.size();
   std::vector<Piece> pieces = findPieces(lines, headEnd, trailerStart);
   if (pieces.size() < 2) return whole_(translated);
   size_t memoryLine = 0;
   for (size_t i = 1; i < headEnd; ++i) {
-    if (lines[i].text != kMemory) continue;
+    if (lines.text(i) != kMemory) continue;
     if (memoryLine != 0) return whole_(translated);
     memoryLine = i;
   }
@@ -140,7 +149,7 @@ size_t splitUnitsInto(std::string_view translated, size_t maxUnits,
   size_t count = std::min(maxUnits, pieces.size());
   std::vector<size_t> order(pieces.size());
   std::iota(order.begin(), order.end(), 0);
-  auto size = [&](size_t p) { return lines[pieces[p].last - 1].end - lines[pieces[p].first].begin; };
+  auto size = [&](size_t p) { return lines.end(pieces[p].last - 1) - lines.begin(pieces[p].first); };
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return size(a) > size(b); });
   std::vector<size_t> load(count, 0);
   std::vector<std::vector<size_t>> dealt(count);
@@ -158,8 +167,8 @@ size_t splitUnitsInto(std::string_view translated, size_t maxUnits,
   size_t restEnd = 0;  // behind the last line that went to `rest`
   std::vector<std::string> jumps(pieces.size());
   for (size_t i = trailerStart; i < lines.size(); ++i) {
-    std::string_view line = lines[i].text;
-    std::string_view whole = translated.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    std::string_view line = lines.text(i);
+    std::string_view whole = translated.substr(lines.begin(i), lines.end(i) - lines.begin(i));
     size_t member = line.find(kJumpMember);
     if (startsWith(line, "int ") && member != std::string_view::npos) {
       std::string cls(line.substr(4, member + kJumpMember.size() - 4 - std::string_view("::jump_").size()));
@@ -185,8 +194,8 @@ size_t splitUnitsInto(std::string_view translated, size_t maxUnits,
     restEnd = i + 1;
   }
 
-  std::string_view head = translated.substr(0, lines[headEnd].begin);
-  size_t memoryAt = lines[memoryLine].begin;
+  std::string_view head = translated.substr(0, lines.begin(headEnd));
+  size_t memoryAt = lines.begin(memoryLine);
   std::string unit;
   for (size_t u = 0; u < count; ++u) {
     unit.clear();
@@ -207,7 +216,7 @@ size_t splitUnitsInto(std::string_view translated, size_t maxUnits,
       unit += ' ';
       unit += quotedName;
       unit += '\n';
-      unit += translated.substr(lines[pieces[p].first].begin, size(p));
+      unit += translated.substr(lines.begin(pieces[p].first), size(p));
       unit += jumps[p];
     }
     if (u == 0) unit += rest;

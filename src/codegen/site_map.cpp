@@ -1,9 +1,6 @@
 #include "codegen/site_map.h"
 
-#include <algorithm>
-#include <optional>
-#include <vector>
-
+#include "frontend/diagnostics.h"
 #include "frontend/dispatch_index.h"
 #include "platform/text.h"
 
@@ -44,23 +41,11 @@ bool mayStop(const Statement& s) {
   }
 }
 
-class Places {
- public:
-  explicit Places(std::u16string_view source) {
-    lineStarts_.push_back(0);
-    for (size_t i = 0; i < source.size(); ++i)
-      if (source[i] == u'\n') lineStarts_.push_back(static_cast<uint32_t>(i + 1));
-  }
-  // "LINE COLUMN" of a source offset.
-  std::string operator()(uint32_t offset) const {
-    auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    size_t line = static_cast<size_t>(after - lineStarts_.begin());
-    return std::to_string(line) + ' ' + std::to_string(offset - *(after - 1) + 1);
-  }
-
- private:
-  std::vector<uint32_t> lineStarts_;
-};
+// "LINE COLUMN" of a source offset.
+std::string placeOf(const frontend::SourceLines& lines, uint32_t offset) {
+  frontend::SourceLines::Place place = lines.placeOf(offset);
+  return std::to_string(place.line) + ' ' + std::to_string(place.column);
+}
 
 }  // namespace
 
@@ -73,7 +58,7 @@ std::string siteMap(const frontend::Program& program, frontend::DispatchIndexes&
     else out += c;
   }
   out += '\n';
-  Places places(source);
+  frontend::SourceLines lines(source);
   for (const frontend::FunctionDecl* f = program.functions(); f; f = f->nextFunction) {
     std::string function = platform::toUtf8(f->name.view());
     std::string slots = std::to_string(static_cast<int32_t>(static_cast<uint32_t>(f->localCount) + 1u));
@@ -83,14 +68,14 @@ std::string siteMap(const frontend::Program& program, frontend::DispatchIndexes&
         std::string entries;
         size_t count = 0;
         index.forEachMatch(*s, [&](const Statement& going) {
-          entries += "E " + places(going.sourceOffset) + ' ' + platform::toUtf8(going.label().view()) + '\n';
+          entries += "E " + placeOf(lines, going.sourceOffset) + ' ' + platform::toUtf8(going.label().view()) + '\n';
           ++count;
         });
         out += "T " + std::to_string(count) + ' ' + function + ' ' + platform::toUtf8(s->label().view()) + '\n';
         out += entries;
       } else if (mayStop(*s)) {
         char kind = s->kind() == StatementKind::Divide ? 'D' : s->kind() == StatementKind::Remainder ? 'R' : 'S';
-        out += std::string("S ") + kind + ' ' + places(s->sourceOffset) + ' ' + slots + ' ' + function + ' ' +
+        out += std::string("S ") + kind + ' ' + placeOf(lines, s->sourceOffset) + ' ' + slots + ' ' + function + ' ' +
                platform::toUtf8(s->label().view()) + '\n';
       }
     }

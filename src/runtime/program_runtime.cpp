@@ -15,6 +15,7 @@
 // checks' own library is not linked, so that these handlers are the ones.
 
 #include <errno.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -23,6 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 extern "C" {
@@ -34,6 +36,8 @@ __attribute__((weak)) extern const char quenthal_sites[];
 namespace {
 
 constexpr int kExitStatus = 1;
+// Room for the longest path the system takes and the rest of the message.
+constexpr size_t kMessageSize = PATH_MAX + 1024;
 
 // The layout the compilers give the checks' data.
 struct SourceLocation {
@@ -110,7 +114,7 @@ bool findSite(uint32_t aLine, Site& site) {
 
 // "FILE:LINE:COLUMN: runtime error: statement L of function F " or, with no
 // site, the A.CPP place.
-int placeOf(char* out, size_t size, const SourceLocation& location, Site& site, bool& found) {
+int writePlace(char* out, size_t size, const SourceLocation& location, Site& site, bool& found) {
   found = findSite(location.line, site);
   if (found && site.line > 0)
     return snprintf(out, size, "%s:%ld:%ld: runtime error: statement %s of function %s ", sourceFile(), site.line,
@@ -120,6 +124,12 @@ int placeOf(char* out, size_t size, const SourceLocation& location, Site& site, 
                     location.line, location.column, site.label, site.function);
   return snprintf(out, size, "%s:%u:%u: runtime error: a statement ", location.file, location.line,
                   location.column);
+}
+
+// Gives the length written, short of `size` even when the text was cut.
+size_t placeOf(char* out, size_t size, const SourceLocation& location, Site& site, bool& found) {
+  int used = writePlace(out, size, location, site, found);
+  return used < 0 ? 0 : std::min(static_cast<size_t>(used), size - 1);
 }
 
 // The stack overflow's handler runs on a stack of its own.
@@ -158,7 +168,7 @@ void onFault(int signal, siginfo_t* info, void*) {
 }
 
 void onNoMemory() {
-  char message[512];
+  char message[kMessageSize];
   snprintf(message, sizeof message, "%s: runtime error: out of memory for the local variables of a call\n", sourceFile());
   stop(message);
 }
@@ -168,7 +178,7 @@ void checkOutput() {
   errno = 0;
   bool flushed = fflush(stdout) == 0;
   if (flushed && !ferror(stdout)) return;
-  char message[512];
+  char message[kMessageSize];
   snprintf(message, sizeof message, "%s: runtime error: the output cannot be written%s%s\n", sourceFile(),
            !flushed && errno != 0 ? ": " : "", !flushed && errno != 0 ? strerror(errno) : "");
   writeError(message, strlen(message));
@@ -202,10 +212,10 @@ __attribute__((constructor)) void installRuntime() {
 extern "C" {
 
 [[noreturn]] void __ubsan_handle_out_of_bounds_abort(OutOfBoundsData* data, uintptr_t index) {
-  char message[1024];
+  char message[kMessageSize];
   Site site;
   bool found = false;
-  int used = placeOf(message, sizeof message, data->location, site, found);
+  size_t used = placeOf(message, sizeof message, data->location, site, found);
   long long value = integerValue(data->indexType, index);
   // The array's type is "'int [N]'": memory has 2817 cells, a call's local
   // variables as many as its function declares.
@@ -213,18 +223,18 @@ extern "C" {
   long bound = open != nullptr ? strtol(open + 1, nullptr, 10) : 0;
   const char* what = bound != 2817 ? "local variable" : found && site.slots == 2817 ? "memory cell or local variable"
                                                                                       : "memory cell";
-  snprintf(message + used, sizeof message - static_cast<size_t>(used), "uses %s %lld, outside 0 to %ld\n", what,
+  snprintf(message + used, sizeof message - used, "uses %s %lld, outside 0 to %ld\n", what,
            value, bound - 1);
   stop(message);
 }
 
 [[noreturn]] void __ubsan_handle_divrem_overflow_abort(OverflowData* data, uintptr_t left, uintptr_t right) {
-  char message[1024];
+  char message[kMessageSize];
   Site site;
   bool found = false;
-  int used = placeOf(message, sizeof message, data->location, site, found);
+  size_t used = placeOf(message, sizeof message, data->location, site, found);
   long long a = integerValue(data->type, left), b = integerValue(data->type, right);
-  size_t room = sizeof message - static_cast<size_t>(used);
+  size_t room = sizeof message - used;
   const char* verb = site.kind == 'R' ? "takes the remainder of" : "divides";
   const char* by = site.kind == 'R' ? "divided by" : "by";
   if (b == 0)
@@ -247,7 +257,7 @@ extern "C" {
     strcpy(label, "?");
     line = 0;
   }
-  char message[1024];
+  char message[kMessageSize];
   if (line > 0)
     snprintf(message, sizeof message,
              "%s:%ld:%ld: runtime error: statement %s of function %s jumps to entry %ld of table %s, "
