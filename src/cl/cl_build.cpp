@@ -284,23 +284,6 @@ bool readCount(const char* name, size_t& count) {
 
 }  // namespace
 
-std::string tempBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base && *base ? base : "/tmp";
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = tempBase() + "/quenthal-cl.XXXXXX";
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-void TempFolder::remove() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-  path_.clear();
-}
-
 std::optional<size_t> parseCount(std::string_view text) {
   if (text.empty() || text.size() > 4) return std::nullopt;
   size_t value = 0;
@@ -364,10 +347,10 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
   };
 
   SignalGuard guard;
-  TempFolder folder;
-  if (!folder.made()) {
+  TempFolder folder("quenthal-cl");
+  if (folder.path().empty()) {
     std::fprintf(stderr, "quenthal-cl: cannot create a temporary folder in %s: %s\n",
-                 tempBase().c_str(), std::strerror(errno));
+                 platform::temporaryBase().c_str(), std::strerror(errno));
     return 2;
   }
   // The compiler shows each message's source line from the file that #line

@@ -9,25 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace clstep {
 
-// $TMPDIR when set and not empty, else /tmp.
-std::string tempBase();
-
-// A private folder in tempBase(), removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder() { remove(); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  bool made() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  void remove();
-
- private:
-  std::string path_;
-};
+// A private folder in platform::temporaryBase(), removed with everything
+// in it.
+using TempFolder = platform::PrivateFolder;
 
 struct BuildSettings {
   size_t jobs = 1;   // compiles at the same time

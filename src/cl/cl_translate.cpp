@@ -749,8 +749,8 @@ constexpr string_view kSitesOption = "--sites=";
 // input, the object into a private folder, then the link makes `output`.
 int buildOneUnit(std::string_view translated, const std::string& output,
                  const std::vector<std::string>& environment) {
-  TempFolder folder;
-  if (!folder.made()) {
+  TempFolder folder("quenthal-cl");
+  if (folder.path().empty()) {
     std::perror("quenthal-cl: cannot create a temporary folder");
     return 2;
   }

@@ -342,9 +342,13 @@ void releaseBlock(void* block, size_t bytes) {
 }
 #endif
 
-PrivateFolder::PrivateFolder(std::string_view prefix) {
+std::string temporaryBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+PrivateFolder::PrivateFolder(std::string_view prefix) {
+  std::string pattern = temporaryBase();
   pattern.append("/").append(prefix).append(".XXXXXX");
   if (mkdtemp(pattern.data()) == nullptr) {
     failWith(errno);
@@ -353,9 +357,11 @@ PrivateFolder::PrivateFolder(std::string_view prefix) {
   path_ = std::move(pattern);
 }
 
-PrivateFolder::~PrivateFolder() {
+void PrivateFolder::remove() {
+  if (path_.empty()) return;
   std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+  path_.clear();
 }
 
 bool writeNewFile(const std::string& path, std::string_view text) {

@@ -129,13 +129,19 @@ void releaseBlock(void* block, size_t bytes);
 // A folder only this user may enter, made under TMPDIR (or /tmp) with a
 // name that starts with `prefix`, and removed with all it holds when this
 // goes; path() is empty when the system gives none.
+// Where temporary folders go: TMPDIR, or /tmp where it is not set.
+std::string temporaryBase();
+
 class PrivateFolder {
  public:
   explicit PrivateFolder(std::string_view prefix);
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
-  ~PrivateFolder();
+  ~PrivateFolder() { remove(); }
+  // Empty when the folder could not be made (lastError() tells why).
   const std::string& path() const { return path_; }
+  // Takes the folder and everything in it away now.
+  void remove();
 
  private:
   std::string path_;
