@@ -38,12 +38,6 @@ void report(std::string_view format, int code) {
 
 }  // namespace
 
-bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
-                  const PipelineHooks& hooks, platform::File& output) {
-  frontend::DispatchIndexes indexes;
-  return generateCode(program, indexes, cheerLinesEnabled, hooks, output);
-}
-
 bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
                   bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output) {
   // The program would replace the source: refused as A.CPP is, before
