@@ -56,16 +56,15 @@ class ChunkBufferTest : public testing::Test {
   std::unique_ptr<ChunkBuffer> out_;
 };
 
-// The end of a chunk writes nothing: chunks go out together, at a flush or
-// when the buffer is full.
+// Appending writes nothing: pieces go out together, at a flush or when the
+// buffer is full.
 TEST_F(ChunkBufferTest, PiecesStayInTheBufferUntilTheFlush) {
   out_->append("int ");
   out_->appendFormat("%ls_Function::func_%ls()", {std::u16string_view(u"MAIN"), std::u16string_view(u"L1")});
   EXPECT_EQ(written(), "");
   EXPECT_EQ(out_->contents(), "int MAIN_Function::func_L1()");
 
-  out_->flushChunk();
-  out_->writeDirect("\r\n");
+  out_->append("\r\n");
   EXPECT_EQ(written(), "");
   EXPECT_EQ(out_->contents(), "int MAIN_Function::func_L1()\r\n");
 
@@ -214,10 +213,9 @@ TEST_F(ChunkBufferTest, TheFileIsTheConcatenationOfThePieces) {
       out_->append(big);
       expected += big;
     }
-    if (round % 7 == 0) out_->flushChunk();
     if (round % 11 == 0) out_->flush();
     if (round % 90 == 0) {
-      out_->writeDirect("   };\r\n\r\n");
+      out_->append("   };\r\n\r\n");
       expected += "   };\r\n\r\n";
     }
   }
@@ -235,7 +233,7 @@ TEST_F(ChunkBufferTest, AfterAFailedWriteNothingMoreIsWritten) {
   out_->append("second");
   out_->flush();
   platform::failWritesAfter(0, 0);
-  out_->writeDirect("third");
+  out_->append("third");
   out_->flush();
   EXPECT_TRUE(out_->failed());
   EXPECT_EQ(out_->failureCode(), ENOSPC);
