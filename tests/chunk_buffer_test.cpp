@@ -182,6 +182,7 @@ TEST_F(ChunkBufferTest, APieceLargerThanTheBufferGoesThroughWhole) {
   EXPECT_EQ(written() + std::string(out_->contents()), "head " + big);
   EXPECT_TRUE(written().starts_with("head x"));
   EXPECT_LT(out_->contents().size(), ChunkBuffer::kSize);
+  EXPECT_EQ(out_->contents(), "");  // written in one go, not held in part
 
   // Likewise a long text through "%ls", with characters of several bytes.
   std::u16string text;
