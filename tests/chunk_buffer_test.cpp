@@ -44,7 +44,6 @@ class ChunkBufferTest : public testing::Test {
   }
   void TearDown() override { platform::failWritesAfter(0, 0); }
 
-  // What the file holds so far.
   // What has reached the file; the layer may hold written bytes back.
   std::string written() {
     file_.flushWrites();
