@@ -175,12 +175,12 @@ TEST_F(ChunkBufferTest, APieceThatWouldOverflowFlushesFirst) {
 }
 
 TEST_F(ChunkBufferTest, APieceLargerThanTheBufferGoesThroughWhole) {
-  const std::string big(3 * ChunkBuffer::kSize + 17, 'x');
+  const std::string big(3 * kCapacity + 17, 'x');
   out_->append("head ");
   out_->append(big);
   EXPECT_EQ(written() + std::string(out_->contents()), "head " + big);
   EXPECT_TRUE(written().starts_with("head x"));
-  EXPECT_LT(out_->contents().size(), ChunkBuffer::kSize);
+  EXPECT_LT(out_->contents().size(), kCapacity);
   EXPECT_EQ(out_->contents(), "");  // written in one go, not held in part
 
   // Likewise a long text through "%ls", with characters of several bytes.
@@ -209,7 +209,7 @@ TEST_F(ChunkBufferTest, TheFileIsTheConcatenationOfThePieces) {
     out_->appendFormat("func_%ls,%d,", {std::u16string_view(u"LABEL\u00e9"), -round});
     expected += "func_LABEL\xC3\xA9," + std::to_string(-round) + ",";
     if (round % 50 == 0) {
-      std::string big(ChunkBuffer::kSize + static_cast<size_t>(round), 'Z');
+      std::string big(kCapacity + static_cast<size_t>(round), 'Z');
       out_->append(big);
       expected += big;
     }

@@ -27,11 +27,10 @@ class ChunkBuffer {
  public:
   // Large enough that the writes cost little, small enough to stay in the
   // cache while it fills.
-  static constexpr size_t kSize = 1024 * 1024;
-  static constexpr size_t kCapacity = kSize;
+  static constexpr size_t kCapacity = 1024 * 1024;
 
   explicit ChunkBuffer(platform::File& file)
-      : file_(file), data_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+      : file_(file), data_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
   ChunkBuffer(const ChunkBuffer&) = delete;
   ChunkBuffer& operator=(const ChunkBuffer&) = delete;
 
