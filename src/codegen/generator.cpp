@@ -85,7 +85,7 @@ void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   appendList<t::kParameter>(out, function);
   out.append(t::kClassHeadEnd);
 
-  for (const Statement* s = function.statements(); s; s = s->nextStatement()) {
+  for (const Statement* s = function.statements(); s && !out.failed(); s = s->nextStatement()) {
     if (s->kind() == StatementKind::ComingFrom)
       out.fill<t::kTableMembers>(s->label().view(), s->label().view());
     else
