@@ -44,7 +44,6 @@ class ChunkBufferTest : public testing::Test {
   }
   void TearDown() override { platform::failWritesAfter(0, 0); }
 
-  // What the file holds so far.
   // What has reached the file; the layer may hold written bytes back.
   std::string written() {
     file_.flushWrites();
@@ -56,16 +55,15 @@ class ChunkBufferTest : public testing::Test {
   std::unique_ptr<ChunkBuffer> out_;
 };
 
-// The end of a chunk writes nothing: chunks go out together, at a flush or
-// when the buffer is full.
+// Appending writes nothing: pieces go out together, at a flush or when the
+// buffer is full.
 TEST_F(ChunkBufferTest, PiecesStayInTheBufferUntilTheFlush) {
   out_->append("int ");
   out_->appendFormat("%ls_Function::func_%ls()", {std::u16string_view(u"MAIN"), std::u16string_view(u"L1")});
   EXPECT_EQ(written(), "");
   EXPECT_EQ(out_->contents(), "int MAIN_Function::func_L1()");
 
-  out_->flushChunk();
-  out_->writeDirect("\r\n");
+  out_->append("\r\n");
   EXPECT_EQ(written(), "");
   EXPECT_EQ(out_->contents(), "int MAIN_Function::func_L1()\r\n");
 
@@ -177,12 +175,13 @@ TEST_F(ChunkBufferTest, APieceThatWouldOverflowFlushesFirst) {
 }
 
 TEST_F(ChunkBufferTest, APieceLargerThanTheBufferGoesThroughWhole) {
-  const std::string big(3 * ChunkBuffer::kSize + 17, 'x');
+  const std::string big(3 * kCapacity + 17, 'x');
   out_->append("head ");
   out_->append(big);
   EXPECT_EQ(written() + std::string(out_->contents()), "head " + big);
   EXPECT_TRUE(written().starts_with("head x"));
-  EXPECT_LT(out_->contents().size(), ChunkBuffer::kSize);
+  EXPECT_LT(out_->contents().size(), kCapacity);
+  EXPECT_EQ(out_->contents(), "");  // written in one go, not held in part
 
   // Likewise a long text through "%ls", with characters of several bytes.
   std::u16string text;
@@ -210,14 +209,13 @@ TEST_F(ChunkBufferTest, TheFileIsTheConcatenationOfThePieces) {
     out_->appendFormat("func_%ls,%d,", {std::u16string_view(u"LABEL\u00e9"), -round});
     expected += "func_LABEL\xC3\xA9," + std::to_string(-round) + ",";
     if (round % 50 == 0) {
-      std::string big(ChunkBuffer::kSize + static_cast<size_t>(round), 'Z');
+      std::string big(kCapacity + static_cast<size_t>(round), 'Z');
       out_->append(big);
       expected += big;
     }
-    if (round % 7 == 0) out_->flushChunk();
     if (round % 11 == 0) out_->flush();
     if (round % 90 == 0) {
-      out_->writeDirect("   };\r\n\r\n");
+      out_->append("   };\r\n\r\n");
       expected += "   };\r\n\r\n";
     }
   }
@@ -235,7 +233,7 @@ TEST_F(ChunkBufferTest, AfterAFailedWriteNothingMoreIsWritten) {
   out_->append("second");
   out_->flush();
   platform::failWritesAfter(0, 0);
-  out_->writeDirect("third");
+  out_->append("third");
   out_->flush();
   EXPECT_TRUE(out_->failed());
   EXPECT_EQ(out_->failureCode(), ENOSPC);

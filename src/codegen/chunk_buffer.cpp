@@ -12,7 +12,7 @@ void ChunkBuffer::appendLong(std::string_view text) {
     length_ = text.size();
     return;
   }
-  for (char c : text) put(c);
+  write(text);
 }
 
 void ChunkBuffer::appendFormat(std::string_view format, std::initializer_list<FormatArg> args) {

@@ -1,13 +1,10 @@
 #pragma once
 // The ChunkBuffer: the one buffer through which all generated text goes on
 // its way into A.CPP. Pieces are appended at its end; the buffer goes to the
-// file in one write when the next piece would not fit, and at flush().
-//
-// The generator still marks where each chunk of A.CPP ends (flushChunk), but
-// the bytes of many chunks go out together, in writes of the whole buffer:
-// what the file holds is the same concatenation of the pieces, in far fewer
-// system calls. A piece larger than the whole buffer streams straight
-// through it. Nothing here allocates after the buffer itself.
+// file in one write when the next piece would not fit, and at flush(), so
+// the file is the concatenation of the pieces in few system calls. A piece
+// larger than the whole buffer streams straight through it. Nothing here
+// allocates after the buffer itself.
 
 #include <charconv>
 #include <cstdint>
@@ -30,11 +27,10 @@ class ChunkBuffer {
  public:
   // Large enough that the writes cost little, small enough to stay in the
   // cache while it fills.
-  static constexpr size_t kSize = 1024 * 1024;
-  static constexpr size_t kCapacity = kSize;
+  static constexpr size_t kCapacity = 1024 * 1024;
 
   explicit ChunkBuffer(platform::File& file)
-      : file_(file), data_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+      : file_(file), data_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
   ChunkBuffer(const ChunkBuffer&) = delete;
   ChunkBuffer& operator=(const ChunkBuffer&) = delete;
 
@@ -69,11 +65,6 @@ class ChunkBuffer {
   // its first U+0000), "%d" a signed decimal number, "%s" bytes; arguments
   // in order.
   void appendFormat(std::string_view format, std::initializer_list<FormatArg> args);
-  // The end of a chunk of A.CPP. Its bytes stay in the buffer and go out
-  // with those around them, so the file is the same either way.
-  void flushChunk() {}
-  // A fixed text that stands between chunks, appended unchanged.
-  void writeDirect(std::string_view text) { append(text); }
   // Writes what the buffer holds and empties it.
   void flush();
 

@@ -17,14 +17,12 @@ void writeDispatchTable(Generator& gen, const FunctionDecl& function, const Stat
     out.fill<t::kFuncTableEntry>(going.operandA().payload.text.view());
   });
   out.append(t::kTableEnd);
-  out.flushChunk();
 
   out.fill<t::kPunkTableHead>(function.name.view(), comingFrom.label().view());
   index.forEachMatch(comingFrom, [&](const Statement& going) {
     out.fill<t::kPunkTableEntry>(going.operandB().payload.number);
   });
   out.append(t::kTableEnd);
-  out.flushChunk();
 }
 
 }  // namespace codegen

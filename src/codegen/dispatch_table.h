@@ -8,7 +8,7 @@ namespace codegen {
 
 struct Generator;
 
-// Writes the func_ and punk_ table methods of `comingFrom`, as two chunks.
+// Writes the func_ and punk_ table methods of `comingFrom`.
 void writeDispatchTable(Generator& gen, const frontend::FunctionDecl& function,
                         const frontend::Statement& comingFrom, const frontend::GoingFromIndex& index);
 

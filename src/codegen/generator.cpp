@@ -38,12 +38,6 @@ void report(std::string_view format, int code) {
 
 }  // namespace
 
-bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
-                  const PipelineHooks& hooks, platform::File& output) {
-  frontend::DispatchIndexes indexes;
-  return generateCode(program, indexes, cheerLinesEnabled, hooks, output);
-}
-
 bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
                   bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output) {
   // The program would replace the source: refused as A.CPP is, before
@@ -64,12 +58,12 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
   std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
   Generator gen{out, cheerLinesEnabled, drawRandom, indexes};
 
-  out.writeDirect(t::kHeader);
+  out.append(t::kHeader);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
     writeDeclarations(gen, *f);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
     writeDefinitions(gen, *f);
-  out.writeDirect(t::kMain);
+  out.append(t::kMain);
   out.flush();
 
   int code = out.failureCode();
@@ -90,22 +84,19 @@ void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   out.fill<t::kClassHead>(function.name.view(), function.name.view(), slots);
   appendList<t::kParameter>(out, function);
   out.append(t::kClassHeadEnd);
-  out.flushChunk();
 
-  for (const Statement* s = function.statements(); s; s = s->nextStatement()) {
+  for (const Statement* s = function.statements(); s && !out.failed(); s = s->nextStatement()) {
     if (s->kind() == StatementKind::ComingFrom)
       out.fill<t::kTableMembers>(s->label().view(), s->label().view());
     else
       out.fill<t::kMethodMember>(s->label().view());
-    out.flushChunk();
   }
 
-  out.writeDirect(t::kClassEnd);
+  out.append(t::kClassEnd);
 
   out.fill<t::kPrototype>(function.name.view());
   appendList<t::kParameter>(out, function);
   out.append(t::kPrototypeEnd);
-  out.flushChunk();
 }
 
 void writeDefinitions(Generator& gen, const FunctionDecl& function) {
@@ -115,18 +106,15 @@ void writeDefinitions(Generator& gen, const FunctionDecl& function) {
   out.fill<t::kWrapperBody>(function.name.view(), function.name.view());
   appendList<t::kArgument>(out, function);
   out.append(t::kWrapperEnd);
-  out.flushChunk();
 
   out.fill<t::kExecuteHead>(function.name.view());
   appendList<t::kParameter>(out, function);
   out.append(t::kExecuteHeadEnd);
-  out.flushChunk();
 
   for (int32_t i = 0; i < function.parameterCount && !out.failed(); ++i)
     out.fill<t::kParameterCopy>(i, i);
   std::u16string_view label = function.implementingLabel.view();
   out.fill<t::kDispatchLoop>(label, label, label);
-  out.flushChunk();
 
   // The index is built only for a function that has a dispatch table.
   const frontend::GoingFromIndex* index = nullptr;

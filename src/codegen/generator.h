@@ -18,11 +18,9 @@ namespace codegen {
 // would take the place of a file kept unwritten (the source); the failure
 // has been reported on the console.
 // The dispatch tables' entries come from `indexes`, shared with the
-// analysis; without them the generator builds its own.
+// analysis.
 bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
                   bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output);
-bool generateCode(const frontend::Program& program, bool cheerLinesEnabled,
-                  const PipelineHooks& hooks, platform::File& output);
 
 // What the per-function writers share.
 struct Generator {

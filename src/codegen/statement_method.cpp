@@ -114,7 +114,6 @@ void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function
   }
 
   out.append(t::kMethodEnd);
-  out.flushChunk();
 }
 
 }  // namespace codegen

@@ -20,7 +20,7 @@ inline constexpr T kProgramName = "a";
 inline constexpr T kOpenError = "ERROR %d, unable to open output file for writing\n";
 inline constexpr T kWriteError = "ERROR %d, unable to write output file\n";
 
-// The file's frame, which stands between the chunks.
+// The frame of the file, around the functions.
 inline constexpr T kHeader =
     "#include <windows.h>\r\n#include <stdio.h>\r\n#include <stdlib.h>\r\n\r\nint m[2817];\r\n\r\n";
 inline constexpr T kMain = "\r\nint main(int argc,char*argv[])\r\n{\r\n   return MAIN();\r\n}\r\n";
