@@ -72,7 +72,7 @@ inline constexpr T kCheerLines[] = {
     "Happy Happy Joy Joy", "Think Positive", "This is the best of all possible worlds",
 };
 
-// Operand texts, by OperandKind code.
+// Operand texts, one for each OperandKind.
 inline constexpr F kLocalVariable = "lv[%d]";
 inline constexpr T kAccumulator = "_";
 inline constexpr F kLiteral = "%d";
