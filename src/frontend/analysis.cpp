@@ -32,7 +32,8 @@ constexpr std::string_view kListsOtherStatement =
     "in function %ls, table %ls lists %ls, which is no GOING FROM statement; the table has no entry for it";
 constexpr std::string_view kDividesByZero =
     "in function %ls, statement %ls %s zero; the program stops there when it runs";
-constexpr std::string_view kTextWarning = "in function %ls, statement %ls says a text where %s";
+// Both an error and a warning about a text.
+constexpr std::string_view kSaysText = "in function %ls, statement %ls says a text where %s";
 
 constexpr std::string_view kFunctionTwice = "function %ls is declared twice";
 constexpr std::string_view kFunctionFirst = "the first declaration of %ls is here";
@@ -65,7 +66,6 @@ constexpr std::string_view kCallsWrongCount =
 constexpr std::string_view kCalledDeclared = "%ls is declared here";
 constexpr std::string_view kAssignsRandom =
     "in function %ls, statement %ls %s ANYTHING, the random number, which cannot be assigned";
-constexpr std::string_view kTextError = "in function %ls, statement %ls says a text where %s";
 constexpr std::string_view kListPastLimit =
     "in function %ls, statement %ls %s %s, past the limit of %s";
 constexpr std::string_view kTablePastLimit =
@@ -481,10 +481,10 @@ class Checker {
     std::u16string_view full = s.operandA().payload.text.view();
     std::u16string_view text = platform::untilNul(full);
     auto error = [&](size_t i, const std::string& what) {
-      add(Severity::Error, locate_.textUnit(s, i), kTextError, {function_->name.view(), s.label().view(), what});
+      add(Severity::Error, locate_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto warning = [&](size_t i, const std::string& what) {
-      add(Severity::Warning, locate_.textUnit(s, i), kTextWarning, {function_->name.view(), s.label().view(), what});
+      add(Severity::Warning, locate_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto piece = [&](size_t from, size_t to) { return platform::toUtf8(text.substr(from, to - from)); };
 
