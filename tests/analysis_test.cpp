@@ -342,6 +342,29 @@ TEST(Analysis, TellsThePlaceOfTheWord) {
   EXPECT_FALSE(analysis.beyondLimits());
 }
 
+// A label borne again and again: each statement points at its own label,
+// each note at the first one, after a list that the label follows.
+TEST(Analysis, TellsEveryPlaceOfALabelBorneAgain) {
+  std::string source = kSound + "THE STATEMENT STATING R, E, R IS LABELED X.\n";
+  for (int i = 0; i < 3; ++i) source += "THE STATEMENT CALLING MAIN IS LABELED X.\n";
+  std::u16string text = utf16(source);
+  frontend::Program program;
+  frontend::parseProgram(program, text.data(), text.size());
+  frontend::Analysis analysis = frontend::analyze(program, text);
+  frontend::SourceLines lines(text);
+  std::string told;
+  for (const frontend::Finding& finding : analysis.findings) told += frontend::findingText("f.qnt", lines, finding);
+  std::string expected;
+  for (int line = 6; line <= 8; ++line)
+    expected += "f.qnt:" + std::to_string(line) + ":39: error: function MAIN has two statements labeled X\n"
+                "THE STATEMENT CALLING MAIN IS LABELED X.\n"
+                "                                      ^\n"
+                "f.qnt:5:42: note: the first statement labeled X is here\n"
+                "THE STATEMENT STATING R, E, R IS LABELED X.\n"
+                "                                         ^\n";
+  EXPECT_EQ(told, expected);
+}
+
 }  // namespace
 
 namespace {

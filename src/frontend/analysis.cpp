@@ -125,15 +125,22 @@ class Locator {
   uint32_t localCount(const FunctionDecl& f) const { return f.localCountOffset; }
 
 
-  // The label after "IS LABELED".
-  uint32_t label(const Statement& s) const {
+  // The label after "IS LABELED". A place is found once per statement: the
+  // first of a label stands in the note of every statement that bears it
+  // again, and its item may be long.
+  uint32_t label(const Statement& s) {
     if (!available()) return s.sourceOffset;
+    auto [place, fresh] = labelPlaces_.try_emplace(&s, s.sourceOffset);
+    if (!fresh) return place->second;
     SourceCursor c = at(s.sourceOffset);
-    Program scratch;
-    scratch.declareFunction(u"F", 0, u"T");
-    Parser parser(c, scratch);
-    if (!parser.parseLabeledStatement()) return s.sourceOffset;
-    return offsetOf(c.position) - static_cast<uint32_t>(s.label().length);
+    Arena::Mark mark = scratch_.arena().mark();
+    Parser parser(c, scratch_);
+    ParsedStatement parsed;
+    if (c.matchKeywords({k::THE, k::STATEMENT}) && parser.parseStatement(parsed) &&
+        c.matchKeywords({k::IS, k::LABELED}))
+      place->second = offsetOf(c.afterBlanks());
+    scratch_.arena().release(mark);  // the labels and arguments it read
+    return place->second;
   }
 
   // Label `n` (from 0, in source order) of a STATING or COMING FROM list.
@@ -228,6 +235,8 @@ class Locator {
   std::u16string_view source_;
   const Statement* listOf_ = nullptr;
   std::vector<uint32_t> listItems_;
+  std::unordered_map<const Statement*, uint32_t> labelPlaces_;
+  Program scratch_;  // for the parser's rules; holds nothing between calls
 };
 
 // The statements of a function in source order.
