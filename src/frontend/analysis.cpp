@@ -284,7 +284,6 @@ class Checker {
   void checkFunction(const FunctionFacts& facts) {
     const FunctionDecl& function = *facts.function;
     function_ = &function;
-    facts_of_ = &facts;
     // Who bears each label, for this function only: the map of one function
     // at a time, its room kept for the next.
     byLabel_.clear();
@@ -690,7 +689,6 @@ class Checker {
   std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwners_;
   std::unordered_map<std::u16string_view, const FunctionDecl*> byName_;  // the first declared
   const FunctionDecl* function_ = nullptr;
-  const FunctionFacts* facts_of_ = nullptr;
   int64_t programEntries_ = 0;
   bool toldProgramEntries_ = false;
   // The table last warned about, by GoingFrom statement; never cleared, so
