@@ -294,10 +294,15 @@ class Checker {
     checkDeclaration(function);
 
     bool hasTable = false;
-    for (const Statement* s : relabeled_)
+    for (const Statement* s : relabeled_) {
+      if (onlyCounted()) {
+        add(Severity::Error, 0, {}, {});
+        continue;
+      }
       add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
           Finding::Note{locate_.label(*byLabel_.at(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
+    }
     for (const Statement* s : facts.statements) hasTable = hasTable || s->kind() == StatementKind::ComingFrom;
 
     const GoingFromIndex* index = nullptr;
@@ -363,7 +368,10 @@ class Checker {
     // loop reads.
     std::u16string_view implemented = function.implementingLabel.view();
     auto bearer = byLabel_.find(implemented);
-    if (bearer == byLabel_.end())
+    bool tableFound = bearer != byLabel_.end() && bearer->second->kind() == StatementKind::ComingFrom;
+    if (!tableFound && onlyCounted())
+      add(Severity::Error, 0, {}, {});
+    else if (bearer == byLabel_.end())
       add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
           {name, implemented, name, implemented});
     else if (bearer->second->kind() != StatementKind::ComingFrom)
@@ -437,7 +445,7 @@ class Checker {
     std::u16string_view fn = function_->name.view();
     auto bearer = byLabel_.find(label);
     if (bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
-    if (result_.findings.size() >= kMaxFindingsTold) {  // only counted: no place needed
+    if (onlyCounted()) {
       add(Severity::Error, 0, {}, {});
       return;
     }
@@ -447,13 +455,11 @@ class Checker {
     }
     // Which function bears it is looked up only for a message that is told.
     const FunctionDecl* owner = nullptr;
-    if (result_.findings.size() < kMaxFindingsTold) {
-      if (labelOwners_.empty())
-        for (const FunctionFacts& other : facts_)
-          for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
-      auto found = labelOwners_.find(label);
-      if (found != labelOwners_.end()) owner = found->second;
-    }
+    if (labelOwners_.empty())
+      for (const FunctionFacts& other : facts_)
+        for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
+    auto found = labelOwners_.find(label);
+    if (found != labelOwners_.end()) owner = found->second;
     if (owner)
       add(Severity::Error, where(), kTargetElsewhere, {fn, s.label().view(), verb, label, label, owner->name.view()});
     else
@@ -654,6 +660,10 @@ class Checker {
           {fn, going.label().view(), target, comingFrom.label().view(), counted(entries, "entry", "entries")});
     });
   }
+
+  // Past kMaxFindingsTold a finding is only counted, so no place need be
+  // found for it: where that costs a parse, the caller asks first.
+  bool onlyCounted() const { return result_.findings.size() >= kMaxFindingsTold; }
 
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
            std::initializer_list<platform::FormatArg> args, std::optional<Finding::Note> note = {},
