@@ -316,6 +316,19 @@ TEST(Analysis, WarnsAboutTextsTablesAndDivisions) {
             "warning: in function MAIN, statement D divides by zero; the program stops there when it runs\n");
 }
 
+// The generated program prints a text up to its first U+0000, and a
+// backslash before it escapes nothing that follows.
+TEST(Analysis, WarnsAboutATextCutShort) {
+  const std::string kCut =
+      "warning: in function MAIN, statement T says a text where U+0000 cuts it short: nothing from there on is "
+      "printed\n";
+  EXPECT_EQ(warningsFor(said(std::string("a\0b", 3))), kCut);
+  EXPECT_EQ(warningsFor(said(std::string("\0", 1))), kCut);
+  EXPECT_EQ(warningsFor(said(std::string("a\\\0b", 4))), kCut);
+  EXPECT_EQ(findingsFor(said(std::string("a\\\0b", 4)), frontend::Finding::Severity::Error),
+            textError("the last backslash escapes the closing quote; write \\\\ for a backslash"));
+}
+
 // Each message as told: the place of its very word, the line, the caret,
 // and a note where a second place belongs to it.
 TEST(Analysis, TellsThePlaceOfTheWord) {
@@ -413,8 +426,17 @@ TEST(Analysis, SizeLimitsStopTheWriting) {
   for (int i = 0; i < 101; ++i) going += "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n";
   std::string list = "E";
   for (int i = 1; i < 9901; ++i) list += ", E";
+  std::string list1m = "E";
+  for (int i = 1; i < 1'000'000; ++i) list1m += ", E";
   std::string labels = "R";
   for (int i = 1; i <= 1'000'000; ++i) labels += ", R";
+  std::string numbers = "1";
+  for (int i = 1; i <= 1'000'000; ++i) numbers += " 1";
+  // Three tables of 1,000,000 entries each: the third passes the limit of all.
+  std::string tables;
+  for (int t = 0; t < 3; ++t)
+    tables += "THE STATEMENT COMING FROM " + list1m + " IS LABELED " + (t == 0 ? "BODY" : "T" + std::to_string(t)) +
+              ".\n";
   const std::string kHead =
       "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
   struct {
@@ -425,6 +447,14 @@ TEST(Analysis, SizeLimitsStopTheWriting) {
        "error: in function MAIN, table BODY has 1,000,001 entries, past the limit of 1,000,000\n"},
       {kHead + "THE STATEMENT STATING " + labels + " IS LABELED S.\nTHE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
        "error: in function MAIN, statement S states 1,000,001 labels, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT CALLING MAIN " + numbers + " IS LABELED S.\n"
+               "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+       "error: in function MAIN, statement S passes 1,000,001 arguments, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT COMING FROM " + labels + " IS LABELED BODY.\n",
+       "error: in function MAIN, statement BODY lists 1,000,001 labels, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n" + tables,
+       "error: in function MAIN, table T2 brings the entries of all tables to 3,000,000, past the limit of "
+       "2,000,000\n"},
       {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 16777216 LOCAL VARIABLES.\n",
        "error: function MAIN declares 16777216 local variables, past the limit of 16,777,215\n"},
   };
