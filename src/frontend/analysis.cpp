@@ -379,11 +379,13 @@ class Checker {
           {name, implemented, implemented});
   }
 
-  std::vector<const Item*> sourceOrder(const Item* list) {
-    std::vector<const Item*> items;
-    for (const Item* item = list; item; item = item->nextItem()) items.push_back(item);
-    std::reverse(items.begin(), items.end());
-    return items;
+  // The items of a list in source order, in room kept for the next list:
+  // every CALLING statement asks, findings or not.
+  const std::vector<const Item*>& sourceOrder(const Item* list) {
+    ordered_.clear();
+    for (const Item* item = list; item; item = item->nextItem()) ordered_.push_back(item);
+    std::reverse(ordered_.begin(), ordered_.end());
+    return ordered_;
   }
 
   bool listWithinLimit(const Statement& s, size_t length, std::string_view verb, std::string_view what) {
@@ -400,7 +402,7 @@ class Checker {
     std::u16string_view fn = function_->name.view();
     switch (s.kind()) {
       case StatementKind::Stating: {
-        std::vector<const Item*> items = sourceOrder(s.itemList());
+        const std::vector<const Item*>& items = sourceOrder(s.itemList());
         if (!listWithinLimit(s, items.size(), "states", "labels")) break;
         for (size_t i = 0; i < items.size(); ++i)
           checkTarget(s, items[i]->payload().text.view(), "states", [&] { return locate_.listItem(s, i); });
@@ -622,7 +624,7 @@ class Checker {
   // targets of its entries: valid are 0 to N, N itself ends the function.
   void checkTable(const Statement& comingFrom, const GoingFromIndex& index) {
     std::u16string_view fn = function_->name.view();
-    std::vector<const Item*> items = sourceOrder(comingFrom.itemList());
+    const std::vector<const Item*>& items = sourceOrder(comingFrom.itemList());
     if (!listWithinLimit(comingFrom, items.size(), "lists", "labels")) return;
     for (size_t i = 0; i < items.size(); ++i) {
       std::u16string_view label = items[i]->payload().text.view();
@@ -705,6 +707,7 @@ class Checker {
   // that no function pays for the size of an earlier one.
   std::unordered_map<const Statement*, const Statement*> warnedIn_;
   std::vector<int32_t> outside_;  // the local-variable indexes of one statement
+  std::vector<const Item*> ordered_;  // see sourceOrder
 };
 
 }  // namespace
