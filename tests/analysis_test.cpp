@@ -316,6 +316,19 @@ TEST(Analysis, WarnsAboutTextsTablesAndDivisions) {
             "warning: in function MAIN, statement D divides by zero; the program stops there when it runs\n");
 }
 
+// The generated program prints a text up to its first U+0000, and a
+// backslash before it escapes nothing that follows.
+TEST(Analysis, WarnsAboutATextCutShort) {
+  const std::string kCut =
+      "warning: in function MAIN, statement T says a text where U+0000 cuts it short: nothing from there on is "
+      "printed\n";
+  EXPECT_EQ(warningsFor(said(std::string("a\0b", 3))), kCut);
+  EXPECT_EQ(warningsFor(said(std::string("\0", 1))), kCut);
+  EXPECT_EQ(warningsFor(said(std::string("a\\\0b", 4))), kCut);
+  EXPECT_EQ(findingsFor(said(std::string("a\\\0b", 4)), frontend::Finding::Severity::Error),
+            textError("the last backslash escapes the closing quote; write \\\\ for a backslash"));
+}
+
 // Each message as told: the place of its very word, the line, the caret,
 // and a note where a second place belongs to it.
 TEST(Analysis, TellsThePlaceOfTheWord) {
@@ -342,6 +355,65 @@ TEST(Analysis, TellsThePlaceOfTheWord) {
   EXPECT_FALSE(analysis.beyondLimits());
 }
 
+// A label borne again and again: each statement points at its own label,
+// each note at the first one, after a list that the label follows.
+TEST(Analysis, TellsEveryPlaceOfALabelBorneAgain) {
+  std::string source = kSound + "THE STATEMENT STATING R, E, R IS LABELED X.\n";
+  for (int i = 0; i < 3; ++i) source += "THE STATEMENT CALLING MAIN IS LABELED X.\n";
+  std::u16string text = utf16(source);
+  frontend::Program program;
+  frontend::parseProgram(program, text.data(), text.size());
+  frontend::Analysis analysis = frontend::analyze(program, text);
+  frontend::SourceLines lines(text);
+  std::string told;
+  for (const frontend::Finding& finding : analysis.findings) told += frontend::findingText("f.qnt", lines, finding);
+  std::string expected;
+  for (int line = 6; line <= 8; ++line)
+    expected += "f.qnt:" + std::to_string(line) + ":39: error: function MAIN has two statements labeled X\n"
+                "THE STATEMENT CALLING MAIN IS LABELED X.\n"
+                "                                      ^\n"
+                "f.qnt:5:42: note: the first statement labeled X is here\n"
+                "THE STATEMENT STATING R, E, R IS LABELED X.\n"
+                "                                         ^\n";
+  EXPECT_EQ(told, expected);
+}
+
+// Past the first 10,000 findings only their number is kept, whatever
+// their kind, and an error among them still stops the writing.
+TEST(Analysis, CountsTheFindingsPastTheFirstOnes) {
+  auto repeated = [](int times, const std::string& head, const std::string& tail) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += head + std::to_string(i) + tail;
+    return out;
+  };
+  struct {
+    std::string source;
+    size_t untoldErrors, untoldWarnings;
+    std::string line;
+  } kCases[] = {
+      {kSound + repeated(10'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 2, 0,
+       "f.qnt: note: 2 errors more not shown, after the first 10,000\n"},
+      {kSound + repeated(10'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 1, 0,
+       "f.qnt: note: 1 error more not shown, after the first 10,000\n"},
+      {kSound + repeated(10'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 3, 0,
+       "f.qnt: note: 3 errors more not shown, after the first 10,000\n"},
+      {kSound + repeated(10'001, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n") +
+           "THE STATEMENT STATING NONE IS LABELED S.\n",
+       1, 1, "f.qnt: note: 1 error and 1 warning more not shown, after the first 10,000\n"},
+  };
+  for (const auto& c : kCases) {
+    std::u16string text = utf16(c.source);
+    frontend::Program program;
+    frontend::parseProgram(program, text.data(), text.size());
+    frontend::Analysis analysis = frontend::analyze(program, text);
+    EXPECT_EQ(analysis.findings.size(), frontend::kMaxFindingsTold) << c.line;
+    EXPECT_EQ(analysis.untoldErrors, c.untoldErrors) << c.line;
+    EXPECT_EQ(analysis.untoldWarnings, c.untoldWarnings) << c.line;
+    EXPECT_EQ(analysis.untoldLine("f.qnt"), c.line);
+    EXPECT_TRUE(analysis.hasErrors()) << c.line;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -354,8 +426,17 @@ TEST(Analysis, SizeLimitsStopTheWriting) {
   for (int i = 0; i < 101; ++i) going += "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n";
   std::string list = "E";
   for (int i = 1; i < 9901; ++i) list += ", E";
+  std::string list1m = "E";
+  for (int i = 1; i < 1'000'000; ++i) list1m += ", E";
   std::string labels = "R";
   for (int i = 1; i <= 1'000'000; ++i) labels += ", R";
+  std::string numbers = "1";
+  for (int i = 1; i <= 1'000'000; ++i) numbers += " 1";
+  // Three tables of 1,000,000 entries each: the third passes the limit of all.
+  std::string tables;
+  for (int t = 0; t < 3; ++t)
+    tables += "THE STATEMENT COMING FROM " + list1m + " IS LABELED " + (t == 0 ? "BODY" : "T" + std::to_string(t)) +
+              ".\n";
   const std::string kHead =
       "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
   struct {
@@ -366,6 +447,14 @@ TEST(Analysis, SizeLimitsStopTheWriting) {
        "error: in function MAIN, table BODY has 1,000,001 entries, past the limit of 1,000,000\n"},
       {kHead + "THE STATEMENT STATING " + labels + " IS LABELED S.\nTHE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
        "error: in function MAIN, statement S states 1,000,001 labels, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT CALLING MAIN " + numbers + " IS LABELED S.\n"
+               "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+       "error: in function MAIN, statement S passes 1,000,001 arguments, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT COMING FROM " + labels + " IS LABELED BODY.\n",
+       "error: in function MAIN, statement BODY lists 1,000,001 labels, past the limit of 1,000,000\n"},
+      {kHead + "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n" + tables,
+       "error: in function MAIN, table T2 brings the entries of all tables to 3,000,000, past the limit of "
+       "2,000,000\n"},
       {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 16777216 LOCAL VARIABLES.\n",
        "error: function MAIN declares 16777216 local variables, past the limit of 16,777,215\n"},
   };

@@ -32,7 +32,8 @@ constexpr std::string_view kListsOtherStatement =
     "in function %ls, table %ls lists %ls, which is no GOING FROM statement; the table has no entry for it";
 constexpr std::string_view kDividesByZero =
     "in function %ls, statement %ls %s zero; the program stops there when it runs";
-constexpr std::string_view kTextWarning = "in function %ls, statement %ls says a text where %s";
+// Both an error and a warning about a text.
+constexpr std::string_view kSaysText = "in function %ls, statement %ls says a text where %s";
 
 constexpr std::string_view kFunctionTwice = "function %ls is declared twice";
 constexpr std::string_view kFunctionFirst = "the first declaration of %ls is here";
@@ -65,7 +66,6 @@ constexpr std::string_view kCallsWrongCount =
 constexpr std::string_view kCalledDeclared = "%ls is declared here";
 constexpr std::string_view kAssignsRandom =
     "in function %ls, statement %ls %s ANYTHING, the random number, which cannot be assigned";
-constexpr std::string_view kTextError = "in function %ls, statement %ls says a text where %s";
 constexpr std::string_view kListPastLimit =
     "in function %ls, statement %ls %s %s, past the limit of %s";
 constexpr std::string_view kTablePastLimit =
@@ -125,15 +125,22 @@ class Locator {
   uint32_t localCount(const FunctionDecl& f) const { return f.localCountOffset; }
 
 
-  // The label after "IS LABELED".
-  uint32_t label(const Statement& s) const {
+  // The label after "IS LABELED". A place is found once per statement: the
+  // first of a label stands in the note of every statement that bears it
+  // again, and its item may be long.
+  uint32_t label(const Statement& s) {
     if (!available()) return s.sourceOffset;
+    auto [place, fresh] = labelPlaces_.try_emplace(&s, s.sourceOffset);
+    if (!fresh) return place->second;
     SourceCursor c = at(s.sourceOffset);
-    Program scratch;
-    scratch.declareFunction(u"F", 0, u"T");
-    Parser parser(c, scratch);
-    if (!parser.parseLabeledStatement()) return s.sourceOffset;
-    return offsetOf(c.position) - static_cast<uint32_t>(s.label().length);
+    Arena::Mark mark = scratch_.arena().mark();
+    Parser parser(c, scratch_);
+    ParsedStatement parsed;
+    if (c.matchKeywords({k::THE, k::STATEMENT}) && parser.parseStatement(parsed) &&
+        c.matchKeywords({k::IS, k::LABELED}))
+      place->second = offsetOf(c.afterBlanks());
+    scratch_.arena().release(mark);  // the labels and arguments it read
+    return place->second;
   }
 
   // Label `n` (from 0, in source order) of a STATING or COMING FROM list.
@@ -228,6 +235,8 @@ class Locator {
   std::u16string_view source_;
   const Statement* listOf_ = nullptr;
   std::vector<uint32_t> listItems_;
+  std::unordered_map<const Statement*, uint32_t> labelPlaces_;
+  Program scratch_;  // for the parser's rules; holds nothing between calls
 };
 
 // The statements of a function in source order.
@@ -275,7 +284,6 @@ class Checker {
   void checkFunction(const FunctionFacts& facts) {
     const FunctionDecl& function = *facts.function;
     function_ = &function;
-    facts_of_ = &facts;
     // Who bears each label, for this function only: the map of one function
     // at a time, its room kept for the next.
     byLabel_.clear();
@@ -286,10 +294,15 @@ class Checker {
     checkDeclaration(function);
 
     bool hasTable = false;
-    for (const Statement* s : relabeled_)
+    for (const Statement* s : relabeled_) {
+      if (onlyCounted()) {
+        add(Severity::Error, 0, {}, {});
+        continue;
+      }
       add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
           Finding::Note{locate_.label(*byLabel_.at(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
+    }
     for (const Statement* s : facts.statements) hasTable = hasTable || s->kind() == StatementKind::ComingFrom;
 
     const GoingFromIndex* index = nullptr;
@@ -355,7 +368,10 @@ class Checker {
     // loop reads.
     std::u16string_view implemented = function.implementingLabel.view();
     auto bearer = byLabel_.find(implemented);
-    if (bearer == byLabel_.end())
+    bool tableFound = bearer != byLabel_.end() && bearer->second->kind() == StatementKind::ComingFrom;
+    if (!tableFound && onlyCounted())
+      add(Severity::Error, 0, {}, {});
+    else if (bearer == byLabel_.end())
       add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
           {name, implemented, name, implemented});
     else if (bearer->second->kind() != StatementKind::ComingFrom)
@@ -363,11 +379,13 @@ class Checker {
           {name, implemented, implemented});
   }
 
-  std::vector<const Item*> sourceOrder(const Item* list) {
-    std::vector<const Item*> items;
-    for (const Item* item = list; item; item = item->nextItem()) items.push_back(item);
-    std::reverse(items.begin(), items.end());
-    return items;
+  // The items of a list in source order, in room kept for the next list:
+  // every CALLING statement asks, findings or not.
+  const std::vector<const Item*>& sourceOrder(const Item* list) {
+    ordered_.clear();
+    for (const Item* item = list; item; item = item->nextItem()) ordered_.push_back(item);
+    std::reverse(ordered_.begin(), ordered_.end());
+    return ordered_;
   }
 
   bool listWithinLimit(const Statement& s, size_t length, std::string_view verb, std::string_view what) {
@@ -384,7 +402,7 @@ class Checker {
     std::u16string_view fn = function_->name.view();
     switch (s.kind()) {
       case StatementKind::Stating: {
-        std::vector<const Item*> items = sourceOrder(s.itemList());
+        const std::vector<const Item*>& items = sourceOrder(s.itemList());
         if (!listWithinLimit(s, items.size(), "states", "labels")) break;
         for (size_t i = 0; i < items.size(); ++i)
           checkTarget(s, items[i]->payload().text.view(), "states", [&] { return locate_.listItem(s, i); });
@@ -429,7 +447,7 @@ class Checker {
     std::u16string_view fn = function_->name.view();
     auto bearer = byLabel_.find(label);
     if (bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
-    if (result_.findings.size() >= kMaxFindingsTold) {  // only counted: no place needed
+    if (onlyCounted()) {
       add(Severity::Error, 0, {}, {});
       return;
     }
@@ -439,13 +457,11 @@ class Checker {
     }
     // Which function bears it is looked up only for a message that is told.
     const FunctionDecl* owner = nullptr;
-    if (result_.findings.size() < kMaxFindingsTold) {
-      if (labelOwners_.empty())
-        for (const FunctionFacts& other : facts_)
-          for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
-      auto found = labelOwners_.find(label);
-      if (found != labelOwners_.end()) owner = found->second;
-    }
+    if (labelOwners_.empty())
+      for (const FunctionFacts& other : facts_)
+        for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
+    auto found = labelOwners_.find(label);
+    if (found != labelOwners_.end()) owner = found->second;
     if (owner)
       add(Severity::Error, where(), kTargetElsewhere, {fn, s.label().view(), verb, label, label, owner->name.view()});
     else
@@ -481,10 +497,10 @@ class Checker {
     std::u16string_view full = s.operandA().payload.text.view();
     std::u16string_view text = platform::untilNul(full);
     auto error = [&](size_t i, const std::string& what) {
-      add(Severity::Error, locate_.textUnit(s, i), kTextError, {function_->name.view(), s.label().view(), what});
+      add(Severity::Error, locate_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto warning = [&](size_t i, const std::string& what) {
-      add(Severity::Warning, locate_.textUnit(s, i), kTextWarning, {function_->name.view(), s.label().view(), what});
+      add(Severity::Warning, locate_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto piece = [&](size_t from, size_t to) { return platform::toUtf8(text.substr(from, to - from)); };
 
@@ -608,7 +624,7 @@ class Checker {
   // targets of its entries: valid are 0 to N, N itself ends the function.
   void checkTable(const Statement& comingFrom, const GoingFromIndex& index) {
     std::u16string_view fn = function_->name.view();
-    std::vector<const Item*> items = sourceOrder(comingFrom.itemList());
+    const std::vector<const Item*>& items = sourceOrder(comingFrom.itemList());
     if (!listWithinLimit(comingFrom, items.size(), "lists", "labels")) return;
     for (size_t i = 0; i < items.size(); ++i) {
       std::u16string_view label = items[i]->payload().text.view();
@@ -647,6 +663,10 @@ class Checker {
     });
   }
 
+  // Past kMaxFindingsTold a finding is only counted, so no place need be
+  // found for it: where that costs a parse, the caller asks first.
+  bool onlyCounted() const { return result_.findings.size() >= kMaxFindingsTold; }
+
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
            std::initializer_list<platform::FormatArg> args, std::optional<Finding::Note> note = {},
            bool beyondLimit = false) {
@@ -681,13 +701,13 @@ class Checker {
   std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwners_;
   std::unordered_map<std::u16string_view, const FunctionDecl*> byName_;  // the first declared
   const FunctionDecl* function_ = nullptr;
-  const FunctionFacts* facts_of_ = nullptr;
   int64_t programEntries_ = 0;
   bool toldProgramEntries_ = false;
   // The table last warned about, by GoingFrom statement; never cleared, so
   // that no function pays for the size of an earlier one.
   std::unordered_map<const Statement*, const Statement*> warnedIn_;
   std::vector<int32_t> outside_;  // the local-variable indexes of one statement
+  std::vector<const Item*> ordered_;  // see sourceOrder
 };
 
 }  // namespace

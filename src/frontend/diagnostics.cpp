@@ -14,10 +14,6 @@ constexpr size_t kMaxShownLine = 1'000;
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Control units would be invisible or act on the terminal (U+0000 among
-// them, where the report line stops), so the line shows their pictures.
-char16_t shown(char16_t c) { return platform::shownControl(c); }
-
 }  // namespace
 
 SourceLines::SourceLines(std::u16string_view text) : text_(text) {
@@ -67,8 +63,10 @@ std::string messageAt(std::string_view fileName, const SourceLines& lines, size_
       cutBack = true;
     }
   }
+  // Control units would be invisible or act on the terminal (U+0000 among
+  // them, where the report line stops), so the line shows their pictures.
   std::u16string sourceLine(text.substr(from, to - from));
-  std::transform(sourceLine.begin(), sourceLine.end(), sourceLine.begin(), shown);
+  std::transform(sourceLine.begin(), sourceLine.end(), sourceLine.begin(), platform::shownControl);
   if (cutFront) out += "...";
   platform::appendUtf8(out, sourceLine);
   if (cutBack) out += "...";
