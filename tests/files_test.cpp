@@ -265,7 +265,7 @@ TEST(OutputFile, AFailedWriteIsReportedAndNothingIsCompiled) {
 
   bool compiled = false;
   driver::Hooks hooks;
-  hooks.compileStep = [&] {
+  hooks.compileStep = [&](const std::string&) {
     compiled = true;
     return 0;
   };

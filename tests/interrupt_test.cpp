@@ -95,7 +95,7 @@ TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
       if (c.moment == Moment::WritingAcpp && ++draws == 200) raise(c.signal);
       return 0;
     };
-    hooks.compileStep = [&] {
+    hooks.compileStep = [&](const std::string&) {
       platform::ProgramHandle fake =
           platform::spawnProgram({"/bin/sh", "-c", "sleep 60; echo finished"},
                                  {.stdoutFd = compileStepOut[1], .ownProcessGroup = true});

@@ -45,7 +45,8 @@ RunResult runNoCompile(const ScratchDir& dir, std::vector<std::string> args) {
 // Every write in turn is made to fail: the first (which holds the header),
 // each one of a full buffer or of a piece streamed through it, and the last
 // (which ends with the main text). A.CPP then holds exactly what the writes
-// before it gave.
+// before it gave. The host program's units are written after A.CPP is
+// whole; a failure there is told on standard error.
 TEST(WriteFailure, AtEveryWriteIsTold) {
   ScratchDir dir;
   writeFile(dir / "p.qnt", utf16le(source()));
@@ -54,7 +55,7 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
   const std::string full = readFile(dir / "A.CPP");
 
   size_t previous = 0;
-  int writes = 0;
+  int writes = 0, hostWrites = 0;
   for (;; ++writes) {
     ASSERT_LT(writes, 1000) << "the writes never ran out";
     RunResult r = runNoCompile(dir, {"--fail-writes-after", std::to_string(writes), "28", "p.qnt"});
@@ -64,20 +65,31 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
     }
     SCOPED_TRACE("failing write " + std::to_string(writes));
     EXPECT_EQ(r.status, 1);
+    std::string written = readFile(dir / "A.CPP");
+    if (written == full) {
+      ++hostWrites;
+      EXPECT_EQ(r.out, kReport);
+      EXPECT_TRUE(r.err.starts_with("quenthal: cannot write the program's units into ") &&
+                  r.err.ends_with(": No space left on device\n"))
+          << r.err;
+      continue;
+    }
     EXPECT_EQ(r.out, std::string(kReport) + "ERROR 28, unable to write output file\n");
     EXPECT_EQ(r.err, "");
-    std::string written = readFile(dir / "A.CPP");
     EXPECT_EQ(full.compare(0, written.size(), written), 0) << "A.CPP is what the good writes gave";
     if (writes == 0) {
       EXPECT_EQ(written, "") << "the header was the first write";
     } else {
-      EXPECT_GT(written.size(), previous) << "each good write added its bytes";
+      // A write of the host program's units, between two of A.CPP's, adds
+      // nothing to it.
+      EXPECT_GE(written.size(), previous) << "each good write added its bytes";
     }
     previous = written.size();
   }
   EXPECT_GE(full.size() - previous, kMainText.size()) << "the main text was in the last write";
   EXPECT_TRUE(full.ends_with(kMainText));
-  EXPECT_GE(writes, 5);
+  EXPECT_GE(writes - hostWrites, 5);
+  EXPECT_GE(hostWrites, 1);
 }
 
 TEST(WriteFailure, TellsTheCodeOfTheFailure) {

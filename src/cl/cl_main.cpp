@@ -1,3 +1,3 @@
-#include "cl/cl_translate.h"
+#include "cl/cl_build.h"
 
 int main(int argc, char** argv) { return clstep::run(argc, argv); }

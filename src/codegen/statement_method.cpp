@@ -35,17 +35,19 @@ void appendOperandText(Generator& gen, const Operand& operand) {
 }
 
 // One draw in fifty gives a line; only then is a second draw made.
-void appendCheerLine(Generator& gen) {
+void appendCheerLine(Generator& gen, const Statement& statement) {
   if (gen.drawRandom() % 50 != 5) return;
   int message = gen.drawRandom() % 6;
-  gen.out.fill<t::kCheerLine>(t::kCheerLines[message < 0 ? -message : message]);
+  if (message < 0) message = -message;
+  gen.out.fill<t::kCheerLine>(t::kCheerLines[message]);
+  gen.cheers.push_back({&statement, message});
 }
 
 void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function,
                           const Statement& statement) {
   ChunkBuffer& out = gen.out;
   out.fill<t::kMethodHead>(function.name.view(), statement.label().view());
-  if (gen.cheerLinesEnabled) appendCheerLine(gen);
+  if (gen.cheerLinesEnabled) appendCheerLine(gen, statement);
   out.append(t::kReturn);
 
   const Operand& a = statement.operandA();
