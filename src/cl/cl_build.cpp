@@ -249,10 +249,7 @@ Attempt buildIn(const std::string& folder, size_t units, const std::string& outp
     // ccache must not hold the folder's name, which changes every run.
     std::string name = unitName(u);
     Job job{settings.launcher, folder, folder + "/" + name + ".err", environment};
-    job.argv.push_back(QUENTHAL_HOST_CXX);
-    for (std::string& flag : hostFlags()) job.argv.push_back(std::move(flag));
-    for (const std::string& rest : {std::string("-c"), name + ".cpp", std::string("-o"), name + ".o"})
-      job.argv.push_back(rest);
+    for (std::string& arg : compileArguments(name + ".cpp", name + ".o")) job.argv.push_back(std::move(arg));
     compiles.push_back(std::move(job));
     objects.push_back(folder + "/" + name + ".o");
   }
@@ -264,12 +261,7 @@ Attempt buildIn(const std::string& folder, size_t units, const std::string& outp
     if (status != 0 && attempt.status == 0) attempt.status = status;
   if (attempt.stop != 0 || attempt.status != 0) return attempt;
 
-  Job link{{QUENTHAL_HOST_CXX}, "", folder + "/link.err", environment};
-  if (*QUENTHAL_FAST_LINKER) link.argv.push_back(QUENTHAL_FAST_LINKER);
-  link.argv.insert(link.argv.end(), objects.begin(), objects.end());
-  link.argv.push_back(runtimeObject());
-  link.argv.push_back("-o");
-  link.argv.push_back(output);
+  Job link{linkArguments(objects, output), "", folder + "/link.err", environment};
   attempt.stop = runJobs({link}, 1, guard, statuses);
   attempt.messages += readAll(link.errorFile);
   attempt.status = statuses[0];
@@ -316,6 +308,22 @@ size_t unitsIn(const std::string& folder) {
 }
 
 std::vector<std::string> hostFlags() { return {"-O2", "-fwrapv", "-w"}; }
+
+std::vector<std::string> compileArguments(const std::string& unit, const std::string& object) {
+  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  for (std::string& flag : hostFlags()) args.push_back(std::move(flag));
+  if (unit == "-") args.insert(args.end(), {"-x", "c++"});
+  args.insert(args.end(), {"-c", unit, "-o", object});
+  return args;
+}
+
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output) {
+  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  if (*QUENTHAL_FAST_LINKER) args.push_back(QUENTHAL_FAST_LINKER);
+  args.insert(args.end(), objects.begin(), objects.end());
+  args.insert(args.end(), {runtimeObject(), "-o", output});
+  return args;
+}
 
 // The project's own program runtime, which quenthal-cl links into every
 // program, where the install layout puts it relative to quenthal-cl; empty

@@ -38,6 +38,12 @@ size_t unitsIn(const std::string& folder);
 // ever reaches the user.
 std::vector<std::string> hostFlags();
 
+// The host compiler's command lines: the compile of `unit` ("-": standard
+// input) into `object`, and the link of `objects` with the program runtime
+// into `output`, with the fastest linker at hand.
+std::vector<std::string> compileArguments(const std::string& unit, const std::string& object);
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output);
+
 // The program runtime that every program links, found relative to
 // quenthal-cl; empty when its own folder is unknown.
 std::string runtimeObject();
