@@ -1,8 +1,10 @@
 // Golden tests of the code generator. Each tests/cases/NAME.txt is a source
 // program, kept as UTF-8 text and handed to quenthal as UTF-16LE with its
 // mark; NAME.acpp is the A.CPP it must give (empty where none is written),
-// NAME.out the bytes it must print and NAME.err, where there is one, what it
-// must print on standard error (without one, nothing). An optional NAME.args holds the arguments
+// NAME.out the bytes it must print, NAME.err, where there is one, what it
+// must print on standard error (without one, nothing), and NAME.cpp, where
+// there is one, the host program written from the same model (its units
+// one after the other; none where the analysis tells an error). An optional NAME.args holds the arguments
 // given in front of the file name. A difference shows as a line diff.
 //
 // With QUENTHAL_UPDATE_GOLDEN=1 the runner writes the expected files from
@@ -63,16 +65,21 @@ std::vector<std::string> argsOf(const std::string& name) {
 struct Generated {
   testing_support::RunResult result;
   std::string acpp;
+  std::string host;  // the units of the host program, in order
 };
 
 // Runs quenthal on `source` (UTF-8) in a fresh folder and takes A.CPP back.
 Generated generate(std::string_view source, const std::vector<std::string>& argsBefore = {}) {
   ScratchDir dir;
   writeFile(dir / "source.qnt", utf16le(source));
-  std::vector<std::string> args = argsBefore;
+  fs::create_directory(dir / "host");
+  std::vector<std::string> args = {"--keep-host", (dir / "host").string()};
+  args.insert(args.end(), argsBefore.begin(), argsBefore.end());
   args.push_back("source.qnt");
-  Generated g{run(kNoCompile, args, dir.path()), {}};
+  Generated g{run(kNoCompile, args, dir.path()), {}, {}};
   if (fs::exists(dir / "A.CPP")) g.acpp = readFile(dir / "A.CPP");
+  for (int unit = 0; fs::exists(dir / "host" / ("u" + std::to_string(unit) + ".cpp")); ++unit)
+    g.host += readFile(dir / "host" / ("u" + std::to_string(unit) + ".cpp"));
   return g;
 }
 
@@ -108,6 +115,7 @@ TEST_P(GoldenTest, MatchesByteForByte) {
   expectCaseFile(name, ".out", g.result.out);
   expectCaseFile(name, ".err", g.result.err, true);
   expectCaseFile(name, ".acpp", g.acpp);
+  expectCaseFile(name, ".cpp", g.host, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(caseNames()),

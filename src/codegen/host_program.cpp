@@ -30,15 +30,19 @@ namespace facts = program_facts;
 constexpr int64_t kFrameSlots = 256;
 // The sizes past which a function is written in a less inlined form, so
 // that a function of a million entries, or a STATING of a million labels,
-// still compiles in bounded time and memory: its entries in parts that a
-// switch enters, a long STATING a function of its own in parts, and past a
-// number of statements written out in one body the STATINGs called rather
-// than expanded. Below them the host compiler's time grows about linearly.
+// still compiles in bounded time and memory: a larger table is a loop over
+// a table of its statements' functions, as A.CPP's dispatch loop, a longer
+// STATING a function of its own (a loop over its items' functions when
+// longer still), and past a number of statements written out in one body
+// the STATINGs are called rather than expanded. Below them the host
+// compiler's time grows about linearly.
 constexpr size_t kDirectEntries = 2000;
-constexpr size_t kEntriesPerPart = 1000;
 constexpr size_t kInlineItems = 64;
-constexpr size_t kItemsPerPart = 1000;
+constexpr size_t kTableItems = 1000;
 constexpr size_t kBodyBudget = 4000;
+// A STATING's own function expands less: there may be as many of them as
+// there are STATINGs.
+constexpr size_t kHelperBudget = 256;
 constexpr size_t kInlineDepth = 16;
 // A unit's text goes to its file in blocks of about this size.
 constexpr size_t kFlushAt = size_t{1} << 20;
@@ -401,65 +405,70 @@ class FunctionWriter {
     return at->second;
   }
 
-  // A long list goes in parts, each a function, so that no one body is
-  // larger than a part.
+  // The function of its own of `s`: its statement written out; a long
+  // STATING a loop over a table of its items' functions, so that no one
+  // body is larger than a few hundred statements.
   void writeHelper(size_t index) {
     const Statement& s = *helperQueue_[index];
     const std::string name = helperNames_.at(&s);
-    std::vector<const Item*> items;
-    for (const Item* item = s.itemList(); item; item = item->nextItem()) items.push_back(item);
-    size_t parts = (items.size() + kItemsPerPart - 1) / kItemsPerPart;
-    auto partBody = [&](size_t first, size_t last) {
-      std::string out;
-      Body body{out, kBodyBudget, {}};
-      body.running.push_back(&s);
-      for (size_t i = first; i < last; ++i)
-        run(body, *byLabel_.at(items[i]->payload().text.view()), i + 1 == items.size() ? "q_v" : "");
-      return out;
-    };
-    if (parts <= 1) {
-      helpers_ += "static int " + name + "(int* lv, int& _) {\nint q_v = 0;\n" + partBody(0, items.size()) +
-                  "return q_v;\n}\n";
-      return;
+    std::string out = "static int " + name + "(int* lv, int& _) {\nint q_v = 0;\n";
+    if (s.kind() == StatementKind::Stating && itemCount(s) > kTableItems) {
+      std::string table;
+      for (const Item* item = s.itemList(); item; item = item->nextItem())
+        table += helperFor(*byLabel_.at(item->payload().text.view())) + (item->nextItem() ? "," : "");
+      out += "static int (*const q_items[])(int*, int&) = {" + table + "};\n" +
+             roomFor(s, "runs statement " + utf8(s.label().view())) + "\n" +
+             "for (int (*q_item)(int*, int&) : q_items) { q_v = q_item(lv, _); " + std::string(kAfterCall) + " }\n";
+    } else {
+      Body body{out, kHelperBudget, {}};
+      statement(body, s, "q_v");
     }
-    std::string whole = "static int " + name + "(int* lv, int& _) {\n";
-    for (size_t p = 0; p < parts; ++p) {
-      std::string part = name + "_p" + std::to_string(p);
-      declarations_ += "static int " + part + "(int* lv, int& _);\n";
-      helpers_ += "static int " + part + "(int* lv, int& _) {\nint q_v = 0;\n" +
-                  partBody(p * kItemsPerPart, std::min(items.size(), (p + 1) * kItemsPerPart)) + "return q_v;\n}\n";
-      whole += (p + 1 == parts ? "return " : "") + part + "(lv, _);\n";
-    }
-    helpers_ += whole + "}\n";
+    helpers_ += out + "return q_v;\n}\n";
   }
 
-  // The entries [first, last) of the table of `size` entries; a jump
-  // outside [first, last) leaves the part with the entry's number.
-  void entries(std::string& out, const std::vector<const Statement*>& going, size_t first, size_t last,
-               bool direct) {
+  // The entries of the dispatch table, each its statement written out and
+  // its jump direct.
+  void entries(std::string& out, const std::vector<const Statement*>& going) {
     int64_t size = static_cast<int64_t>(going.size());
     std::string table = quoted(utf8(function_.implementingLabel.view()));
     Body body{out, kBodyBudget, {}};
-    for (size_t k = first; k < last; ++k) {
+    for (size_t k = 0; k < going.size(); ++k) {
       const Statement& entry = *going[k];
       out += "q_e" + std::to_string(k) + ":\n";
       run(body, *byLabel_.at(entry.operandA().payload.text.view()), "q_v");
       int64_t to = entry.operandB().payload.number;
-      if (to == static_cast<int64_t>(k) + 1 && (k + 1 < last || !direct)) {
-        if (!direct && k + 1 == last) out += "return " + std::to_string(to) + ";\n";
-        continue;
-      }
+      if (to == static_cast<int64_t>(k) + 1) continue;
       if (to < 0 || to > size)
         out += "if (q_v) q_stop_jump(&" + siteOf(entry) + ", " + table + ", " + number(static_cast<int32_t>(to)) +
                ", " + std::to_string(size) + ");\n";
-      else if (to >= static_cast<int64_t>(first) && to < static_cast<int64_t>(last))
+      else if (to < size)
         out += "if (q_v) goto q_e" + std::to_string(to) + ";\n";
-      else if (direct)
-        out += "if (q_v) goto q_end;\n";
       else
-        out += "if (q_v) return " + std::to_string(to) + ";\n";
+        out += "if (q_v) goto q_end;\n";
     }
-    if (!direct) out += "return " + std::to_string(last) + ";\n";
+  }
+
+  // A table too large to write out: a loop over the functions of its
+  // entries' statements and their jump targets, as A.CPP's dispatch loop.
+  std::string tableLoop(const std::vector<const Statement*>& going) {
+    std::string size = std::to_string(going.size());
+    std::string run, to, bad;
+    for (size_t k = 0; k < going.size(); ++k) {
+      const Statement& entry = *going[k];
+      int32_t target = entry.operandB().payload.number;
+      run += helperFor(*byLabel_.at(entry.operandA().payload.text.view())) + ",";
+      to += number(target) + ",";
+      if (target < 0 || static_cast<size_t>(target) > going.size())
+        bad += "case " + std::to_string(k) + ": q_stop_jump(&" + siteOf(entry) + ", " +
+               quoted(utf8(function_.implementingLabel.view())) + ", q_to, " + size + ");\n";
+    }
+    std::string out = "static int (*const q_run[])(int*, int&) = {" + run + "};\n" +
+                      "static const int q_jump[] = {" + to + "};\n" +
+                      "for (int q_i = 0; q_i < " + size + ";) {\n" +
+                      "if (!q_run[q_i](lv, _)) { ++q_i; continue; }\n" +
+                      "int q_to = q_jump[q_i];\n";
+    if (!bad.empty()) out += "if (static_cast<unsigned>(q_to) > " + size + "u) switch (q_i) {\n" + bad + "}\n";
+    return out + "q_i = q_to;\n}\n";
   }
 
   std::string functionBody() {
@@ -484,25 +493,10 @@ class FunctionWriter {
       out += "q_stop_parameters(&" + declarationSite() + ", " + std::to_string(parameters) + ", " +
              std::to_string(slots_) + ");\n";
     if (going.size() <= kDirectEntries) {
-      entries(out, going, 0, going.size(), true);
+      entries(out, going);
       out += "q_end:;\n";
     } else {
-      size_t parts = (going.size() + kEntriesPerPart - 1) / kEntriesPerPart;
-      out += "for (int q_i = 0; q_i < " + std::to_string(going.size()) + ";) switch (q_i / " +
-             std::to_string(kEntriesPerPart) + ") {\n";
-      for (size_t p = 0; p < parts; ++p) {
-        std::string part = id_ + "_k" + std::to_string(p);
-        out += "case " + std::to_string(p) + ": q_i = " + part + "(lv, _, q_i); break;\n";
-        declarations_ += "static int " + part + "(int* lv, int& _, int q_i);\n";
-        size_t first = p * kEntriesPerPart, last = std::min(going.size(), first + kEntriesPerPart);
-        std::string text = "static int " + part + "(int* lv, int& _, int q_i) {\nint q_v = 0;\nswitch (q_i) {\n";
-        for (size_t k = first; k < last; ++k)
-          text += "case " + std::to_string(k) + ": goto q_e" + std::to_string(k) + ";\n";
-        text += "}\n";
-        entries(text, going, first, last, false);
-        helpers_ += text + "}\n";
-      }
-      out += "}\n";
+      out += tableLoop(going);
     }
     if (onHeap) out += "q_free_locals(lv);\n";
     return out + "}\n";
