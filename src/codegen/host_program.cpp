@@ -75,6 +75,7 @@ std::string unitHead() {
          "extern unsigned long q_stack_floor;\n"
          "}\n"
          "extern int q_m[" + cells + "];\n"
+         "typedef int (*q_statement)(int, int*, int&);\n"
          "static inline int q_cell(int i, const q_site* s) {\n"
          "  if (__builtin_expect(static_cast<unsigned>(i) > " + last + "u, 0)) q_stop_memory(s, i, " + last + ");\n"
          "  return i;\n"
@@ -90,10 +91,16 @@ std::string unitHead() {
          "}\n";
 }
 
-// After a call, so that a recursion that never ends cannot become a loop
-// that never ends: the call is not the function's last act, so no tail or
-// sibling call replaces it.
-constexpr std::string_view kAfterCall = "__asm__ volatile(\"\");";
+// Every call of a source function or of a statement's own function passes
+// on its depth, `q_d`, and each call first checks it, and the room left on
+// the stack: so a recursion that never ends stops, also where the host
+// compiler has turned a call in tail position into a jump, which takes no
+// stack (a STATING that reaches itself, a function that calls itself
+// last). Past this depth the calls nest too deep.
+constexpr std::string_view kMaxDepth = "10000000";
+constexpr std::string_view kHelperParameters = "int q_d, int* lv, int& _";
+// A statement's own function, as the tables of the loops hold them.
+constexpr std::string_view kHelperType = "q_statement";
 
 std::string number(int32_t value) {
   if (value == INT32_MIN) return "(-2147483647 - 1)";
@@ -127,10 +134,9 @@ std::string quoted(std::string_view bytes) {
 }
 
 std::string parameterList(const FunctionDecl& function, bool named) {
-  std::string out;
+  std::string out = named ? "int q_d" : "int";
   for (int32_t i = 0; i < function.parameterCount; ++i) {
-    if (i != 0) out += ", ";
-    out += "int";
+    out += ", int";
     if (named) out += " a" + std::to_string(i);
   }
   return out;
@@ -283,7 +289,8 @@ class FunctionWriter {
 
   // The checks before a call that `s` makes: room on the stack for it.
   std::string roomFor(const Statement& s, std::string_view what) {
-    return "if (__builtin_expect(reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) "
+    return "if (__builtin_expect(q_d >= " + std::string(kMaxDepth) +
+           " || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) "
            "q_stop_overflow(&" + siteOf(s) + ", " + quoted(what) + ");";
   }
 
@@ -347,9 +354,9 @@ class FunctionWriter {
         // parameters.
         for (size_t i = items.size(); i-- > 0;)
           out += "int q_t" + std::to_string(i) + " = " + read(s, items[i]->operand()) + "; ";
-        out += roomFor(s, "calls " + utf8(callee->name.view())) + " " + hostName(*callee) + "(";
-        for (size_t i = 0; i < items.size(); ++i) out += (i ? ", q_t" : "q_t") + std::to_string(i);
-        out += "); " + std::string(kAfterCall) + " " + (target.empty() ? std::string() : yield(target, "0")) +
+        out += roomFor(s, "calls " + utf8(callee->name.view())) + " " + hostName(*callee) + "(q_d + 1";
+        for (size_t i = 0; i < items.size(); ++i) out += ", q_t" + std::to_string(i);
+        out += "); " + (target.empty() ? std::string() : yield(target, "0")) +
                " }\n";
         break;
       }
@@ -388,9 +395,9 @@ class FunctionWriter {
                    itemCount(s) < body.budget);
     if (expand) return statement(body, s, target);
     const Statement& caller = body.running.empty() ? s : *body.running.back();
-    std::string call = helperFor(s) + "(lv, _)";
+    std::string call = helperFor(s) + "(q_d + 1, lv, _)";
     body.out += "{ " + roomFor(caller, "runs statement " + utf8(s.label().view())) + " " +
-                (target.empty() ? call + ";" : "int q_h = " + call + "; ") + std::string(kAfterCall) +
+                (target.empty() ? call + ";" : "int q_h = " + call + ";") +
                 (target.empty() ? std::string() : " " + yield(target, "q_h")) + " }\n";
   }
 
@@ -400,7 +407,7 @@ class FunctionWriter {
     if (added) {
       at->second = id_ + "_r" + std::to_string(helperQueue_.size());
       helperQueue_.push_back(&s);
-      declarations_ += "static int " + at->second + "(int* lv, int& _);\n";
+      declarations_ += "static int " + at->second + "(" + std::string(kHelperParameters) + ");\n";
     }
     return at->second;
   }
@@ -411,14 +418,15 @@ class FunctionWriter {
   void writeHelper(size_t index) {
     const Statement& s = *helperQueue_[index];
     const std::string name = helperNames_.at(&s);
-    std::string out = "static int " + name + "(int* lv, int& _) {\nint q_v = 0;\n";
+    std::string out = "static int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
     if (s.kind() == StatementKind::Stating && itemCount(s) > kTableItems) {
       std::string table;
       for (const Item* item = s.itemList(); item; item = item->nextItem())
         table += helperFor(*byLabel_.at(item->payload().text.view())) + (item->nextItem() ? "," : "");
-      out += "static int (*const q_items[])(int*, int&) = {" + table + "};\n" +
+      // The items run one level deeper than the STATING.
+      out += "static const " + std::string(kHelperType) + " q_items[] = {" + table + "};\n" +
              roomFor(s, "runs statement " + utf8(s.label().view())) + "\n" +
-             "for (int (*q_item)(int*, int&) : q_items) { q_v = q_item(lv, _); " + std::string(kAfterCall) + " }\n";
+             "for (auto q_item : q_items) q_v = q_item(q_d + 1, lv, _);\n";
     } else {
       Body body{out, kHelperBudget, {}};
       statement(body, s, "q_v");
@@ -462,10 +470,10 @@ class FunctionWriter {
         bad += "case " + std::to_string(k) + ": q_stop_jump(&" + siteOf(entry) + ", " +
                quoted(utf8(function_.implementingLabel.view())) + ", q_to, " + size + ");\n";
     }
-    std::string out = "static int (*const q_run[])(int*, int&) = {" + run + "};\n" +
+    std::string out = "static const " + std::string(kHelperType) + " q_run[] = {" + run + "};\n" +
                       "static const int q_jump[] = {" + to + "};\n" +
                       "for (int q_i = 0; q_i < " + size + ";) {\n" +
-                      "if (!q_run[q_i](lv, _)) { ++q_i; continue; }\n" +
+                      "if (!q_run[q_i](q_d, lv, _)) { ++q_i; continue; }\n" +
                       "int q_to = q_jump[q_i];\n";
     if (!bad.empty()) out += "if (static_cast<unsigned>(q_to) > " + size + "u) switch (q_i) {\n" + bad + "}\n";
     return out + "q_i = q_to;\n}\n";
@@ -592,7 +600,7 @@ bool HostProgram::finish() {
   auto main = st.byName.find(program_facts::kEntryFunction);
   if (main != st.byName.end()) {
     st.declare(first, *main->second);
-    st.put(first, "extern \"C\" void q_program_main() { " + hostName(*main->second) + "(); }\n");
+    st.put(first, "extern \"C\" void q_program_main() { " + hostName(*main->second) + "(0); }\n");
   } else {
     st.put(first, "extern \"C\" void q_program_main() {}\n");
   }

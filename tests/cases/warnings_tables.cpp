@@ -16,6 +16,7 @@ void q_free_locals(int*);
 extern unsigned long q_stack_floor;
 }
 extern int q_m[2817];
+typedef int (*q_statement)(int, int*, int&);
 static inline int q_cell(int i, const q_site* s) {
   if (__builtin_expect(static_cast<unsigned>(i) > 2816u, 0)) q_stop_memory(s, i, 2816);
   return i;
@@ -31,9 +32,9 @@ static inline int q_rem(int a, int b, const q_site* s) {
 }
 int q_m[2817];
 extern "C" const char q_source_file[] = "source.qnt";
-void u_MAIN();
+void u_MAIN(int);
 static const char q_f0_n[] = "MAIN";
-void u_MAIN() {
+void u_MAIN(int q_d) {
 int lv[1] = {};
 int _ = 0;
 int q_v = 0;
@@ -42,4 +43,4 @@ q_e0:
 { int q_a = 0; q_v = q_a; }
 q_end:;
 }
-extern "C" void q_program_main() { u_MAIN(); }
+extern "C" void q_program_main() { u_MAIN(0); }
