@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "codegen/program_facts.h"
+#include "codegen/statement_forms.h"
 #include "codegen/templates.h"
 #include "frontend/diagnostics.h"
 #include "frontend/operators.h"
@@ -301,83 +302,61 @@ class FunctionWriter {
     auto cheer = cheerOf_.find(&s);
     if (cheer != cheerOf_.end())
       out += "puts(" + quoted(templates::kCheerLines[cheer->second]) + ");\n";
+    const StatementForm& form = formOf(s.kind());
     const Operand a = s.operandA();
-    const Operand b = s.operandB();
-    StatementKind kind = s.kind();
-    switch (kind) {
-      case StatementKind::Assign:
-        out += "{ int q_b = " + read(s, b) + "; " + write(s, a, "q_b") + " " + yield(target, "q_b") + " }\n";
-        break;
-      case StatementKind::Less:
-      case StatementKind::LessEqual:
-      case StatementKind::GreaterEqual:
-      case StatementKind::Greater:
-      case StatementKind::NotEqual:
-      case StatementKind::Equal:
-      case StatementKind::Add:
-      case StatementKind::Subtract:
-      case StatementKind::Multiply:
-      case StatementKind::Divide:
-      case StatementKind::Remainder: {
-        std::string result =
-            kind == StatementKind::Divide      ? "q_div(q_a, q_b, &" + siteOf(s) + ")"
-            : kind == StatementKind::Remainder ? "q_rem(q_a, q_b, &" + siteOf(s) + ")"
-                                               : "q_a " + std::string(frontend::operatorCppText(kind)) + " q_b";
-        out += "{ int q_a = " + read(s, a) + "; int q_b = " + read(s, b) + "; _ = " + result + "; " +
-               (target.empty() ? std::string() : yield(target, "_")) + " }\n";
-        break;
-      }
-      case StatementKind::SayNumber:
-        out += "{ int q_a = " + read(s, a) + "; " + yield(target, "printf(\"%d \", q_a)") + " }\n";
-        break;
-      case StatementKind::SayChar:
-        out += "{ int q_a = " + read(s, a) + "; " + yield(target, "putchar(q_a)") + " }\n";
-        break;
-      case StatementKind::SayText: {
+    switch (form.a) {
+      case Role::Text:
         // The text between quotes as A.CPP has it, so that its backslashes
         // mean the same escapes.
-        std::string text = "printf(\"%s\", \"" + utf8(a.payload.text.view()) + "\")";
-        out += yield(target, text) + "\n";
-        break;
-      }
-      case StatementKind::Returns:
-        out += "{ int q_a = " + read(s, a) + "; " + (target.empty() ? std::string() : yield(target, "q_a")) + " }\n";
-        break;
-      case StatementKind::Calling: {
-        const FunctionDecl* callee = state_.byName.at(a.payload.text.view());
-        if (std::find(callees_.begin(), callees_.end(), callee) == callees_.end()) callees_.push_back(callee);
-        std::vector<const Item*> items;
-        for (const Item* item = s.itemList(); item; item = item->nextItem()) items.push_back(item);
-        out += "{ ";
-        // The arguments from the last to the first, as the host compiler
-        // evaluates A.CPP's call: the same random numbers go to the same
-        // parameters.
-        for (size_t i = items.size(); i-- > 0;)
-          out += "int q_t" + std::to_string(i) + " = " + read(s, items[i]->operand()) + "; ";
-        out += roomFor(s, "calls " + utf8(callee->name.view())) + " " + hostName(*callee) + "(q_d + 1";
-        for (size_t i = 0; i < items.size(); ++i) out += ", q_t" + std::to_string(i);
-        out += "); " + (target.empty() ? std::string() : yield(target, "0")) +
-               " }\n";
-        break;
-      }
-      case StatementKind::Stating: {
+        out += yield(target, "printf(\"%s\", \"" + utf8(a.payload.text.view()) + "\")") + "\n";
+        return;
+      case Role::Callee:
+        return call(out, s, target);
+      case Role::Labels:
         body.running.push_back(&s);
-        for (const Item* item = s.itemList(); item; item = item->nextItem()) {
-          const Statement& next = *byLabel_.at(item->payload().text.view());
-          run(body, next, item->nextItem() ? std::string_view() : target);
-        }
+        for (const Item* item = s.itemList(); item; item = item->nextItem())
+          run(body, *byLabel_.at(item->payload().text.view()), item->nextItem() ? std::string_view() : target);
         body.running.pop_back();
-        break;
-      }
-      case StatementKind::GoingFrom:
-        if (!target.empty()) out += yield(target, number(b.payload.number)) + "\n";
-        break;
-      case StatementKind::Reading:
-        out += "{ int q_r = getchar(); " + write(s, a, "q_r") + " " + yield(target, "q_r") + " }\n";
-        break;
-      case StatementKind::ComingFrom:
+        return;
+      case Role::None:
+      case Role::Value:
+      case Role::Target:
         break;
     }
+    if (s.kind() == StatementKind::ComingFrom) return;
+    // The operands in the order A.CPP's expression takes them: A, then B.
+    std::string text = "{ ";
+    if (form.a == Role::Value) text += "int q_a = " + read(s, a) + "; ";
+    if (form.b == Role::Value) text += "int q_b = " + read(s, s.operandB()) + "; ";
+    if (!form.hostFetch.empty()) text += "int q_b = " + std::string(form.hostFetch) + "; ";
+    if (form.a == Role::Target) text += write(s, a, "q_b") + " ";
+    if (form.intoAccumulator) {
+      std::string result = form.hostCheck.empty()
+                               ? "q_a " + std::string(frontend::operatorCppText(s.kind())) + " q_b"
+                               : std::string(form.hostCheck) + "(q_a, q_b, &" + siteOf(s) + ")";
+      text += "_ = " + result + "; " + (target.empty() ? std::string() : yield(target, "_"));
+    } else if (!target.empty() || form.hostEffect) {
+      text += yield(target, form.hostValue);
+    }
+    out += text + " }\n";
+  }
+
+  // A CALLING: the arguments, the checks of the depth and the stack, the
+  // direct call; it yields 0.
+  void call(std::string& out, const Statement& s, std::string_view target) {
+    const FunctionDecl* callee = state_.byName.at(s.operandA().payload.text.view());
+    if (std::find(callees_.begin(), callees_.end(), callee) == callees_.end()) callees_.push_back(callee);
+    std::vector<const Item*> items;
+    for (const Item* item = s.itemList(); item; item = item->nextItem()) items.push_back(item);
+    out += "{ ";
+    // The arguments from the last to the first, as the host compiler
+    // evaluates A.CPP's call: the same random numbers go to the same
+    // parameters.
+    for (size_t i = items.size(); i-- > 0;)
+      out += "int q_t" + std::to_string(i) + " = " + read(s, items[i]->operand()) + "; ";
+    out += roomFor(s, "calls " + utf8(callee->name.view())) + " " + hostName(*callee) + "(q_d + 1";
+    for (size_t i = 0; i < items.size(); ++i) out += ", q_t" + std::to_string(i);
+    out += "); " + (target.empty() ? std::string() : yield(target, formOf(s.kind()).hostValue)) + " }\n";
   }
 
   static size_t itemCount(const Statement& s) {
