@@ -4,7 +4,8 @@
 // NAME.out the bytes it must print, NAME.err, where there is one, what it
 // must print on standard error (without one, nothing), and NAME.cpp, where
 // there is one, the host program written from the same model (its units
-// one after the other; none where the analysis tells an error). An optional NAME.args holds the arguments
+// one after the other, each without the head that every unit has; none
+// where the analysis tells an error). An optional NAME.args holds the arguments
 // given in front of the file name. A difference shows as a line diff.
 //
 // With QUENTHAL_UPDATE_GOLDEN=1 the runner writes the expected files from
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/host_program.h"
 #include "expected_text.h"
 #include "test_support.h"
 
@@ -78,8 +80,14 @@ Generated generate(std::string_view source, const std::vector<std::string>& args
   args.push_back("source.qnt");
   Generated g{run(kNoCompile, args, dir.path()), {}, {}};
   if (fs::exists(dir / "A.CPP")) g.acpp = readFile(dir / "A.CPP");
-  for (int unit = 0; fs::exists(dir / "host" / ("u" + std::to_string(unit) + ".cpp")); ++unit)
-    g.host += readFile(dir / "host" / ("u" + std::to_string(unit) + ".cpp"));
+  // Each unit without the head that every unit of every program has.
+  const std::string head = codegen::HostProgram::unitHead();
+  for (int unit = 0; fs::exists(dir / "host" / ("u" + std::to_string(unit) + ".cpp")); ++unit) {
+    std::string text = readFile(dir / "host" / ("u" + std::to_string(unit) + ".cpp"));
+    EXPECT_TRUE(text.starts_with(head)) << "unit " << unit;
+    if (text.starts_with(head)) text.erase(0, head.size());
+    g.host += text;
+  }
   return g;
 }
 

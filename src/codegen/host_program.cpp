@@ -52,10 +52,12 @@ constexpr size_t kFlushAt = size_t{1} << 20;
 constexpr size_t kSplitFrom = 200;
 constexpr size_t kStatementsPerUnit = 50;
 
+}  // namespace
+
 // What every unit begins with: the few C functions the program uses, the
 // runtime's stops, and the checks written as inline functions, which cost
 // nothing where the host compiler proves that they hold.
-std::string unitHead() {
+std::string HostProgram::unitHead() {
   std::string cells = std::to_string(facts::kMemoryCells);
   std::string last = std::to_string(facts::kMemoryCells - 1);
   return "extern \"C\" {\n"
@@ -91,6 +93,8 @@ std::string unitHead() {
          "  return a % b;\n"
          "}\n";
 }
+
+namespace {
 
 // Every call of a source function or of a statement's own function passes
 // on its depth, `q_d`, and each call first checks it, and the room left on

@@ -56,6 +56,9 @@ class HostProgram {
   // wins.
   static size_t plannedUnits(size_t statements, size_t jobs, size_t asked);
 
+  // What every unit begins with, the same in every program.
+  static std::string unitHead();
+
   struct State;  // the units and what the functions' writers share
 
  private:
