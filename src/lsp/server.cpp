@@ -121,7 +121,7 @@ void Server::notify(const std::string& method, const json& params) {
                                                                              json::error_handler_t::replace));
 }
 
-void Server::handle(std::string_view body) {
+void Server::handleText(std::string_view body) {
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) return refuse(errors::ParseError, "the message is no JSON");
   handle(message);

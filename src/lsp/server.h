@@ -35,7 +35,7 @@ class Server {
   explicit Server(std::function<void(const std::string&)> send) : send_(std::move(send)) {}
 
   // Handles one message body.
-  void handle(std::string_view body);
+  void handleText(std::string_view body);
   void handle(const json& message);
   // Shows the editor's user why something the editor sent is not served.
   void tellUser(const std::string& message);
