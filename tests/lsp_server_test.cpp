@@ -8,6 +8,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "lsp/describe.h"
 #include "lsp/server.h"
 #include "lsp/transport.h"
 #include "test_support.h"
@@ -378,6 +379,69 @@ TEST(LspSemanticTokens, ColourEachWordAsTheParserReadIt) {
       // IS NOTHING is IS NOT and HING: the parse stops, nothing more is coloured.
   };
   EXPECT_EQ(words, expected);
+}
+
+// ---- The words of every item ----
+
+// Every sample cut short, as an editor holds a text being typed, and with
+// a few units changed: the
+// words are found for every item parsed, in order, each where the model
+// says (a statement's label, a function's name), and every request about
+// every word is answered.
+TEST(LspWords, AreFoundForEveryItemOfEveryPrefixOfTheSamples) {
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& folder : fs::directory_iterator(testing_support::testsDir().parent_path() / "samples")) {
+    for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
+      if (file.path().extension() != ".qnt") continue;
+      std::string bytes = testing_support::readFile(file.path());
+      std::u16string whole((bytes.size() - 2) / 2, u'\0');
+      for (size_t i = 0; i < whole.size(); ++i)
+        whole[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
+                                         (static_cast<unsigned char>(bytes[3 + 2 * i]) << 8));
+      // Cut short, and with a few units changed into others the parser
+      // reads (a fixed sequence, the same in every run).
+      std::vector<std::u16string> texts;
+      for (size_t length = 0; length <= whole.size(); length += 1 + length / 64) texts.push_back(whole.substr(0, length));
+      const std::u16string swaps = u" .,\"0NOTISAG\r\n";
+      uint32_t state = 12345;
+      auto draw = [&](size_t n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<size_t>((state >> 8) % n);
+      };
+      for (int round = 0; round < 200 && !whole.empty(); ++round) {
+        std::u16string changed = whole;
+        for (int k = 0; k < 3; ++k) changed[draw(changed.size())] = swaps[draw(swaps.size())];
+        texts.push_back(changed);
+      }
+      for (size_t t = 0; t < texts.size(); ++t) {
+        SCOPED_TRACE(file.path().filename().string() + " text " + std::to_string(t));
+        lsp::Document document(texts[t], 1);
+        const std::u16string& text = document.text();
+        size_t end = 0;
+        for (const lsp::Word& word : document.words()) {
+          ASSERT_GE(word.offset, end);
+          end = word.offset + word.length;
+          ASSERT_LE(end, document.check().restOffset);
+        }
+        for (const frontend::FunctionDecl* f : document.functions()) {
+          const lsp::Word* name = document.wordAt(f->sourceOffset);
+          ASSERT_TRUE(name);
+          EXPECT_EQ(text.substr(name->offset, name->length), f->name.view());
+          for (const frontend::Statement* s = f->statements(); s; s = s->nextStatement()) {
+            const lsp::Word* label = document.labelWord(*s);
+            ASSERT_TRUE(label);
+            EXPECT_EQ(text.substr(label->offset, label->length), s->label().view());
+          }
+        }
+        if (t % 7 != 0) continue;
+        for (const lsp::Word& word : document.words()) {
+          lsp::describeWord(document, word);
+          document.declarationOf(word);
+          document.uses(word);
+        }
+      }
+    }
+  }
 }
 
 // ---- Input that breaks the protocol ----

@@ -59,8 +59,9 @@ json wordRange(const Document& document, const Word& word) {
   return range(document, word.offset, word.offset + word.length);
 }
 
-json location(const std::string& uri, const Document& document, const Word& word) {
-  return {{"uri", uri}, {"range", wordRange(document, word)}};
+json location(const std::string& uri, const Document& document, const Word* word) {
+  if (!word) return nullptr;
+  return {{"uri", uri}, {"range", wordRange(document, *word)}};
 }
 
 // Where a finding's word ends: the word read there, else the run of letters
@@ -263,13 +264,11 @@ json Server::definition(const json& params) {
   if (!word) return nullptr;
   if (word->role == Role::JumpTarget) {
     Reach reach = reachOf(document, *word);
-    if (reach.reached) return location(uri, document, *document.labelWord(*reach.reached));
-    if (reach.entry) return location(uri, document, *document.labelWord(*reach.entry));
+    if (reach.reached) return location(uri, document, document.labelWord(*reach.reached));
+    if (reach.entry) return location(uri, document, document.labelWord(*reach.entry));
     return nullptr;
   }
-  const Word* declaration = document.declarationOf(*word);
-  if (!declaration) return nullptr;
-  return location(uri, document, *declaration);
+  return location(uri, document, document.declarationOf(*word));
 }
 
 json Server::references(const json& params) {
@@ -282,7 +281,7 @@ json Server::references(const json& params) {
   for (const Word* use : document.uses(*word)) {
     bool declares = use->role == Role::DeclaredFunction || use->role == Role::DefinedLabel;
     if (declares && !withDeclaration) continue;
-    found.push_back(location(uri, document, *use));
+    found.push_back(location(uri, document, use));
   }
   return found;
 }
@@ -308,6 +307,8 @@ json Server::documentSymbol(const json& params) {
     if (item.declaration) {
       close();
       const Word* name = document.wordAt(item.begin);
+      function = nullptr;
+      if (!name) continue;
       symbols.push_back({{"name", utf8(item.function->name.view())},
                          {"detail", "FUNCTION OF " + std::to_string(item.function->parameterCount) + " PARAMETERS"},
                          {"kind", 12},
@@ -319,6 +320,7 @@ json Server::documentSymbol(const json& params) {
     if (function) functionEnd = item.end;
     if (!item.statement || !function) continue;
     const Word* label = document.labelWord(*item.statement);
+    if (!label) continue;
     (*function)["children"].push_back({{"name", utf8(item.statement->label().view())},
                                        {"detail", formName(item.statement->kind())},
                                        {"kind", item.statement->kind() == StatementKind::ComingFrom ? 23 : 6},
