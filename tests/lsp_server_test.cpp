@@ -543,6 +543,10 @@ TEST(LspProtocol, AnswersBadInputWithTheProtocolsErrorsAndGoesOn) {
       {"a length of no digits", frame(body, {}).replace(16, std::to_string(body.size()).size(), "lots"), {lsp::errors::InvalidRequest}},
       {"a length shorter than the body", frame(body, body.size() - 9), {lsp::errors::ParseError}},
       {"a length longer than the body", frame(body, body.size() + 25), {lsp::errors::ParseError}},
+      // Brackets alone would cost the parser many times their size.
+      {"JSON nested a million levels deep", frame(std::string(1'000'000, '[')), {lsp::errors::InvalidRequest}},
+      {"brackets in a text are no nesting",
+       frame(json{{"jsonrpc", "2.0"}, {"method", "$/note"}, {"params", std::string(1000, '[')}}.dump()), {}},
   };
   for (const Row& row : rows) {
     Served served = serveText(initialize() + row.input + next);

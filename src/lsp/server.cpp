@@ -431,6 +431,11 @@ int serve(std::istream& in, std::ostream& out) {
         break;
       }
       case MessageReader::Status::Message: {
+        if (nestsDeeper(body)) {
+          server.refuse(errors::InvalidRequest,
+                        "the message nests deeper than " + std::to_string(kMaxNesting) + " levels");
+          break;
+        }
         // A body that is no JSON may hold the next message's header, where
         // the length claimed more than was sent.
         json message = json::parse(body, nullptr, false);

@@ -108,6 +108,27 @@ MessageReader::Status MessageReader::next(std::string& body, size_t& length) {
   }
 }
 
+bool nestsDeeper(std::string_view body, size_t limit) {
+  size_t depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 size_t nextHeaderIn(std::string_view body) {
   std::string low = lowered(body);
   return low.find(kLengthField, 1);

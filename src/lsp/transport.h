@@ -43,6 +43,14 @@ class MessageReader {
   size_t pendingAt_ = 0;
 };
 
+// The protocol's messages nest a few levels deep. A body nested deeper is
+// refused before it is parsed: each level costs a parser memory, and a
+// message of brackets alone would cost many times its size.
+inline constexpr size_t kMaxNesting = 256;
+// Whether the brackets and braces of a body, outside its strings, nest
+// deeper than `limit`.
+bool nestsDeeper(std::string_view body, size_t limit = kMaxNesting);
+
 // Where, in a body that is no JSON, a next header begins; npos when none.
 size_t nextHeaderIn(std::string_view body);
 
