@@ -294,6 +294,7 @@ TEST(LspHover, TellsJumpsEntriesStatementsAndNumbers) {
       {"STATING DONE", 0, "GREET (STATING): runs HELLO, DONE in this order and yields the value of DONE."},
       {"4294967295", 0, "4294967295 is -1 to the program (a number wraps modulo 2^32 to a signed 32-bit value)."},
       {"TWICE 7", 0, "function TWICE of 1 parameter, local variables 0 to 0; its body is TBODY."},
+      {"USES 1 LOCAL", 7, "function MAIN of 0 parameters, local variables 0 to 1; its body is BODY."},
   };
   Session session;
   session.open(kProgram);
@@ -303,8 +304,11 @@ TEST(LspHover, TellsJumpsEntriesStatementsAndNumbers) {
     ASSERT_TRUE(hover.is_object()) << row.needle;
     EXPECT_EQ(hover["contents"]["value"], row.expected) << row.needle;
   }
-  // Between words there is nothing to tell.
-  EXPECT_TRUE(session.at("textDocument/hover", 1, 40).is_null());
+  // Between words, and in the text the parse did not read, there is
+  // nothing to tell.
+  session.change("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n\n   \nTHE STATEMENT IS", 2);
+  EXPECT_TRUE(session.at("textDocument/hover", 2, 1).is_null());
+  EXPECT_TRUE(session.at("textDocument/hover", 3, 5).is_null());
 }
 
 // ---- Symbols, completion, colours ----

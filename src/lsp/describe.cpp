@@ -160,6 +160,13 @@ std::string statementText(const Document& document, const Statement& s) {
   return head;
 }
 
+std::string functionText(const FunctionDecl& function) {
+  return "function " + utf8(function.name.view()) + " of " +
+         counted(static_cast<size_t>(std::max(function.parameterCount, 0)), "parameter", "parameters") +
+         ", local variables 0 to " + std::to_string(function.localCount) + "; its body is " +
+         utf8(function.implementingLabel.view()) + ".";
+}
+
 std::string numberText(const Document& document, const Word& word) {
   std::u16string_view digits = std::u16string_view(document.text()).substr(word.offset, word.length);
   uint32_t total = 0;
@@ -258,10 +265,7 @@ std::string describeWord(const Document& document, const Word& word) {
       const FunctionDecl* function =
           document.functionNamed(std::u16string_view(document.text()).substr(word.offset, word.length));
       if (!function) return "no function of this name is declared.";
-      return "function " + utf8(function->name.view()) + " of " +
-             counted(static_cast<size_t>(std::max(function->parameterCount, 0)), "parameter", "parameters") +
-             ", local variables 0 to " + std::to_string(function->localCount) + "; its body is " +
-             utf8(function->implementingLabel.view()) + ".";
+      return functionText(*function);
     }
     case Role::ImplementsLabel:
     case Role::StatedLabel:
@@ -275,6 +279,8 @@ std::string describeWord(const Document& document, const Word& word) {
   }
   if (word.type == WordType::Number) return numberText(document, word);
   if (word.statement) return statementText(document, *word.statement);
+  // The other words of a declaration, or of a local-variable declaration.
+  if (word.function) return functionText(*word.function);
   return {};
 }
 
