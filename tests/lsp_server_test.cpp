@@ -573,12 +573,20 @@ TEST(LspProtocol, AnswersRequestsItCannotServeWithErrors) {
       frame(requestText(3, "no/such/method")) + frame(R"({"jsonrpc":"2.0","method":"no/such/notification"})") +
       frame(requestText(4, "textDocument/definition", {{"textDocument", {{"uri", kUri}}}, {"position", "here"}})) +
       frame(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":3}})") +
+      frame(json{{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params", {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", {{{"text", 5}}}}}}}
+                .dump()) +
+      // The text as it was stays: its first word is still MAIN.
+      frame(requestText(8, "textDocument/hover", {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 0}, {"character", 1}}}})) +
       frame(requestText(5, "shutdown")) + frame(requestText(6, "textDocument/hover", atZero)) +
       frame(R"({"jsonrpc":"2.0","method":"exit"})"));
   EXPECT_EQ(answerTo(served.sent, 1)["error"]["code"], lsp::errors::ServerNotInitialized);
   EXPECT_EQ(answerTo(served.sent, 2)["error"]["code"], lsp::errors::InvalidParams);
   EXPECT_EQ(answerTo(served.sent, 3)["error"]["code"], lsp::errors::MethodNotFound);
   EXPECT_EQ(answerTo(served.sent, 4)["error"]["code"], lsp::errors::InvalidParams);
+  EXPECT_EQ(answerTo(served.sent, 8)["result"]["contents"]["value"],
+            "function MAIN of 0 parameters, local variables 0 to 1; its body is BODY.");
   EXPECT_TRUE(answerTo(served.sent, 5).contains("result"));
   EXPECT_EQ(answerTo(served.sent, 6)["error"]["code"], lsp::errors::InvalidRequest);
   EXPECT_TRUE(errorCodesWithoutId(served.sent).empty());

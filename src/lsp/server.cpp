@@ -1,6 +1,7 @@
 #include "lsp/server.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "frontend/keywords.h"
@@ -141,7 +142,8 @@ void Server::handle(const json& message) {
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
-  json params = message.contains("params") ? message.at("params") : json::object();
+  static const json kNoParams = json::object();
+  const json& params = message.contains("params") ? message.at("params") : kNoParams;
   if (!isRequest) return handleNotification(name, params);
   try {
     if (!initialized_ && name != "initialize")
@@ -191,17 +193,23 @@ void Server::handleNotification(const std::string& method, const json& params) {
       const json& changes = params.at("contentChanges");
       // The server asks for whole texts: the last one is the text now.
       if (open == documents_.end() || !changes.is_array() || changes.empty()) return;
-      const json& last = changes.back();
+      const std::string& text = changes.back().at("text").get_ref<const std::string&>();
       int64_t version = params.at("textDocument").value("version", open->second->version() + 1);
       // The old model is let go before the new one is made.
       open->second.reset();
-      open->second = std::make_unique<Document>(fromUtf8(last.at("text").get_ref<const std::string&>()), version);
+      open->second = std::make_unique<Document>(fromUtf8(text), version);
       publishDiagnostics(uri, *open->second);
     } else if (method == "textDocument/didClose") {
       const std::string& uri = uriOf(params);
       if (documents_.erase(uri)) notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
     }
   } catch (const json::exception&) {
+  } catch (const std::bad_alloc&) {
+    // A text too large for the memory left: not kept, and the user is told.
+    if (params.is_object() && params.contains("textDocument") && params["textDocument"].is_object() &&
+        params["textDocument"].contains("uri") && params["textDocument"]["uri"].is_string())
+      documents_.erase(params["textDocument"]["uri"].get<std::string>());
+    tellUser("not enough memory for the text of " + method);
   }
 }
 
