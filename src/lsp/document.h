@@ -59,6 +59,9 @@ struct ItemSpan {
 class Document {
  public:
   Document(std::u16string text, int64_t version);
+  // The model holds views into the text: a Document stays where it is made.
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
 
   const std::u16string& text() const { return text_; }
   int64_t version() const { return version_; }
