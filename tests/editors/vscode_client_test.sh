@@ -20,6 +20,11 @@ if [ -z "$server" ] || [ ! -x "$server" ]; then
   exit 77
 fi
 
+# The extension's entry is sound JavaScript, and the language client it
+# requires is the one installed from the lock file.
+node --check "$extension/extension.js"
+(cd "$extension" && node -e "require.resolve('vscode-languageclient/node')")
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 node "$here/vscode_client_test.js" "$server" "$extension" "$scratch"
