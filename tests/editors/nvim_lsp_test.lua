@@ -57,6 +57,8 @@ vim.wait(hang_guard, function() return #vim.diagnostic.get(0) == 0 end, 20)
 check(#vim.diagnostic.get(0) == 0, 'the mended source still has diagnostics')
 vim.cmd('write')
 
-for _, client in pairs(vim.lsp.get_active_clients()) do client.stop() end
-vim.wait(hang_guard, function() return #vim.lsp.get_active_clients() == 0 end, 20)
+-- Later Neovims name it get_clients.
+local clients = vim.lsp.get_clients or vim.lsp.get_active_clients
+vim.lsp.stop_client(clients())
+vim.wait(hang_guard, function() return #clients() == 0 end, 20)
 if failures > 0 then vim.cmd('cquit 1') else vim.cmd('qall!') end
