@@ -56,9 +56,11 @@ const std::vector<std::string> kLiterals = {"0",          "1",          "2",    
 // Divisors: never zero, never -1 (INT_MIN / -1 stops).
 const std::vector<std::string> kDivisors = {"1", "2", "3", "7", "10", "2817", "65536", "2147483647",
                                             "2147483648", "4294967294"};
-// Subtrahends: A.CPP writes "_=_-" and then the number, so a number that
-// reads negative would give "_--1", which is no C++.
-const std::vector<std::string> kSubtrahends = {"0", "1", "7", "100", "65536", "2147483647"};
+// A number as read: modulo 2^32, as a signed int.
+bool readsNegative(const std::string& written) {
+  if (written.find_first_not_of("0123456789") != std::string::npos) return false;
+  return std::stoull(written) % 4294967296ull >= 2147483648ull;
+}
 // Texts as written between the quotes: escapes, printf's own signs, a NUL
 // that ends the text, UTF-8 beyond ASCII, the empty text.
 const std::vector<std::string> kTexts = {"Hello, world!", "a\\tb\\\\c",   "100% %d %s %%", "\\x41\\u00e9-\\101",
@@ -225,11 +227,10 @@ class ProgramMaker {
           default: left = "NOTHING"; index(f, runs, depth); memory = true;
         }
         std::string right = op == "/" || op == "%" ? rng_.pick(kDivisors)
-                            : op == "-" && rng_.chance(40) ? rng_.pick(kSubtrahends)
-                                                           : operand(f, runs, depth, memory, left != "ANYTHING");
-        if (op == "-" && right != "NOTHING" && right.find_first_not_of("0123456789") == std::string::npos &&
-            std::find(kSubtrahends.begin(), kSubtrahends.end(), right) == kSubtrahends.end())
-          right = "1";
+                                                   : operand(f, runs, depth, memory, left != "ANYTHING");
+        // A.CPP writes "_=_-" and then the number: one that reads negative
+        // would give "_=_--1", which is no C++ (QUENTHAL builds it all the same).
+        if (op == "-" && readsNegative(right)) right = right == "2147483648" ? "2147483647" : "65536";
         runs.push_back(f.statement(left + " IS " + op + " " + right));
         break;
       }
