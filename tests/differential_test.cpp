@@ -80,8 +80,15 @@ struct Function {
     int to = 0;
   };
   std::vector<Entry> entries;
+  // Listed in the COMING FROM after every entry: a GOING FROM listed again
+  // adds its entry once more at the end of the table.
+  std::vector<std::string> listedAgain;
+  // Listed among the entries, adding none: labels of other statements.
+  std::vector<std::string> listedForNothing;
+  bool spareTable = false;  // a second COMING FROM, never run
   int labels = 0;
   std::string zero;  // a THAT RETURNS 0, made when first needed
+  std::vector<std::string> plainBlocks;  // STATINGs of the top level that yield 0
 
   int counterSlot(int depth) const { return parameters + depth; }
   int firstScratch() const { return parameters + counters; }
@@ -102,13 +109,19 @@ struct Function {
     std::string s = name + " IS A FUNCTION OF " + (parameters ? std::to_string(parameters) : "NO") +
                     " PARAMETERS THAT IMPLEMENTS BODY.\nIT USES " + std::to_string(slots() - 1) +
                     " LOCAL VARIABLES.\n" + text;
-    std::string listed;
+    std::vector<std::string> listed;
     for (size_t k = 0; k < entries.size(); ++k) {
       s += "THE STATEMENT GOING FROM " + entries[k].runs + " TO " + std::to_string(entries[k].to) +
            " IS LABELED " + entries[k].label + ".\n";
-      listed = entries[k].label + (listed.empty() ? "" : ", ") + listed;
+      listed.push_back(entries[k].label);
+      if (k < listedForNothing.size()) listed.push_back(listedForNothing[k]);
     }
-    return s + "THE STATEMENT COMING FROM " + listed + " IS LABELED BODY.\n";
+    listed.insert(listed.end(), listedAgain.begin(), listedAgain.end());
+    // The list is written from its last entry to its first.
+    std::string list;
+    for (const std::string& label : listed) list = label + (list.empty() ? "" : ", ") + list;
+    if (spareTable) s += "THE STATEMENT COMING FROM " + list + " IS LABELED SPARE.\n";
+    return s + "THE STATEMENT COMING FROM " + list + " IS LABELED BODY.\n";
   }
 };
 
@@ -291,8 +304,16 @@ class ProgramMaker {
       int kind = depth < 2 ? rng_.below(4) : rng_.below(2);
       if (kind == 0) {  // runs through: yields 0
         std::vector<std::string> runs = simples(f, depth, 1);
+        // Where no NOTHING waits for its index: an earlier block run again,
+        // or a GOING FROM run as a statement (it yields its number).
+        if (depth == 0 && !f.plainBlocks.empty() && rng_.chance(30))
+          runs.insert(rng_.chance(50) ? runs.begin() : runs.end(), rng_.pick(f.plainBlocks));
+        if (rng_.chance(25))
+          runs.insert(runs.begin() + rng_.below(static_cast<int>(runs.size()) + 1),
+                      "E" + std::to_string(rng_.below(static_cast<int>(f.entries.size()))));
         runs.push_back(zero(f));
-        entry(f, runs, rng_.below(static_cast<int>(f.entries.size()) + 1));
+        int k = entry(f, runs, rng_.below(static_cast<int>(f.entries.size()) + 1));
+        if (depth == 0) f.plainBlocks.push_back(f.entries[k].runs);
       } else if (kind == 1) {  // jumps forward when its last value is not 0
         std::vector<std::string> runs = simples(f, depth, 1);
         if (rng_.chance(50)) {
@@ -354,8 +375,21 @@ class ProgramMaker {
       runs.push_back(f.statement("SAYING 10 AS CHAR"));
       runs.push_back(zero(f));
       entry(f, runs, 0);
+      // Then the rest of the input, to its end (-1).
+      std::string slot = "NOT " + std::to_string(f.firstScratch());
+      int drain = static_cast<int>(f.entries.size());
+      entry(f, {f.statement("READING " + slot), f.statement("SAYING " + slot),
+                f.statement(slot + " IS != 4294967295")}, drain);
     }
     for (int k : forward) f.entries[k].to = k + 1 + rng_.below(end - k);
+    // A block that yields 0 at the end of the table once more, labels that
+    // add no entry, a table that is never run.
+    if (!f.plainBlocks.empty() && rng_.chance(40)) {
+      for (size_t k = 0; k < f.entries.size(); ++k)
+        if (f.entries[k].runs == f.plainBlocks.front()) f.listedAgain.push_back(f.entries[k].label);
+    }
+    if (rng_.chance(40)) f.listedForNothing = {"S" + std::to_string(rng_.below(f.labels)), "NONE"};
+    f.spareTable = rng_.chance(30);
     return f.source();
   }
 
