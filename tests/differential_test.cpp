@@ -56,7 +56,8 @@ const std::vector<std::string> kLiterals = {"0",          "1",          "2",    
 // Divisors: never zero, never -1 (INT_MIN / -1 stops).
 const std::vector<std::string> kDivisors = {"1", "2", "3", "7", "10", "2817", "65536", "2147483647",
                                             "2147483648", "4294967294"};
-// A number as read: modulo 2^32, as a signed int.
+// Whether a number as written reads negative: numbers are read modulo 2^32,
+// as a signed int.
 bool readsNegative(const std::string& written) {
   if (written.find_first_not_of("0123456789") != std::string::npos) return false;
   return std::stoull(written) % 4294967296ull >= 2147483648ull;
