@@ -162,9 +162,10 @@ TEST(LspDiagnostics, AreTheCompilersWordsAtItsPlaces) {
       "THE STATEMENT GOING FROM S TO 4294967295 IS LABELED E0.\n"
       "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
       "THE STATEMENT IGNORED IS NOTHING IS LABELED X.\n",
-      // No MAIN: about the whole file; a call with too few arguments.
+      // No MAIN: about the whole file, told after where the parse stops; a
+      // call with too few arguments.
       "F IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS B.\n"
-      "THE STATEMENT CALLING F 1 IS LABELED C.\n",
+      "THE STATEMENT CALLING F 1 IS LABELED C.\n  JUNK\n",
       // A character beyond the BMP counts two units; CRLF line ends.
       "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\r\n"
       "THE STATEMENT SAYING \"\xF0\x9D\x84\x9E\" IS LABELED T. THE STATEMENT STATING Q IS LABELED U.\r\n"
