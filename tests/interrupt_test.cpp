@@ -141,6 +141,38 @@ const InProcessCase kInProcessCases[] = {
 INSTANTIATE_TEST_SUITE_P(Interrupt, InterruptedRun, ::testing::ValuesIn(kInProcessCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Started with standard error closed (2>&-), the run opens nothing in its
+// place: the interruption's line goes nowhere rather than into A.CPP, which
+// stays whole.
+TEST(Interrupt, WithStandardErrorClosedAcppTakesNoMessage) {
+  ScratchDir dir;
+  writeFile(dir / "s.qnt", utf16le(longSource()));
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || dup2(out, 1) < 0 || close(out) != 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    close(2);
+    driver::Hooks hooks;
+    hooks.drawRandom = [] { return 0; };
+    hooks.compileStep = [] {
+      raise(SIGTERM);
+      return 0;
+    };
+    char program[] = "quenthal", source[] = "s.qnt";
+    char* argv[] = {program, source, nullptr};
+    _exit(driver::runQuenthal(2, argv, hooks));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(readFile(dir / "out"), "END OF CODE: \"\"\r\n");
+  std::string acpp = readFile(dir / "A.CPP");
+  EXPECT_TRUE(acpp.ends_with("   return MAIN();\r\n}\r\n")) << acpp.substr(acpp.size() - 100);
+}
+
 struct RealRunCase {
   const char* name;
   bool wholeGroup;  // as Ctrl-C on a terminal sends it, or to quenthal alone

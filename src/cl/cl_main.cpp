@@ -1,3 +1,7 @@
 #include "cl/cl_translate.h"
+#include "platform/platform.h"
 
-int main(int argc, char** argv) { return clstep::run(argc, argv); }
+int main(int argc, char** argv) {
+  platform::openStandardStreams();
+  return clstep::run(argc, argv);
+}

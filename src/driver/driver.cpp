@@ -35,14 +35,15 @@ bool fail(std::string_view format, const std::string& fileName) {
   return false;
 }
 
-// The loaded source. The file is held only while it is read, so that other
-// runs may read it too; from then on it is kept unwritten until the run
-// ends, so that neither A.CPP nor the program can take its place.
+// The loaded source. The file stays held, shared with other runs that read
+// it, and kept unwritten until the run ends, so that neither A.CPP nor the
+// program of this run or another can take its place.
 struct Source {
   struct Release {
     size_t bytes;
     void operator()(char16_t* units) const { platform::releaseBlock(units, bytes); }
   };
+  platform::File file;
   std::optional<platform::KeepUnwritten> kept;
   std::unique_ptr<char16_t[], Release> buffer;
   std::u16string_view text;  // the units after the mark
@@ -59,7 +60,8 @@ bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isSt
 // Opens and reads the file and checks its mark; false once the failure has
 // been reported.
 bool loadSource(const std::string& fileName, Source& source) {
-  platform::File file = platform::openForReading(fileName);
+  source.file = platform::openForReading(fileName);
+  platform::File& file = source.file;
   if (!file.isOpen()) return fail(kOpenError, fileName);
   source.kept.emplace(file.id());
 
@@ -72,7 +74,6 @@ bool loadSource(const std::string& fileName, Source& source) {
   if (!platform::readWhole(file, block, blockBytes, read)) return fail(kReadError, fileName);
   source.buffer = {static_cast<char16_t*>(block), Source::Release{blockBytes}};
   bool isStream = platform::isStream(file);
-  file.close();
 
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.buffer.get());
   if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
@@ -101,6 +102,7 @@ int toldOutputFailure(int status) {
 }  // namespace
 
 int runQuenthal(int argc, char** argv, const Hooks& hooks) {
+  platform::openStandardStreams();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   platform::ignoreFileSizeSignal();
   platform::stopOnInterrupt("quenthal");
