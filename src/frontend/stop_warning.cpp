@@ -9,8 +9,7 @@ std::string stopWarning(std::string_view fileName, std::u16string_view text, siz
   size_t at = std::min(restOffset, text.size());
   while (at < text.size() && isBlank(text[at])) ++at;
   if (at == text.size()) return {};
-  return messageAt(fileName, SourceLines(text), at, "warning", "the source cannot be read past this point",
-                   true);
+  return messageAt(fileName, text, at, "warning", "the source cannot be read past this point");
 }
 
 }  // namespace frontend

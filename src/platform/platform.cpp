@@ -289,7 +289,7 @@ uint32_t gStreamLimit = UINT32_MAX;
 // The first block of a stream: most sources are far smaller.
 constexpr size_t kFirstStreamBlock = 64 * 1024;
 
-bool readStream(int fd, void*& block, size_t& blockBytes, uint32_t& read) {
+bool readStream(int fd, void*& block, size_t& blockBytes, uint32_t& read, std::string_view mark) {
   const size_t limit = gStreamLimit;
   // Room for one byte over the limit, which tells a stream that is too long.
   const size_t mostBytes = (limit / 2 + 1) * 2;
@@ -318,8 +318,12 @@ bool readStream(int fd, void*& block, size_t& blockBytes, uint32_t& read) {
       return giveUp(errno);
     }
     if (n == 0) break;
+    bool markUnknown = done < mark.size();
     done += static_cast<size_t>(n);
     if (done > limit) return giveUp(EFBIG);
+    // What does not begin with the mark is refused: the rest of it (all of
+    // /dev/zero) is not waited for.
+    if (markUnknown && done >= mark.size() && std::string_view(data, mark.size()) != mark) break;
   }
   block = data;
   blockBytes = capacity;
@@ -333,8 +337,8 @@ bool isStream(const File& file) { return file.stream_; }
 
 void limitStreamsTo(uint32_t bytes) { gStreamLimit = bytes == 0 ? UINT32_MAX : bytes; }
 
-bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read) {
-  if (file.stream_) return readStream(file.fd_, block, blockBytes, read);
+bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read, std::string_view mark) {
+  if (file.stream_) return readStream(file.fd_, block, blockBytes, read, mark);
   uint32_t size = 0;
   if (!fileSize(file.fd_, size)) return false;
   size_t bytes = (size_t{size} / 2 + 1) * 2;

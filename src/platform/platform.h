@@ -51,7 +51,8 @@ class File {
   friend File createForWriting(const std::string& path);
   friend void discardFile(File& file, const std::string& path);
   friend bool isStream(const File& file);
-  friend bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+  friend bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read,
+                        std::string_view mark);
   friend bool writeFile(File& file, const void* data, size_t count);
   friend int runCompileCommand(const File& output, const std::string& siteMap);
   // Small writes are gathered here and go to the file in large ones: one
@@ -84,8 +85,10 @@ bool isStream(const File& file);
 // so it never fills the memory. A block the system cannot give fails with
 // ENOMEM. On success `block` holds `read` bytes, with room behind them
 // (`blockBytes` is even and more than `read`), and belongs to the caller, who
-// gives it back with releaseBlock; on failure nothing is held.
-bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+// gives it back with releaseBlock; on failure nothing is held. A stream whose
+// first bytes are not `mark` is read no further than the read that shows it.
+bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read,
+               std::string_view mark = {});
 
 // Makes readWhole take at most `bytes` of a stream (0: the 32-bit count again). Only
 // tests use it, to try the limit without four gigabytes.
