@@ -45,7 +45,10 @@ TEST(BuildSettings, ParseCount) {
                         {"0", std::nullopt}, {"1025", std::nullopt}, {"", std::nullopt},
                         {"-3", std::nullopt}, {"+3", std::nullopt},  {" 4", std::nullopt},
                         {"4 ", std::nullopt}, {"4x", std::nullopt},  {"0x10", std::nullopt},
-                        {"99999999999999999999", std::nullopt}};
+                        {"99999999999999999999", std::nullopt},
+                        // By value, whatever the zeros in front.
+                        {"00001", 1}, {"000000000000000000001024", 1024}, {"0000", std::nullopt},
+                        {"000000000000000000001025", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(clstep::parseCount(c.text), c.count) << '"' << c.text << '"';
 }
 
@@ -207,6 +210,22 @@ void expectSame(const Outcome& one, const Outcome& split) {
   EXPECT_EQ(split.program.status, one.program.status);
   EXPECT_EQ(split.program.out, one.program.out);
   EXPECT_EQ(split.program.err, one.program.err);
+}
+
+// A launcher named by a relative path is the one in the working folder,
+// though the compiles run in a folder of their own.
+TEST(LauncherBuild, ARelativePathIsFoundInTheWorkingFolder) {
+  ts::ScratchDir dir;
+  ts::writeFile(dir / "source.qnt", ts::utf16le(manyFunctions(3, 20).source));
+  fs::create_directory(dir / "tools");
+  fs::rename(countingLauncher(dir), dir / "tools" / "count-compiles");
+  std::string compiles = (dir / "compiles").string();
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"},
+                    {"QUENTHAL_CXX_LAUNCHER", "tools/count-compiles"},
+                    {"COMPILES", compiles.c_str()}};
+  ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(linesIn(compiles), 2u);
 }
 
 TEST(SplitBuild, BehavesAsTheOneUnitBuild) {

@@ -127,6 +127,28 @@ TEST(WriteFailure, AtFileSizeLimitSetByTheCaller) {
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
+// A limit that A.CPP fits in but the compiler's files do not: the compiler
+// is told of it as a write error, not killed by the signal (which it would
+// call its own internal error), and the compile step says what stopped it.
+TEST(WriteFailure, FileSizeLimitThatTheCompilerMeets) {
+  ScratchDir dir;
+  writeFile(dir / "p.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                                   "THE STATEMENT SAYING \"ok\" IS LABELED SAY.\n"
+                                   "THE STATEMENT GOING FROM SAY TO 1 IS LABELED ENTRY.\n"
+                                   "THE STATEMENT COMING FROM ENTRY IS LABELED BODY."));
+  testing_support::RunSetup setup;
+  setup.fileSizeLimit = 4096;
+  RunResult r = testing_support::run(testing_support::quenthalExe(), {"p.qnt"}, dir.path(), setup);
+  EXPECT_EQ(r.out, kReport);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("internal compiler error"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("quenthal-cl: cannot write the program within the file-size limit (ulimit -f) of "
+                              "4096 bytes\n"))
+      << r.err;
+  EXPECT_TRUE(readFile(dir / "A.CPP").ends_with(kMainText));
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
 // Standard output that cannot be written: told on standard error, and the
 // run ends with status 1 whatever it would have ended with.
 TEST(WriteFailure, OnStandardOutputIsTold) {

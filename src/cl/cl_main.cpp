@@ -1,7 +1,11 @@
 #include "cl/cl_translate.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
   platform::openStandardStreams();
+  // Past a file-size limit a write fails and is told, for us and for the
+  // compilers we start, rather than the signal ending them.
+  platform::ignoreFileSizeSignal();
   return clstep::run(argc, argv);
 }

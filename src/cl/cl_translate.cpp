@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -769,7 +770,8 @@ int buildOneUnit(std::string_view translated, const std::string& output,
   }
   std::vector<std::string> args = compileArguments(object);
   platform::ProgramHandle compiler = platform::spawnProgram(
-      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true});
+      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true,
+             .ignoreFileSizeSignal = true});
   ::close(pipeFds[0]);
   if (!compiler.running()) {
     ::close(pipeFds[1]);
@@ -786,8 +788,20 @@ int buildOneUnit(std::string_view translated, const std::string& output,
   int status = platform::waitProgram(compiler);
   if (status == 0)
     status = platform::runProgram(linkArguments(object, output),
-                                  {.environment = &environment, .ownProcessGroup = true});
+                                  {.environment = &environment, .ownProcessGroup = true,
+                                   .ignoreFileSizeSignal = true});
   return status < 0 ? 1 : status;
+}
+
+// Under a file-size limit a failed build is most likely a file that the
+// compiler or the linker could not write past it: said in our words after
+// theirs, which name only their own temporary files.
+int toldFileSizeLimit(int status) {
+  rlimit limit;
+  if (status != 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    std::fprintf(stderr, "quenthal-cl: cannot write the program within the file-size limit (ulimit -f) of %llu bytes\n",
+                 static_cast<unsigned long long>(limit.rlim_cur));
+  return status;
 }
 
 }  // namespace
@@ -895,10 +909,10 @@ int run(int argc, char** argv) {
   std::vector<std::string> environment = compilerEnvironment(environ);
   if (std::optional<int> status =
           buildUnits(translated, *found, program.temporary(), environment, *settings))
-    return *status != 0 ? *status : finishProgram(program, output);
+    return *status != 0 ? toldFileSizeLimit(*status) : finishProgram(program, output);
 
   int status = buildOneUnit(translated, program.temporary(), environment);
-  if (status != 0) return status;
+  if (status != 0) return toldFileSizeLimit(status);
   return finishProgram(program, output);
 }
 

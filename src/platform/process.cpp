@@ -60,14 +60,14 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
     if (from >= 0 && code == 0) code = posix_spawn_file_actions_adddup2(&actions, from, to);
   if (code == 0 && !options.workingFolder.empty())
     code = posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
-  // A child starts with SIGPIPE and SIGXFSZ at their defaults, whatever we
-  // chose for ours, and with the signal mask we had before holding the stop
+  // A child starts with SIGPIPE and SIGXFSZ (unless asked) at their
+  // defaults, whatever we chose for ours, and with the signal mask we had before holding the stop
   // signals back, unless the caller names one.
   StopSignalsHeld held;
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
+  if (!options.ignoreFileSizeSignal) sigaddset(&defaults, SIGXFSZ);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (options.ownProcessGroup) flags |= POSIX_SPAWN_SETPGROUP;
   if (code == 0) code = posix_spawnattr_setsigdefault(&attributes, &defaults);

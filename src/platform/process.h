@@ -26,6 +26,11 @@ struct SpawnOptions {
   // An argv[0] without a slash is looked up in our PATH (not in the child's
   // environment), as for a launcher named by the user.
   bool searchPath = false;
+  // The child keeps our SIGXFSZ (ignored, after ignoreFileSizeSignal)
+  // rather than starting with it at its default: for the host compiler,
+  // which then meets a file-size limit as a write error that it tells,
+  // instead of dying by the signal with an "internal compiler error".
+  bool ignoreFileSizeSignal = false;
   // The signal mask the child starts with; null: ours from before the stop
   // signals were held back. For a caller that blocks signals to take them
   // by sigwaitinfo, which its children must not inherit.
