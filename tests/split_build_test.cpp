@@ -92,10 +92,13 @@ TEST(BuildSettings, UnitCount) {
 
 fs::path clExe() { return ts::layoutUnder(ts::buildDir()).compileStep; }
 
-// A launcher that notes each compile in the file COMPILES names, then runs it.
+// A launcher that notes each compile in the file COUNT_COMPILES_FILE names,
+// then runs it.
 fs::path countingLauncher(const ts::ScratchDir& dir) {
   fs::path script = dir / "count-compiles";
-  ts::writeFile(script, "#!/bin/sh\necho \"$*\" >> \"$COMPILES\"\nexec \"$@\"\n");
+  // Its variable is named after it, as the compiler's environment keeps a
+  // launcher's own variables only.
+  ts::writeFile(script, "#!/bin/sh\necho \"$*\" >> \"$COUNT_COMPILES_FILE\"\nexec \"$@\"\n");
   fs::permissions(script, fs::perms::owner_all);
   return script;
 }
@@ -192,7 +195,7 @@ Outcome build(const std::string& sourceBytes, const char* units, bool launcher, 
   std::string script = countingLauncher(dir).string(), compiles = (dir / "compiles").string();
   ts::ScopedEnv env{{"QUENTHAL_UNITS", units},
                     {"QUENTHAL_CXX_LAUNCHER", launcher ? script.c_str() : ""},
-                    {"COMPILES", compiles.c_str()},
+                    {"COUNT_COMPILES_FILE", compiles.c_str()},
                     // A stack trace (which the sanitizer run asks for) names
                     // addresses and folders that differ from build to build.
                     {"UBSAN_OPTIONS", nullptr}};
@@ -222,7 +225,7 @@ TEST(LauncherBuild, ARelativePathIsFoundInTheWorkingFolder) {
   std::string compiles = (dir / "compiles").string();
   ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"},
                     {"QUENTHAL_CXX_LAUNCHER", "tools/count-compiles"},
-                    {"COMPILES", compiles.c_str()}};
+                    {"COUNT_COMPILES_FILE", compiles.c_str()}};
   ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(linesIn(compiles), 2u);
@@ -329,9 +332,9 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
       {"success", "exec \"$@\"", End::Success},
       {"a failing compile", "exit 3", End::Fails},
       {"a launcher that is not there", nullptr, End::NoLauncher},
-      {"SIGTERM", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Terminated},
-      {"SIGINT", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Interrupted},
-      {"SIGQUIT", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Quit},
+      {"SIGTERM", "echo $$ >> \"$LAUNCH_PIDS\"; exec sleep 60", End::Terminated},
+      {"SIGINT", "echo $$ >> \"$LAUNCH_PIDS\"; exec sleep 60", End::Interrupted},
+      {"SIGQUIT", "echo $$ >> \"$LAUNCH_PIDS\"; exec sleep 60", End::Quit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,7 +350,7 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
     ts::ScopedEnv env{{"QUENTHAL_UNITS", "3"},
                       {"QUENTHAL_CXX_LAUNCHER", script.c_str()},
                       {"TMPDIR", tmp.c_str()},
-                      {"PIDS", pids.c_str()}};
+                      {"LAUNCH_PIDS", pids.c_str()}};
     pid_t cl = startCl(dir);
     ASSERT_GT(cl, 0);
     int stop = c.end == End::Terminated     ? SIGTERM

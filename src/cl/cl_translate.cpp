@@ -711,29 +711,6 @@ std::vector<std::string> compileArguments(const std::string& object) {
   return args;
 }
 
-std::vector<std::string> compilerEnvironment(const char* const* environment) {
-  static constexpr std::string_view kKeptOut[] = {
-      "CPATH",           "C_INCLUDE_PATH",      "CPLUS_INCLUDE_PATH",  "OBJC_INCLUDE_PATH",
-      "OBJCPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "COMPILER_PATH",       "GCC_EXEC_PREFIX",
-      "DEPENDENCIES_OUTPUT",   "SUNPRO_DEPENDENCIES", "LD_RUN_PATH",   "CCC_OVERRIDE_OPTIONS",
-  };
-  constexpr std::string_view kStandardPath = "PATH=/usr/local/bin:/usr/bin:/bin";
-  std::vector<std::string> out;
-  bool hasPath = false;
-  for (const char* const* e = environment; e && *e; ++e) {
-    std::string_view entry = *e;
-    std::string_view name = entry.substr(0, entry.find('='));
-    if (std::find(std::begin(kKeptOut), std::end(kKeptOut), name) != std::end(kKeptOut)) continue;
-    if (name == "PATH") {
-      if (hasPath || entry.size() == name.size() + 1 || entry.size() == name.size()) continue;
-      hasPath = true;
-    }
-    out.emplace_back(entry);
-  }
-  if (!hasPath) out.emplace_back(kStandardPath);
-  return out;
-}
-
 std::vector<std::string> linkArguments(const std::string& object, const std::string& output) {
   // The fastest linker at hand, as for a program's units.
   std::vector<std::string> args{QUENTHAL_HOST_CXX};
@@ -906,7 +883,8 @@ int run(int argc, char** argv) {
                  std::strerror(errno));
     return 2;
   }
-  std::vector<std::string> environment = compilerEnvironment(environ);
+  std::vector<std::string> environment =
+      platform::compilerEnvironment(environ, settings->launcher.empty() ? "" : settings->launcher[0]);
   if (std::optional<int> status =
           buildUnits(translated, *found, program.temporary(), environment, *settings))
     return *status != 0 ? toldFileSizeLimit(*status) : finishProgram(program, output);

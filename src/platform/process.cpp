@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 #include "platform/console.h"
@@ -138,6 +141,36 @@ bool stopProgram(const ProgramHandle& program, int signal) {
   if (::kill(program.ownGroup_ ? -program.pid_ : program.pid_, signal) == 0) return true;
   setLastError(errno);
   return false;
+}
+
+std::vector<std::string> compilerEnvironment(const char* const* environment, std::string_view launcher) {
+  static constexpr std::string_view kNeeded[] = {"PATH",           "TMPDIR",          "HOME", "XDG_CACHE_HOME",
+                                                 "XDG_CONFIG_HOME", "TERM",           "LANG", "LANGUAGE"};
+  constexpr std::string_view kStandardPath = "PATH=/usr/local/bin:/usr/bin:/bin";
+  std::string launcherPrefix;
+  if (!launcher.empty()) {
+    for (char c : launcher.substr(launcher.rfind('/') + 1))
+      launcherPrefix += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+    launcherPrefix += '_';
+  }
+  std::vector<std::string> out;
+  bool hasPath = false;
+  for (const char* const* e = environment; e && *e; ++e) {
+    std::string_view entry = *e;
+    size_t equals = entry.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view name = entry.substr(0, equals);
+    bool needed = std::find(std::begin(kNeeded), std::end(kNeeded), name) != std::end(kNeeded) ||
+                  name.starts_with("LC_") || (!launcherPrefix.empty() && name.starts_with(launcherPrefix));
+    if (!needed) continue;
+    if (name == "PATH") {
+      if (hasPath || equals + 1 == entry.size()) continue;
+      hasPath = true;
+    }
+    out.emplace_back(entry);
+  }
+  if (!hasPath) out.emplace_back(kStandardPath);
+  return out;
 }
 
 int runProgram(const std::vector<std::string>& argv, const SpawnOptions& options) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -78,6 +79,17 @@ bool tryWaitProgram(ProgramHandle& program, int& status);
 // Sends `signal` to the running child, or to its whole process group when it
 // leads one. False when there is no child to send it to.
 bool stopProgram(const ProgramHandle& program, int signal);
+
+// The environment for the host compiler, its linker and a compiler
+// launcher, "NAME=value" each: from `environment` (as environ holds it) only
+// what they need, so that nothing else reaches into every build (search
+// paths, dependency files, a linker's reproduce tar, a compare-debug run).
+// Kept are PATH (the standard one where it is unset or empty), TMPDIR,
+// HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME, TERM, the locale (LANG,
+// LANGUAGE, LC_*), and the launcher's own variables: those that begin with
+// the file name of `launcher` in capitals and "_" (CCACHE_ for ccache,
+// DISTCC_ for distcc, other characters as "_").
+std::vector<std::string> compilerEnvironment(const char* const* environment, std::string_view launcher = {});
 
 // spawnProgram, then waitProgram.
 int runProgram(const std::vector<std::string>& argv, const SpawnOptions& options = {});
