@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -318,6 +319,61 @@ std::string programText() {
   ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   return ts::readFile(dir / "A.CPP");
+}
+
+// A launcher script named `launch` in the folder, with `body` after its
+// first line; its variables are LAUNCH_*.
+std::string launchScript(const ts::ScratchDir& dir, const std::string& body) {
+  std::string script = (dir / "launch").string();
+  ts::writeFile(script, "#!/bin/sh\n" + body + "\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+// A compile step killed by a signal (the out-of-memory killer, kill -9)
+// says nothing itself: quenthal tells it.
+TEST(CompileStep, KilledBySignalIsTold) {
+  ts::ScratchDir dir;
+  fs::create_directory(dir / "tmp");
+  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+  std::string script = launchScript(dir, "kill -KILL $PPID"), tmp = (dir / "tmp").string();
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"}, {"QUENTHAL_CXX_LAUNCHER", script.c_str()}, {"TMPDIR", tmp.c_str()}};
+  ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("quenthal: the compile step was killed by SIGKILL\n")) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+// quenthal killed (kill -9) while its compile step builds: the step ends
+// too, with the compiles it started, rather than build on for nobody.
+TEST(CompileStep, EndsWithItsRun) {
+  ts::ScratchDir dir;
+  fs::create_directory(dir / "tmp");
+  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+  std::string script = launchScript(dir, "echo $PPID $$ >> \"$LAUNCH_PIDS\"; exec sleep 60");
+  std::string tmp = (dir / "tmp").string(), pids = (dir / "pids").string();
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"},
+                    {"QUENTHAL_CXX_LAUNCHER", script.c_str()},
+                    {"TMPDIR", tmp.c_str()},
+                    {"LAUNCH_PIDS", pids.c_str()}};
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  platform::ProgramHandle quenthal = platform::spawnProgram(
+      {ts::quenthalExe().string(), "source.qnt"},
+      {.stdinFd = null, .stdoutFd = null, .stderrFd = null, .workingFolder = dir.path().string()});
+  close(null);
+  ASSERT_TRUE(quenthal.running());
+  ASSERT_TRUE(waitFor([&] { return linesIn(pids) == 2; })) << "the compiles did not start";
+  platform::stopProgram(quenthal, SIGKILL);
+  platform::waitProgram(quenthal);
+  std::string text = ts::readFile(pids);
+  std::vector<pid_t> started;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of(" \n", at);
+    started.push_back(static_cast<pid_t>(std::stol(text.substr(at, end - at))));
+    at = end + 1;
+  }
+  ASSERT_EQ(started.size(), 4u) << text;
+  for (pid_t pid : started) EXPECT_TRUE(waitFor([&] { return ended(pid); })) << pid << " still runs";
 }
 
 TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {

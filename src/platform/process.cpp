@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -105,7 +107,8 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
   return program;
 }
 
-int waitProgram(ProgramHandle& program) {
+int waitProgram(ProgramHandle& program, int* signal) {
+  if (signal) *signal = 0;
   if (!program.running()) return -1;
   pid_t pid = std::exchange(program.pid_, -1);
   int status = 0;
@@ -117,7 +120,20 @@ int waitProgram(ProgramHandle& program) {
     }
   }
   untrackChild(pid);
+  if (signal && WIFSIGNALED(status)) *signal = WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string signalName(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
+
+void endWithParent() {
+  pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // A parent gone before the request was made is told by the new one.
+  if (getppid() != parent) raise(SIGTERM);
 }
 
 bool tryWaitProgram(ProgramHandle& program, int& status) {

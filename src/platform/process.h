@@ -54,7 +54,7 @@ class ProgramHandle {
 
  private:
   friend ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options);
-  friend int waitProgram(ProgramHandle& program);
+  friend int waitProgram(ProgramHandle& program, int* signal);
   friend bool tryWaitProgram(ProgramHandle& program, int& status);
   friend bool stopProgram(const ProgramHandle& program, int signal);
   pid_t pid_ = -1;
@@ -69,8 +69,17 @@ class ProgramHandle {
 ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options = {});
 
 // Waits for the child to end and returns its exit status, or -1 when it was
-// killed by a signal or was never started.
-int waitProgram(ProgramHandle& program);
+// killed by a signal or was never started; `signal`, when given, is set to
+// the signal that killed it, or 0.
+int waitProgram(ProgramHandle& program, int* signal = nullptr);
+
+// "SIGKILL" for SIGKILL: the name of a signal as a message gives it.
+std::string signalName(int signal);
+
+// Ends this process by SIGTERM when its parent ends, as when the parent is
+// killed (SIGKILL) and cannot stop it: a compile step that outlives its run
+// would only go on building for nobody.
+void endWithParent();
 
 // Does not wait: true when the child has ended (or was never started), with
 // `status` as waitProgram gives it; false while it runs.
