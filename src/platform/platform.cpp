@@ -201,7 +201,7 @@ int refusalOf(const struct stat& st) {
   if (S_ISLNK(st.st_mode)) return ELOOP;
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (!S_ISREG(st.st_mode)) return ENXIO;
-  if (st.st_nlink != 1) return EMLINK;
+  if (st.st_nlink > 1) return EMLINK;
   return 0;
 }
 }  // namespace
