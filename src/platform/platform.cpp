@@ -22,7 +22,8 @@ int gLastError = 0;
 
 // Every file the process holds, by device and inode: POSIX has no share
 // modes, so "no sharing" inside one process is kept here, and across
-// processes by an exclusive flock.
+// processes by a flock, shared for a file read and exclusive for one
+// written.
 std::set<std::pair<dev_t, ino_t>>& heldFiles() {
   static std::set<std::pair<dev_t, ino_t>> held;
   return held;
