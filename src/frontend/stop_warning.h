@@ -6,14 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/analysis.h"
+
 namespace frontend {
 
-// When the rest from `restOffset` on holds anything but blanks: the line
-// "FILE:LINE:COLUMN: warning: the source cannot be read past this point",
-// the source line and a caret under the column, each ended by "\n". LINE and
-// COLUMN (from 1; lines end at line feeds, columns count UTF-16 units) are
-// those of the first unit of the rest that is not a blank. Otherwise empty.
-// `fileName` is printed as the very bytes given.
+// When the rest from `restOffset` on holds anything but blanks: the warning
+// about the first unit of the rest that is not a blank. Otherwise false.
+bool stopFinding(std::u16string_view text, size_t restOffset, Finding& finding);
+
+// The same warning as told: "FILE:LINE:COLUMN: warning: the source cannot be
+// read past this point", the source line and a caret under the column, each
+// ended by "\n" (lines end at line feeds, columns count UTF-16 units from 1);
+// empty when only blanks are left. `fileName` is printed as the very bytes
+// given.
 std::string stopWarning(std::string_view fileName, std::u16string_view text, size_t restOffset);
 
 }  // namespace frontend
