@@ -71,7 +71,7 @@ class InterruptedRun : public ::testing::TestWithParam<InProcessCase> {};
 
 // The run goes on in a child of the test, which the signal ends; the hooks
 // send it at the chosen moment: half-way through the cheer-line draws, or
-// while a compile step that would run for a minute has started.
+// while a compile step that would never end by itself has started.
 TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
   const InProcessCase& c = GetParam();
   ScratchDir dir;
@@ -96,9 +96,11 @@ TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
       return 0;
     };
     hooks.compileStep = [&] {
+      // sleep itself, with no shell in between: a shell that the signal
+      // reaches before it has started its command catches it and starts
+      // the command all the same, which then never ends.
       platform::ProgramHandle fake =
-          platform::spawnProgram({"/bin/sh", "-c", "sleep infinity; echo finished"},
-                                 {.stdoutFd = compileStepOut[1], .ownProcessGroup = true});
+          platform::spawnProgram({"/bin/sleep", "infinity"}, {.stdoutFd = compileStepOut[1], .ownProcessGroup = true});
       close(compileStepOut[1]);
       if (c.moment == Moment::Compiling) raise(c.signal);
       return platform::waitProgram(fake);
