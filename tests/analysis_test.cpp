@@ -35,6 +35,21 @@ std::string warningsFor(const std::string& source) {
   return findingsFor(source, frontend::Finding::Severity::Warning);
 }
 
+// The warnings' first lines, with their places.
+std::string placedWarningsFor(const std::string& source) {
+  frontend::Program program;
+  std::u16string text = utf16(source);
+  frontend::parseProgram(program, text.data(), text.size());
+  frontend::SourceLines lines(text);
+  std::string told;
+  for (const frontend::Finding& finding : frontend::analyze(program, text).findings) {
+    if (finding.severity != frontend::Finding::Severity::Warning) continue;
+    std::string text = frontend::findingText("s.qnt", lines, finding);
+    told += text.substr(0, text.find('\n') + 1);
+  }
+  return told;
+}
+
 constexpr const char* kMain = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
 
 struct CheckCase {
@@ -307,8 +322,10 @@ TEST(Analysis, WarnsAboutTextsTablesAndDivisions) {
             "dropped (write \\\\ for one)\n"
             "warning: in function MAIN, statement T says a text where ?" "?/ is no trigraph and is printed as it "
             "stands\n"
-            "warning: in function MAIN, statement T says a text where \\400 is out of range, above \\377\n"
-            "warning: in function MAIN, statement T says a text where \\x100 is out of range, above \\xFF\n"
+            "warning: in function MAIN, statement T says a text where \\400 is out of range, above \\377, and "
+            "wraps to \\0, which cuts it short: nothing from there on is printed\n"
+            "warning: in function MAIN, statement T says a text where \\x100 is out of range, above \\xFF, and "
+            "wraps to \\0, which cuts it short: nothing from there on is printed\n"
             "warning: in function MAIN, table ALT lists R, which is no GOING FROM statement; the table has no "
             "entry for it\n"
             "warning: in function MAIN, table ALT lists NONE, but no GOING FROM statement of MAIN is labeled "
@@ -327,6 +344,49 @@ TEST(Analysis, WarnsAboutATextCutShort) {
   EXPECT_EQ(warningsFor(said(std::string("a\\\0b", 4))), kCut);
   EXPECT_EQ(findingsFor(said(std::string("a\\\0b", 4)), frontend::Finding::Severity::Error),
             textError("the last backslash escapes the closing quote; write \\\\ for a backslash"));
+}
+
+// Every escape that cuts the printed text short, wraps to another byte or
+// gives bytes that are no UTF-8 is told, each at its place; the escapes
+// beside them that do none of this are not.
+TEST(Analysis, TellsEveryEscapeThatCutsWrapsOrCannotBePrinted) {
+  const std::string kCut = " cuts it short: nothing from there on is printed";
+  const std::string kWrapCut = ", and wraps to \\0, which" + kCut;
+  struct Case {
+    std::string escape;
+    std::string told;  // after "where ", empty for nothing
+  };
+  const Case cases[] = {
+      {"\\0", "\\0" + kCut},
+      {"\\000", "\\000" + kCut},
+      {"\\x00", "\\x00" + kCut},
+      {"\\x0000", "\\x0000" + kCut},
+      {"\\u0000", "\\u0000" + kCut},
+      {"\\U00000000", "\\U00000000" + kCut},
+      {"\\400", "\\400 is out of range, above \\377" + kWrapCut},
+      {"\\x100", "\\x100 is out of range, above \\xFF" + kWrapCut},
+      {"\\x100000000", "\\x100000000 is out of range, above \\xFF" + kWrapCut},
+      {"\\501", "\\501 is out of range, above \\377, and wraps to \\101"},
+      {"\\x141", "\\x141 is out of range, above \\xFF, and wraps to \\x41"},
+      {"\\U00110000", "\\U00110000 names no character, past U+10FFFF, and is printed as bytes that are no UTF-8"},
+      {"\\U7FFFFFFF", "\\U7FFFFFFF names no character, past U+10FFFF, and is printed as bytes that are no UTF-8"},
+      {"\\01", ""},
+      {"\\x01", ""},
+      {"\\u0001", ""},
+      {"\\U0010FFFF", ""},
+      {"\\377", ""},
+      {"\\xFF", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escape);
+    // Behind a word, so that the place shown is the escape's own.
+    std::string source = said("ab " + c.escape + " cd");
+    // The escape stands on line 5, behind the 25 characters of
+    // THE STATEMENT SAYING "ab .
+    std::string expected =
+        c.told.empty() ? "" : "s.qnt:5:26: warning: in function MAIN, statement T says a text where " + c.told + "\n";
+    EXPECT_EQ(placedWarningsFor(source), expected);
+  }
 }
 
 // Each message as told: the place of its very word, the line, the caret,

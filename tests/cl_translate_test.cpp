@@ -255,31 +255,6 @@ TEST(CompileStep, BuildsTheNameWithoutItsExtension) {
 
 namespace {
 
-// What the host compiler sees of the environment: the rest as it stands
-// (the locale, TMPDIR, a user's PATH), a standard PATH where there is none.
-TEST(CompileStep, HandsTheCompilerACleanedEnvironment) {
-  struct Case {
-    std::vector<const char*> given;
-    std::vector<std::string> expected;
-  };
-  const Case cases[] = {
-      {{"LANG=de_DE.UTF-8", "PATH=/opt/bin:/usr/bin", "TMPDIR=/var/tmp"},
-       {"LANG=de_DE.UTF-8", "PATH=/opt/bin:/usr/bin", "TMPDIR=/var/tmp"}},
-      {{}, {"PATH=/usr/local/bin:/usr/bin:/bin"}},
-      {{"PATH=", "LC_ALL=C"}, {"LC_ALL=C", "PATH=/usr/local/bin:/usr/bin:/bin"}},
-      {{"CPATH=/x", "C_INCLUDE_PATH=/x", "CPLUS_INCLUDE_PATH=/x", "OBJC_INCLUDE_PATH=/x",
-        "OBJCPLUS_INCLUDE_PATH=/x", "LIBRARY_PATH=/x", "COMPILER_PATH=/x", "GCC_EXEC_PREFIX=/x",
-        "DEPENDENCIES_OUTPUT=/x", "SUNPRO_DEPENDENCIES=/x", "LD_RUN_PATH=/x", "CCC_OVERRIDE_OPTIONS=+x",
-        "CPATHS=/kept", "PATH=/bin"},
-       {"CPATHS=/kept", "PATH=/bin"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<const char*> environment = c.given;
-    environment.push_back(nullptr);
-    EXPECT_EQ(clstep::compilerEnvironment(environment.data()), c.expected);
-  }
-}
-
 // A statement method of MAIN whose body line is `body`.
 std::string method(std::string_view body) {
   return "int MAIN_Function::func_X()\r\n{\r\n    return " + std::string(body) + ";\r\n}\r\n";

@@ -296,7 +296,7 @@ TEST(LargeInput, HundredThousandNotPrefixes) {
   std::u16string nots;
   for (int i = 0; i < 100'000; ++i) nots += u"NOT ";
   std::u16string rest = u"\nTHE STATEMENT IGNORED IS " + nots + u"1 IS LABELED X.";
-  // The statement cannot be read: the warning shows its line whole.
+  // The statement cannot be read: the warning shows it around the column.
   LargeRun run = compile(kMainDecl + (u"THE STATEMENT NOT 0 IS NOT 1 IS LABELED A." + rest),
                          "warning: the source cannot be read past this point\n");
   EXPECT_EQ(run.result.out, reportOf(rest));
@@ -339,6 +339,35 @@ TEST(LargeInput, MillionBlanks) {
 
   run = compile(b);
   EXPECT_EQ(run.result.out, reportOf(b));
+}
+
+// A source that cannot be read from its start: its memory is the source's
+// units and the report line that shows them (one byte in UTF-8 for a line
+// feed or a letter, three for a CJK character), with no table of its lines
+// and no second copy of the report; the stop warning shows the line around
+// its column.
+TEST(LargeInput, UnreadSourceCostsItsSizeAndItsReport) {
+  if (!kMeasureMemory) GTEST_SKIP() << "the sanitizers' own memory swamps it";
+  constexpr size_t kUnits = 8 * 1024 * 1024;
+  struct Case {
+    const char* name;
+    char16_t unit;
+    size_t reportBytes;  // per unit
+  };
+  for (const Case& c : {Case{"line feeds", u'\n', 1}, Case{"letters", u'x', 1}, Case{"CJK", u'\u4E00', 3}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::string bytes = "\xFF\xFE";
+    for (size_t i = 0; i < kUnits; ++i) bytes += {static_cast<char>(c.unit & 0xFF), static_cast<char>(c.unit >> 8)};
+    writeFile(dir / "big.qnt", bytes);
+    RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE,
+                                       {"--peak-memory", (dir / "peak").string(), "big.qnt"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.err.size(), 4000u);
+    long peakKib = std::stol(readFile(dir / "peak"));
+    long limitKib = static_cast<long>((bytes.size() + kUnits * c.reportBytes) / 1024) + 24 * 1024;
+    EXPECT_LT(peakKib, limitKib);
+  }
 }
 
 }  // namespace

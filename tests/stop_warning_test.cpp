@@ -36,6 +36,9 @@ TEST(StopWarning, NamesTheFirstUnitOfTheRestThatIsNotABlank) {
       // still tells that the parse stopped there.
       {"U+0000", std::string("A.@  \0tail\nnext", 15), warning("f.qnt:1:5", "A.  \xE2\x90\x80tail", "    ^")},
       {"form feed is no blank", "A.@\fX", warning("f.qnt:1:3", "A.\xE2\x90\x8CX", "  ^")},
+      // A C1 control, as its escape, and the caret under the column behind it.
+      {"C1 control in front", "\xC2\x9B\xC2\x85@X\xC2\x9C",
+       warning("f.qnt:1:3", "<U+009B><U+0085>X<U+009C>", std::string(16, ' ') + "^")},
       // Columns count UTF-16 units; the caret line has one blank per character.
       {"surrogate pair in front", "\"\xF0\x9F\x98\x80\"@X", warning("f.qnt:1:5", "\"\xF0\x9F\x98\x80\"X", "   ^")},
       {"non-ASCII in front", "\xC3\xA9@X", warning("f.qnt:1:2", "\xC3\xA9X", " ^")},
@@ -56,12 +59,14 @@ TEST(StopWarning, PrintsTheFileNameAsItsBytes) {
   EXPECT_EQ(frontend::stopWarning(name, u"X", 0), warning(name + ":1:1", "X", "^"));
 }
 
-TEST(StopWarning, KeepsAVeryLongLineWhole) {
+// A very long line is shown around the column, as in every other message:
+// a source of one long line does not come back whole on standard error.
+TEST(StopWarning, CutsAVeryLongLineAroundTheColumn) {
   std::u16string text = u"A.\n" + std::u16string(200000, u'X') + u"\nB";
   std::string out = frontend::stopWarning("f.qnt", text, 3 + 100000);
   std::string where = "f.qnt:2:100001";
   ASSERT_EQ(out.substr(0, where.size()), where);
-  EXPECT_EQ(out, warning(where, std::string(200000, 'X'), std::string(100000, ' ') + "^"));
+  EXPECT_EQ(out, warning(where, "..." + std::string(1000, 'X') + "...", std::string(503, ' ') + "^"));
 }
 
 // The whole road: QUENTHAL prints the report line on standard output and the

@@ -106,6 +106,7 @@ platform::ProgramHandle spawnJob(const Job& job, const sigset_t& mask) {
                                                 .ownProcessGroup = true,
                                                 .workingFolder = job.folder,
                                                 .searchPath = true,
+                                                .ignoreFileSizeSignal = true,
                                                 .signalMask = &mask});
     if (!program.running()) error = platform::lastError();
   }
@@ -285,11 +286,12 @@ bool readCount(const char* name, size_t& count) {
 }  // namespace
 
 std::optional<size_t> parseCount(std::string_view text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   size_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<size_t>(c - '0');
+    // Held just past the limit: read by its value, however many digits.
+    value = std::min(value * 10 + static_cast<size_t>(c - '0'), kMaxCount + 1);
   }
   if (value < 1 || value > kMaxCount) return std::nullopt;
   return value;
@@ -315,6 +317,14 @@ std::optional<BuildSettings> readSettings() {
   // Set, even to nothing, the variable overrides the configured launcher.
   const char* launcher = std::getenv("QUENTHAL_CXX_LAUNCHER");
   settings.launcher = parseLauncher(launcher ? launcher : QUENTHAL_CXX_LAUNCHER);
+  // The compiles run in the units' folder: a relative path means the
+  // working folder, where the user named it.
+  if (!settings.launcher.empty() && settings.launcher[0].find('/') != std::string::npos &&
+      settings.launcher[0][0] != '/') {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(settings.launcher[0], error);
+    if (!error) settings.launcher[0] = absolute.string();
+  }
   return settings;
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -710,29 +711,6 @@ std::vector<std::string> compileArguments(const std::string& object) {
   return args;
 }
 
-std::vector<std::string> compilerEnvironment(const char* const* environment) {
-  static constexpr std::string_view kKeptOut[] = {
-      "CPATH",           "C_INCLUDE_PATH",      "CPLUS_INCLUDE_PATH",  "OBJC_INCLUDE_PATH",
-      "OBJCPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "COMPILER_PATH",       "GCC_EXEC_PREFIX",
-      "DEPENDENCIES_OUTPUT",   "SUNPRO_DEPENDENCIES", "LD_RUN_PATH",   "CCC_OVERRIDE_OPTIONS",
-  };
-  constexpr std::string_view kStandardPath = "PATH=/usr/local/bin:/usr/bin:/bin";
-  std::vector<std::string> out;
-  bool hasPath = false;
-  for (const char* const* e = environment; e && *e; ++e) {
-    std::string_view entry = *e;
-    std::string_view name = entry.substr(0, entry.find('='));
-    if (std::find(std::begin(kKeptOut), std::end(kKeptOut), name) != std::end(kKeptOut)) continue;
-    if (name == "PATH") {
-      if (hasPath || entry.size() == name.size() + 1 || entry.size() == name.size()) continue;
-      hasPath = true;
-    }
-    out.emplace_back(entry);
-  }
-  if (!hasPath) out.emplace_back(kStandardPath);
-  return out;
-}
-
 std::vector<std::string> linkArguments(const std::string& object, const std::string& output) {
   // The fastest linker at hand, as for a program's units.
   std::vector<std::string> args{QUENTHAL_HOST_CXX};
@@ -769,7 +747,8 @@ int buildOneUnit(std::string_view translated, const std::string& output,
   }
   std::vector<std::string> args = compileArguments(object);
   platform::ProgramHandle compiler = platform::spawnProgram(
-      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true});
+      args, {.stdinFd = pipeFds[0], .environment = &environment, .ownProcessGroup = true,
+             .ignoreFileSizeSignal = true});
   ::close(pipeFds[0]);
   if (!compiler.running()) {
     ::close(pipeFds[1]);
@@ -786,8 +765,20 @@ int buildOneUnit(std::string_view translated, const std::string& output,
   int status = platform::waitProgram(compiler);
   if (status == 0)
     status = platform::runProgram(linkArguments(object, output),
-                                  {.environment = &environment, .ownProcessGroup = true});
+                                  {.environment = &environment, .ownProcessGroup = true,
+                                   .ignoreFileSizeSignal = true});
   return status < 0 ? 1 : status;
+}
+
+// Under a file-size limit a failed build is most likely a file that the
+// compiler or the linker could not write past it: said in our words after
+// theirs, which name only their own temporary files.
+int toldFileSizeLimit(int status) {
+  rlimit limit;
+  if (status != 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    std::fprintf(stderr, "quenthal-cl: cannot write the program within the file-size limit (ulimit -f) of %llu bytes\n",
+                 static_cast<unsigned long long>(limit.rlim_cur));
+  return status;
 }
 
 }  // namespace
@@ -892,13 +883,14 @@ int run(int argc, char** argv) {
                  std::strerror(errno));
     return 2;
   }
-  std::vector<std::string> environment = compilerEnvironment(environ);
+  std::vector<std::string> environment =
+      platform::compilerEnvironment(environ, settings->launcher.empty() ? "" : settings->launcher[0]);
   if (std::optional<int> status =
           buildUnits(translated, *found, program.temporary(), environment, *settings))
-    return *status != 0 ? *status : finishProgram(program, output);
+    return *status != 0 ? toldFileSizeLimit(*status) : finishProgram(program, output);
 
   int status = buildOneUnit(translated, program.temporary(), environment);
-  if (status != 0) return status;
+  if (status != 0) return toldFileSizeLimit(status);
   return finishProgram(program, output);
 }
 

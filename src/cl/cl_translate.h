@@ -72,13 +72,6 @@ std::vector<std::string> hostFlags();
 // quenthal-cl; empty when its own folder is unknown.
 std::string runtimeObject();
 
-// The environment that the host compiler runs in, "NAME=value" each: ours
-// without the variables that would reach into every build (search paths for
-// headers, libraries and the compiler's own tools, dependency files, an
-// embedded library path, rewritten options), and with the standard PATH
-// where ours has none or an empty one.
-std::vector<std::string> compilerEnvironment(const char* const* environment);
-
 // The whole step; returns the exit status. The executable is `name` without
 // its extension; a name that has none, or whose executable would be the
 // source file under another name, is refused (status 2).

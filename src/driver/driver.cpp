@@ -29,20 +29,23 @@ constexpr std::string_view kOpenError = "ERROR %d, unable to open file '%s'\n";
 constexpr std::string_view kReadError = "ERROR %d, unable to read file '%s'\n";
 constexpr std::string_view kNotUtf16 = "ERROR %d, '%s' is not UTF-16LE encoded\n";
 constexpr std::string_view kNoMemory = "ERROR %d, not enough memory\n";
+// The byte-order mark of UTF-16LE, which every source begins with.
+constexpr std::string_view kMark = "\xFF\xFE";
 
 bool fail(std::string_view format, const std::string& fileName) {
   platform::consoleWrite(platform::formatMessage(format, {platform::lastError(), fileName}));
   return false;
 }
 
-// The loaded source. The file is held only while it is read, so that other
-// runs may read it too; from then on it is kept unwritten until the run
-// ends, so that neither A.CPP nor the program can take its place.
+// The loaded source. The file stays held, shared with other runs that read
+// it, and kept unwritten until the run ends, so that neither A.CPP nor the
+// program of this run or another can take its place.
 struct Source {
   struct Release {
     size_t bytes;
     void operator()(char16_t* units) const { platform::releaseBlock(units, bytes); }
   };
+  platform::File file;
   std::optional<platform::KeepUnwritten> kept;
   std::unique_ptr<char16_t[], Release> buffer;
   std::u16string_view text;  // the units after the mark
@@ -59,7 +62,8 @@ bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isSt
 // Opens and reads the file and checks its mark; false once the failure has
 // been reported.
 bool loadSource(const std::string& fileName, Source& source) {
-  platform::File file = platform::openForReading(fileName);
+  source.file = platform::openForReading(fileName);
+  platform::File& file = source.file;
   if (!file.isOpen()) return fail(kOpenError, fileName);
   source.kept.emplace(file.id());
 
@@ -69,14 +73,12 @@ bool loadSource(const std::string& fileName, Source& source) {
   void* block = nullptr;
   size_t blockBytes = 0;
   uint32_t read = 0;
-  if (!platform::readWhole(file, block, blockBytes, read)) return fail(kReadError, fileName);
+  if (!platform::readWhole(file, block, blockBytes, read, kMark)) return fail(kReadError, fileName);
   source.buffer = {static_cast<char16_t*>(block), Source::Release{blockBytes}};
   bool isStream = platform::isStream(file);
-  file.close();
 
-  const auto* bytes = reinterpret_cast<const unsigned char*>(source.buffer.get());
-  if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
-    return failNotUtf16(fileName, std::string_view(reinterpret_cast<const char*>(bytes), read), isStream);
+  std::string_view bytes(reinterpret_cast<const char*>(source.buffer.get()), read);
+  if (!bytes.starts_with(kMark)) return failNotUtf16(fileName, bytes, isStream);
 
   // The units after the mark; an odd last byte belongs to none.
   size_t length = (read - 2) / 2;
@@ -101,6 +103,7 @@ int toldOutputFailure(int status) {
 }  // namespace
 
 int runQuenthal(int argc, char** argv, const Hooks& hooks) {
+  platform::openStandardStreams();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   platform::ignoreFileSizeSignal();
   platform::stopOnInterrupt("quenthal");
@@ -139,7 +142,11 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   std::string report = frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset);
   // Callers of a file or a pipe rely on the very bytes; a terminal is shown
   // the source's control characters, which could otherwise drive it.
-  platform::consoleWrite(platform::consoleIsTerminal() ? platform::withControlsShown(report) : report);
+  // (Not by ?:, whose result would be a copy of a report as large as the rest.)
+  if (platform::consoleIsTerminal())
+    platform::consoleWrite(platform::withControlsShown(report));
+  else
+    platform::consoleWrite(report);
 
   // Each function's dispatch index is built once, for the analysis, A.CPP
   // and the site map.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -503,6 +505,25 @@ class Checker {
       add(Severity::Warning, locate_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto piece = [&](size_t from, size_t to) { return platform::toUtf8(text.substr(from, to - from)); };
+    // An escape whose value is 0 ends the printed text there, as U+0000
+    // does; one past a byte keeps its low eight bits, which may be 0 too.
+    constexpr std::string_view kCut = "cuts it short: nothing from there on is printed";
+    auto byteEscape = [&](size_t start, size_t end, uint32_t value, bool above, bool octal) {
+      std::string escape = piece(start, end);
+      if (!above) {
+        if (value == 0) warning(start, escape + " " + std::string(kCut));
+        return;
+      }
+      uint8_t byte = static_cast<uint8_t>(value);
+      std::string range = escape + (octal ? " is out of range, above \\377" : " is out of range, above \\xFF");
+      if (byte == 0) {
+        warning(start, range + ", and wraps to \\0, which " + std::string(kCut));
+        return;
+      }
+      char wrapped[8];
+      std::snprintf(wrapped, sizeof wrapped, octal ? "\\%o" : "\\x%X", static_cast<unsigned>(byte));
+      warning(start, range + ", and wraps to " + wrapped);
+    };
 
     for (size_t i = 0; i < text.size(); ++i) {
       char16_t c = text[i];
@@ -533,7 +554,7 @@ class Checker {
         size_t end = i;
         while (end < text.size() && end < i + 3 && text[end] >= u'0' && text[end] <= u'7')
           value = value * 8 + (text[end++] - u'0');
-        if (value > 0xFF) warning(start, piece(start, end) + " is out of range, above \\377");
+        byteEscape(start, end, value, value > 0xFF, true);
         i = end - 1;
         continue;
       }
@@ -547,8 +568,8 @@ class Checker {
         }
         if (end == i + 1)
           error(start, "\\x has no hex digits after it");
-        else if (above)
-          warning(start, piece(start, end) + " is out of range, above \\xFF");
+        else
+          byteEscape(start, end, value, above, false);
         i = end - 1;
         continue;
       }
@@ -564,6 +585,11 @@ class Checker {
           error(start, piece(start, end) + " names no character, but half of a surrogate pair");
         else if (value > 0x7FFFFFFF)  // what the compiler takes, if no character
           error(start, piece(start, end) + " names no character");
+        else if (value > 0x10FFFF)  // taken, with a warning, as bytes that are no UTF-8
+          warning(start, piece(start, end) + " names no character, past U+10FFFF, and is printed as bytes that are "
+                                             "no UTF-8");
+        else if (value == 0)
+          warning(start, piece(start, end) + " " + std::string(kCut));
         i = end - 1;
         continue;
       }
@@ -574,8 +600,7 @@ class Checker {
       warning(start, piece(start, end) + " is no escape; the backslash is dropped (write \\\\ for one)");
       i = end - 1;
     }
-    if (text.size() != full.size())
-      warning(text.size(), "U+0000 cuts it short: nothing from there on is printed");
+    if (text.size() != full.size()) warning(text.size(), "U+0000 " + std::string(kCut));
   }
 
   // The operand positions of each kind, as the generator writes them. One

@@ -18,7 +18,7 @@ bool stopFinding(std::u16string_view text, size_t restOffset, Finding& finding) 
 std::string stopWarning(std::string_view fileName, std::u16string_view text, size_t restOffset) {
   Finding stop;
   if (!stopFinding(text, restOffset, stop)) return {};
-  return messageAt(fileName, SourceLines(text), stop.sourceOffset, "warning", stop.message, true);
+  return messageAt(fileName, text, stop.sourceOffset, "warning", stop.message);
 }
 
 }  // namespace frontend

@@ -58,7 +58,12 @@ int runCompileCommand(const File& output, const std::string& siteMap) {
     errorWrite("quenthal: cannot run '" + step + "': " + std::strerror(lastError()) + "\n");
     return -1;
   }
-  return waitProgram(program);
+  int signal = 0;
+  int status = waitProgram(program, &signal);
+  // Killed (by the out-of-memory killer, or kill -9), the step says nothing
+  // itself: told here, so that no run fails without a word.
+  if (signal != 0) errorWrite("quenthal: the compile step was killed by " + signalName(signal) + "\n");
+  return status;
 }
 
 }  // namespace platform
