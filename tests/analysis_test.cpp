@@ -378,9 +378,9 @@ TEST(Analysis, TellsEveryPlaceOfALabelBorneAgain) {
   EXPECT_EQ(told, expected);
 }
 
-// Past the first 10,000 findings only their number is kept, whatever
-// their kind, and an error among them still stops the writing.
-TEST(Analysis, CountsTheFindingsPastTheFirstOnes) {
+// Every error is told, however many; past the first 10,000 findings only
+// the number of the warnings is kept, and an error after them is still told.
+TEST(Analysis, CountsTheWarningsPastTheFirstOnesAndTellsEveryError) {
   auto repeated = [](int times, const std::string& head, const std::string& tail) {
     std::string out;
     for (int i = 0; i < times; ++i) out += head + std::to_string(i) + tail;
@@ -388,29 +388,31 @@ TEST(Analysis, CountsTheFindingsPastTheFirstOnes) {
   };
   struct {
     std::string source;
-    size_t untoldErrors, untoldWarnings;
+    size_t told, untoldWarnings;
     std::string line;
+    bool lastIsError;
   } kCases[] = {
-      {kSound + repeated(10'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 2, 0,
-       "f.qnt: note: 2 errors more not shown, after the first 10,000\n"},
-      {kSound + repeated(10'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 1, 0,
-       "f.qnt: note: 1 error more not shown, after the first 10,000\n"},
-      {kSound + repeated(10'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 3, 0,
-       "f.qnt: note: 3 errors more not shown, after the first 10,000\n"},
+      {kSound + repeated(10'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 10'002, 0, "", true},
+      {kSound + repeated(10'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 10'001, 0, "", true},
+      {kSound + repeated(10'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 10'003, 0, "",
+       true},
       {kSound + repeated(10'001, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n") +
            "THE STATEMENT STATING NONE IS LABELED S.\n",
-       1, 1, "f.qnt: note: 1 error and 1 warning more not shown, after the first 10,000\n"},
+       10'001, 1, "f.qnt: note: 1 warning more not shown, after the first 10,000\n", true},
+      {kSound + repeated(10'002, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n"), 10'000, 2,
+       "f.qnt: note: 2 warnings more not shown, after the first 10,000\n", false},
   };
   for (const auto& c : kCases) {
     std::u16string text = utf16(c.source);
     frontend::Program program;
     frontend::parseProgram(program, text.data(), text.size());
     frontend::Analysis analysis = frontend::analyze(program, text);
-    EXPECT_EQ(analysis.findings.size(), frontend::kMaxFindingsTold) << c.line;
-    EXPECT_EQ(analysis.untoldErrors, c.untoldErrors) << c.line;
+    EXPECT_EQ(analysis.findings.size(), c.told) << c.line;
     EXPECT_EQ(analysis.untoldWarnings, c.untoldWarnings) << c.line;
     EXPECT_EQ(analysis.untoldLine("f.qnt"), c.line);
-    EXPECT_TRUE(analysis.hasErrors()) << c.line;
+    EXPECT_EQ(analysis.hasErrors(), c.lastIsError) << c.line;
+    ASSERT_FALSE(analysis.findings.empty());
+    EXPECT_EQ(analysis.findings.back().severity == frontend::Finding::Severity::Error, c.lastIsError) << c.line;
   }
 }
 

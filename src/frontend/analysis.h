@@ -28,7 +28,7 @@ inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMIN
 inline constexpr int64_t kMaxTableEntries = 1'000'000;
 inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together
 
-// The findings kept and told; past them only their number.
+// The warnings told; past them only their number (every error is told).
 inline constexpr size_t kMaxFindingsTold = 10'000;
 
 struct Finding {
@@ -47,6 +47,9 @@ struct Finding {
   struct Note {
     uint32_t sourceOffset = 0;
     std::string message;
+    // At the finding's own word: told on its place line alone, without the
+    // source line again.
+    bool lineOnly = false;
   };
   std::optional<Note> note;
 };
@@ -58,12 +61,11 @@ struct Analysis {
   // What holds for all findings, those past kMaxFindingsTold too.
   bool errorFound = false;
   bool limitPassed = false;
-  size_t untoldErrors = 0;
   size_t untoldWarnings = 0;
 
   bool hasErrors() const { return errorFound; }
   bool beyondLimits() const { return limitPassed; }
-  // "FILE: note: N more errors and M more warnings not shown, ...", or empty.
+  // "FILE: note: N more warnings not shown, ...", or empty.
   std::string untoldLine(std::string_view fileName) const;
 };
 
@@ -73,6 +75,16 @@ Analysis analyze(const Program& program, std::u16string_view source = {});
 // The dispatch tables' entries come from `indexes`, built there once for
 // each function that has a table, for the generator to use again.
 Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16string_view source = {});
+
+struct UnreadItems;
+// With `unread`, the items of the source that could not be read: their
+// errors are among the findings, and nothing they may declare is missing.
+Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16string_view source,
+                 const UnreadItems* unread);
+
+// Every finding about a source text, without files: each item that cannot
+// be read, at its word, and what the analysis finds in all items that can.
+Analysis analyzeSource(std::u16string_view source);
 
 // analyze(program).findings.
 std::vector<Finding> analyzeProgram(const Program& program);
