@@ -65,8 +65,11 @@ const CheckCase kCases[] = {
   // Targets 0 to N are valid; N ends the function.
   {"JumpToNIsValid", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n", ""},
   {"JumpAboveN", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E1 IS LABELED BODY.\n",
+   "warning: in function MAIN, no table lists the GOING FROM statement E0, so it is never used\n"
    "warning: in function MAIN, statement E1 jumps to entry 2 of table BODY, which has 1 entry\n"},
   {"EmptyTable", std::string(kMain) + kTable + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+   "warning: in function MAIN, no table lists the GOING FROM statement E0, so it is never used\n"
+   "warning: in function MAIN, no table lists the GOING FROM statement E1, so it is never used\n"
    "warning: in function MAIN, table BODY lists NONE, but no GOING FROM statement of MAIN is labeled NONE; "
    "the table has no entry for it\n"},
   // A number too large for 32 bits wraps to a negative target.
@@ -87,7 +90,27 @@ const CheckCase kCases[] = {
    "THE STATEMENT GOING FROM A TO 1 IS LABELED E0.\n" + std::string(kMain) +
    "THE STATEMENT GOING FROM A TO 1 IS LABELED E1.\n"
    "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n",
+   "warning: in function F, no table lists the GOING FROM statement E0, so it is never used\n"
    "warning: in function MAIN, table BODY lists E0, but no GOING FROM statement of MAIN is labeled E0; "
+   "the table has no entry for it\n"},
+  {"StatesTableNotFirst", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n"
+   "THE STATEMENT STATING A, BODY IS LABELED S.\n",
+   "warning: in function MAIN, statement S states BODY, but BODY is a COMING FROM statement: stating it runs "
+   "nothing\n"},
+  // Names of the C library that a function overloads, and the later
+  // standards' keywords, work.
+  {"NamesThatWork", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n"
+   "printf IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
+   "rand IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
+   "concept IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
+   "warning: in function printf, table T lists NONE, but no GOING FROM statement of printf is labeled NONE; "
+   "the table has no entry for it\n"
+   "warning: in function rand, table T lists NONE, but no GOING FROM statement of rand is labeled NONE; "
+   "the table has no entry for it\n"
+   "warning: in function concept, table T lists NONE, but no GOING FROM statement of concept is labeled NONE; "
    "the table has no entry for it\n"},
   {"ParametersFillTheSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 2 LOCAL VARIABLES.\n", ""},
   {"MoreParametersThanSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n",
@@ -121,7 +144,9 @@ const CheckCase kCases[] = {
    "THE STATEMENT STATING T IS LABELED S.\n"
    "THE STATEMENT CALLING F IS LABELED C.\n"
    "THE STATEMENT GOING FROM T TO 0 IS LABELED E0.\n"
-   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n", ""},
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entry 0 (statement T); "
+   "the statements run always yield non-zero, so the program runs until it is killed\n"},
   // One line for a statement, its operands in source order.
   {"OneLinePerStatement", std::string(kMain) +
    "THE STATEMENT NOT 5 IS + NOT 6 IS LABELED TWO.\n"
@@ -236,17 +261,33 @@ const ErrorCase kErrorCases[] = {
   {"StatesTable", kSound + "THE STATEMENT STATING BODY IS LABELED S.\n",
    "error: in function MAIN, statement S states BODY, but BODY is a COMING FROM statement: a dispatch "
    "table, not a statement that runs\n"},
-  {"GoesFromUnknown", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n",
+  {"GoesFromUnknown", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n",
    "error: in function MAIN, statement E2 goes from X, but no statement of MAIN is labeled X\n"},
-  {"GoesFromTable", kSound + "THE STATEMENT GOING FROM BODY TO 0 IS LABELED E2.\n",
+  {"GoesFromTable", kSound + "THE STATEMENT GOING FROM BODY TO 0 IS LABELED E2.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n",
    "error: in function MAIN, statement E2 goes from BODY, but BODY is a COMING FROM statement: a dispatch "
    "table, not a statement that runs\n"},
   {"Keyword", kSound + "and IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
    "error: a function cannot be named and: it is a C++ keyword\n"},
-  {"GeneratedName", kSound + "execute IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+  {"GeneratedName", kSound + "m IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
-   "error: a function cannot be named execute: the generated program uses that name itself\n"},
+   "error: a function cannot be named m: the generated program uses that name itself\n"},
+  // A member of the class is found first inside a statement: only a call
+  // of execute, f or lv is wrong.
+  {"CallsClassMember", kSound + "THE STATEMENT CALLING f IS LABELED C.\n"
+   "f IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT GOING FROM R TO 1 IS LABELED E.\n"
+   "THE STATEMENT COMING FROM E IS LABELED T.\n"
+   "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n",
+   "error: in function MAIN, statement C calls f, but in a statement the generated program's own f comes first\n"},
+  // A GOING FROM that no table lists never reaches A.CPP: its label is
+  // not looked up.
+  {"UnlistedGoingFromIsNoError", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n", ""},
+  // A table anywhere but first in a STATING is called and its value
+  // dropped.
+  {"StatesTableNotFirst", kSound + "THE STATEMENT STATING R, BODY IS LABELED S.\n", ""},
   {"HeaderNames", kSound + "rand IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
    "unix IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
@@ -289,7 +330,10 @@ const ErrorCase kErrorCases[] = {
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
    "error: function F declares 4294967296000 parameters, past the limit of 10,000\n"},
   {"LocalsWrap", kSound + "IT USES 4294967294 LOCAL VARIABLES.\n",
-   "error: function MAIN declares 4294967294 local variables, past the limit of 16,777,215\n"},
+   "error: function MAIN declares 4294967294 local variables, past the limit of 2,147,483,646\n"},
+  // A large count is no mistake; it fails only when a call cannot get
+  // the memory.
+  {"LocalsLarge", kSound + "IT USES 20000000 LOCAL VARIABLES.\n", ""},
 };
 // clang-format on
 
@@ -457,8 +501,8 @@ TEST(Analysis, SizeLimitsStopTheWriting) {
       {kHead + "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n" + tables,
        "error: in function MAIN, table T2 brings the entries of all tables to 3,000,000, past the limit of "
        "2,000,000\n"},
-      {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 16777216 LOCAL VARIABLES.\n",
-       "error: function MAIN declares 16777216 local variables, past the limit of 16,777,215\n"},
+      {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 2147483647 LOCAL VARIABLES.\n",
+       "error: function MAIN declares 2147483647 local variables, past the limit of 2,147,483,646\n"},
   };
   for (const auto& c : kCases) {
     std::u16string text = utf16(c.source);

@@ -280,10 +280,17 @@ TEST(LargeInput, NumbersOf100Digits) {
     expected.push_back({"P" + k, std::string("_=lv[2]%") + kNumbers[i].value});
     expected.push_back({"G" + k, kNumbers[i].value});
   }
-  LargeRun run = compile(text, "warning: in function MAIN, statement P1 takes the remainder by zero; the program "
-                               "stops there when it runs\n"
-                               "warning: in function MAIN, statement P2 takes the remainder by zero; the program "
-                               "stops there when it runs\n");
+  // No table lists the GOING FROM statements, which are there for their numbers.
+  auto unlisted = [](int k) {
+    return "warning: in function MAIN, no table lists the GOING FROM statement G" + std::to_string(k) +
+           ", so it is never used\n";
+  };
+  auto byZero = [](int k) {
+    return "warning: in function MAIN, statement P" + std::to_string(k) +
+           " takes the remainder by zero; the program stops there when it runs\n";
+  };
+  LargeRun run = compile(text, unlisted(0) + byZero(1) + unlisted(1) + byZero(2) + unlisted(2) + unlisted(3) +
+                                   unlisted(4));
   EXPECT_EQ(run.result.out, reportOf(u"\n"));
   EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 2, "BODY", expected));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frontend/keywords.h"
@@ -251,13 +252,113 @@ class Checker {
           Finding::Note{locate_.label(*byLabel_.at(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
     }
-    for (const Statement* s : facts.statements) hasTable = hasTable || s->kind() == StatementKind::ComingFrom;
+    listed_.clear();
+    for (const Statement* s : facts.statements) {
+      if (s->kind() != StatementKind::ComingFrom) continue;
+      hasTable = true;
+      for (const Item* item = s->itemList(); item; item = item->nextItem()) listed_.insert(item->payload().text.view());
+    }
 
     const GoingFromIndex* index = nullptr;
     if (hasTable) index = &indexes_.of(function);
     for (const Statement* s : facts.statements) {
       checkStatement(*s);
       if (s->kind() == StatementKind::ComingFrom) checkTable(*s, *index);
+    }
+    auto implemented = byLabel_.find(function.implementingLabel.view());
+    if (implemented != byLabel_.end() && implemented->second->kind() == StatementKind::ComingFrom)
+      checkEndless(*implemented->second, *index);
+  }
+
+  // Whether a statement surely runs without a run-time stop: it reads no
+  // memory cell and no slot outside the function's, and calls nothing.
+  bool neverStops(const Statement& s, int depth = 0) {
+    auto safe = [&](const Operand& o) {
+      if (o.kind == OperandKind::Memory) return false;
+      if (o.kind == OperandKind::LocalVariable)
+        return o.payload.number >= 0 && o.payload.number <= function_->localCount;
+      return true;
+    };
+    switch (s.kind()) {
+      case StatementKind::SayText:
+        return true;
+      case StatementKind::SayNumber:
+      case StatementKind::SayChar:
+        return safe(s.operandA());
+      case StatementKind::Assign:
+        return safe(s.operandA()) && safe(s.operandB());
+      case StatementKind::Stating:
+        if (depth > 64) return false;
+        for (const Item* item = s.itemList(); item; item = item->nextItem()) {
+          auto bearer = byLabel_.find(item->payload().text.view());
+          if (bearer == byLabel_.end() || bearer->second->kind() == StatementKind::ComingFrom ||
+              !neverStops(*bearer->second, depth + 1))
+            return false;
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Whether a statement that runs without a stop surely yields non-zero:
+  // a SAYING (printf counts what it printed, putchar gives back the byte),
+  // an assignment of a non-zero number, a STATING whose value, that of its
+  // first label (run last), is one of these.
+  bool alwaysNonZero(const Statement& s, int depth = 0) {
+    switch (s.kind()) {
+      case StatementKind::SayNumber:
+        return true;
+      case StatementKind::SayChar:
+        return s.operandA().kind == OperandKind::Literal && (s.operandA().payload.number & 0xFF) != 0;
+      case StatementKind::SayText: {
+        std::u16string_view text = s.operandA().payload.text.view();
+        return !text.empty() && text[0] != u'\\';
+      }
+      case StatementKind::Assign:
+        return s.operandB().kind == OperandKind::Literal && s.operandB().payload.number != 0;
+      case StatementKind::Stating: {
+        if (depth > 64) return false;
+        const Item* first = s.itemList();
+        while (first && first->nextItem()) first = first->nextItem();
+        if (!first) return false;
+        auto bearer = byLabel_.find(first->payload().text.view());
+        return bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom &&
+               alwaysNonZero(*bearer->second, depth + 1);
+      }
+      default:
+        return false;
+    }
+  }
+
+  // From entry 0, an entry whose statement always yields non-zero jumps to
+  // its target; where that walk comes round to an entry again, the
+  // dispatch can never end.
+  void checkEndless(const Statement& table, const GoingFromIndex& index) {
+    std::vector<const Statement*> entries;
+    index.forEachMatch(table, [&](const Statement& going) { entries.push_back(&going); });
+    std::vector<bool> seen(entries.size());
+    std::vector<size_t> walk;
+    for (size_t i = 0; i < entries.size();) {
+      if (seen[i]) {
+        std::string involved;
+        for (size_t n = 0; n < walk.size(); ++n) {
+          if (n != 0) involved += n + 1 == walk.size() ? " and " : ", ";
+          involved += std::to_string(walk[n]) + " (statement " +
+                      platform::toUtf8(entries[walk[n]]->operandA().payload.text.view()) + ")";
+        }
+        add(Severity::Warning, locate_.label(table), kEndlessDispatch,
+            {function_->name.view(), table.label().view(),
+             std::string(walk.size() == 1 ? "entry " : "entries ") + involved});
+        return;
+      }
+      seen[i] = true;
+      walk.push_back(i);
+      auto bearer = byLabel_.find(entries[i]->operandA().payload.text.view());
+      if (bearer == byLabel_.end() || !neverStops(*bearer->second) || !alwaysNonZero(*bearer->second)) return;
+      int32_t target = entries[i]->operandB().payload.number;
+      if (target < 0) return;
+      i = static_cast<size_t>(target);
     }
   }
 
@@ -267,7 +368,7 @@ class Checker {
     if (first != &function)
       add(Severity::Error, function.sourceOffset, kFunctionTwice, {name},
           Finding::Note{first->sourceOffset, platform::formatMessage(kFunctionFirst, {name})});
-    switch (reservedKind(name)) {
+    switch (reservedKind(name, function.parameterCount)) {
       case ReservedKind::Keyword:
         add(Severity::Error, function.sourceOffset, kReservedKeyword, {name});
         break;
@@ -354,12 +455,16 @@ class Checker {
         const std::vector<const Item*>& items = sourceOrder(s.itemList());
         if (!listWithinLimit(s, items.size(), "states", "labels")) break;
         for (size_t i = 0; i < items.size(); ++i)
-          checkTarget(s, items[i]->payload().text.view(), "states", [&] { return locate_.listItem(s, i); });
+          checkTarget(s, items[i]->payload().text.view(), "states", [&] { return locate_.listItem(s, i); }, i != 0);
         break;
       }
       case StatementKind::GoingFrom:
-        checkTarget(s, s.operandA().payload.text.view(), "goes from",
-                    [&] { return locate_.afterKeywords(s, {k::GOING, k::FROM}); });
+        // Only a table's entries bring a GOING FROM into A.CPP.
+        if (listed_.count(s.label().view()))
+          checkTarget(s, s.operandA().payload.text.view(), "goes from",
+                      [&] { return locate_.afterKeywords(s, {k::GOING, k::FROM}); });
+        else if (!mayBeUnread(s.label().view()))
+          add(Severity::Warning, locate_.label(s), kGoingFromUnlisted, {fn, s.label().view()});
         break;
       case StatementKind::Calling:
         checkCall(s);
@@ -391,11 +496,18 @@ class Checker {
 
   // A STATING or GOING FROM label names a statement method of this very
   // function: a member of its class.
+  // A table anywhere but first in a STATING (`valueUnused`) is called and
+  // its result dropped: it compiles, and runs nothing.
   template <typename Where>
-  void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where) {
+  void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where,
+                   bool valueUnused = false) {
     std::u16string_view fn = function_->name.view();
     auto bearer = byLabel_.find(label);
     if (bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
+    if (bearer != byLabel_.end() && valueUnused) {
+      add(Severity::Warning, where(), kStatesTable, {fn, s.label().view(), label, label});
+      return;
+    }
     if (bearer != byLabel_.end()) {
       add(Severity::Error, where(), kTargetTable, {fn, s.label().view(), verb, label, label});
       return;
@@ -422,6 +534,10 @@ class Checker {
     if (!listWithinLimit(s, arguments, "passes", "arguments")) return;
     auto declared = byName_.find(called);
     uint32_t at = locate_.afterKeywords(s, {k::CALLING});
+    if (isClassMember(called)) {
+      add(Severity::Error, at, kCallsClassMember, {fn, s.label().view(), called, called});
+      return;
+    }
     if (declared == byName_.end()) {
       if (!mayBeUnread(called))
         add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called},
@@ -674,6 +790,8 @@ class Checker {
   // and those bearing a label borne before.
   std::unordered_map<std::u16string_view, const Statement*> byLabel_;
   std::vector<const Statement*> relabeled_;
+  // The labels the function's tables list.
+  std::unordered_set<std::u16string_view> listed_;
   // The first function bearing each label, made only for a message that
   // names another function's label.
   std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwners_;

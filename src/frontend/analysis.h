@@ -23,7 +23,10 @@ namespace frontend {
 // what a machine can take; a source past one is refused before anything is
 // written. See docs/language.md for where each lies and why.
 inline constexpr int64_t kMaxParameters = 10'000;
-inline constexpr int64_t kMaxLocalVariables = 16'777'215;
+// The slots are written as lv[N + 1]: the largest N whose N + 1 is still an
+// int. A count that large fails only when a call cannot get the memory,
+// which stops the program at run time.
+inline constexpr int64_t kMaxLocalVariables = 2'147'483'646;
 inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMING FROM
 inline constexpr int64_t kMaxTableEntries = 1'000'000;
 inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together

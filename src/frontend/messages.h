@@ -31,6 +31,8 @@ inline constexpr std::string_view kFunctionFirst = "the first declaration of %ls
 inline constexpr std::string_view kReservedKeyword = "a function cannot be named %ls: it is a C++ keyword";
 inline constexpr std::string_view kReservedGenerated =
     "a function cannot be named %ls: the generated program uses that name itself";
+inline constexpr std::string_view kCallsClassMember =
+    "in function %ls, statement %ls calls %ls, but in a statement the generated program's own %ls comes first";
 inline constexpr std::string_view kReservedHeader =
     "a function cannot be named %ls: the C library that the generated program includes declares it";
 inline constexpr std::string_view kNoMain = "the program declares no function MAIN, where it begins";
@@ -47,6 +49,13 @@ inline constexpr std::string_view kTargetUnknown =
     "in function %ls, statement %ls %s %ls, but no statement of %ls is labeled %ls";
 inline constexpr std::string_view kTargetElsewhere =
     "in function %ls, statement %ls %s %ls, but %ls is a statement of function %ls";
+inline constexpr std::string_view kStatesTable =
+    "in function %ls, statement %ls states %ls, but %ls is a COMING FROM statement: stating it runs nothing";
+inline constexpr std::string_view kGoingFromUnlisted =
+    "in function %ls, no table lists the GOING FROM statement %ls, so it is never used";
+inline constexpr std::string_view kEndlessDispatch =
+    "function %ls can never end: from entry 0, table %ls goes round and round %s; the statements run "
+    "always yield non-zero, so the program runs until it is killed";
 inline constexpr std::string_view kTargetTable =
     "in function %ls, statement %ls %s %ls, but %ls is a COMING FROM statement: a dispatch table, "
     "not a statement that runs";
