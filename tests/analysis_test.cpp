@@ -112,6 +112,48 @@ const CheckCase kCases[] = {
    "the table has no entry for it\n"
    "warning: in function concept, table T lists NONE, but no GOING FROM statement of concept is labeled NONE; "
    "the table has no entry for it\n"},
+  // The dispatch can never end where the walk from entry 0 runs only
+  // statements that always yield non-zero and comes round again.
+  {"EndlessSayingToZero", std::string(kMain) +
+   "THE STATEMENT SAYING \"hello\" IS LABELED HELLO.\n"
+   "THE STATEMENT GOING FROM HELLO TO 0 IS LABELED E0.\n"
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entry 0 (statement HELLO); the statements run "
+   "always yield non-zero, so the program runs until it is killed\n"},
+  // STATING in reading order yields what its first label yields, the
+  // SAYING, which runs last. A table's entries run from its last label.
+  {"EndlessStatingInReadingOrder", std::string(kMain) + "IT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT SAYING NOT 1 IS LABELED SAY.\n"
+   "THE STATEMENT NOT 1 IS NOT 0 IS LABELED ZERO.\n"
+   "THE STATEMENT STATING SAY, ZERO IS LABELED STEP.\n"
+   "THE STATEMENT SAYING 10 AS CHAR IS LABELED NL.\n"
+   "THE STATEMENT GOING FROM STEP TO 1 IS LABELED E0.\n"
+   "THE STATEMENT GOING FROM NL TO 0 IS LABELED E1.\n"
+   "THE STATEMENT COMING FROM E1, E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entries 0 (statement STEP) and 1 (statement NL); the statements run "
+   "always yield non-zero, so the program runs until it is killed\n"},
+  // What may yield 0 (an assignment of a variable, putchar of 0, an empty
+  // text, a STATING whose first label is one), what may stop (memory),
+  // and a jump to N (the end) all let it end.
+  {"DispatchThatMayEnd", std::string(kMain) + "IT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT SAYING \"x\" IS LABELED SAY.\n"
+   "THE STATEMENT NOT 1 IS NOT 0 IS LABELED ZERO.\n"
+   "THE STATEMENT STATING ZERO, SAY IS LABELED STEP.\n"
+   "THE STATEMENT SAYING 0 AS CHAR IS LABELED NUL.\n"
+   "THE STATEMENT SAYING \"\" IS LABELED EMPTY.\n"
+   "THE STATEMENT SAYING NOTHING IS LABELED CELL.\n"
+   "THE STATEMENT GOING FROM STEP TO 0 IS LABELED E0.\n"
+   "THE STATEMENT GOING FROM NUL TO 0 IS LABELED E1.\n"
+   "THE STATEMENT GOING FROM EMPTY TO 0 IS LABELED E2.\n"
+   "THE STATEMENT GOING FROM CELL TO 0 IS LABELED E3.\n"
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+   "THE STATEMENT COMING FROM E1 IS LABELED T1.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n"
+   "THE STATEMENT COMING FROM E3 IS LABELED T3.\n"
+   "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T4.\n"
+   "THE STATEMENT SAYING \"x\" IS LABELED SAY.\n"
+   "THE STATEMENT GOING FROM SAY TO 1 IS LABELED E4.\n"
+   "THE STATEMENT COMING FROM E4 IS LABELED T4.\n", ""},
   {"ParametersFillTheSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 2 LOCAL VARIABLES.\n", ""},
   {"MoreParametersThanSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n",
    "warning: function F has 3 parameters but only 2 local-variable slots\n"},
