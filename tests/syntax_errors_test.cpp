@@ -351,4 +351,17 @@ TEST(SyntaxErrors, AnalyzeSourceTellsEverySyntaxMistakeAndTheRest) {
   EXPECT_TRUE(analysis.hasErrors());
 }
 
+// The parse takes the last item without a "." behind it, so that is no
+// mistake; nor is a source that is read to its end.
+TEST(SyntaxErrors, TheLastItemNeedsNoFullStop) {
+  for (std::string end : {".\n", "", "\n  "}) {
+    std::u16string text = utf16(
+        "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+        "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+        "THE STATEMENT GOING FROM R TO 1 IS LABELED E0.\n"
+        "THE STATEMENT COMING FROM E0 IS LABELED BODY" + end);
+    EXPECT_TRUE(frontend::analyzeSource(text).findings.empty()) << end;
+  }
+}
+
 }  // namespace

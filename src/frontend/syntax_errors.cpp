@@ -137,6 +137,8 @@ class Reader {
         if (!functionSeen_) out_.errors.push_back(error(itemAt, std::string(kBeforeFunction)));
         size_t itemEnd = offset(cursor_.position);
         if (cursor_.matchKeyword(k::END)) continue;
+        // The last item needs no "." behind it: the parse takes it all the same.
+        if (cursor_.afterBlanks() == cursor_.textEnd) break;
         tellMissingEnd(itemEnd);
         resume = resumeAt(text_, itemEnd, false);
         // The item was read: what follows it is passed over, and its last
@@ -177,6 +179,7 @@ class Reader {
     if (rule == Rule::Declaration) parser_.parseFunctionDecl();
     cursor_.failure = nullptr;
     cursor_.position = itemStart;
+    if (a.failure.at == nullptr) a.failure.at = cursor_.afterBlanks();
     return a;
   }
 
