@@ -236,8 +236,9 @@ bool Parser::parseNamedOperand(Operand& operand) {
 
 // operand = named-operand | literal
 bool Parser::parseOperand(Operand& operand) {
+  // Where the failures are kept, an operand that is none is told as one.
   FailureMark before = mark();
-  const char16_t* at = cursor_.afterBlanks();
+  const char16_t* at = cursor_.failure ? cursor_.afterBlanks() : nullptr;
   return parseNamedOperand(operand) || parseLiteral(operand) || describe(before, at, kExpectOperand);
 }
 
