@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/chunk_buffer.h"
 #include "expected_text.h"
 #include "test_support.h"
 
@@ -143,28 +144,35 @@ TEST(GeneratorLongText, NamesLabelsAndTextsLongerThan1024BytesAreWrittenWhole) {
   EXPECT_TRUE(g.acpp == expected) << lineDiff(expected, g.acpp);
 }
 
-// Chunks far beyond the 10240-byte buffer: a CALLING and a STATING of
-// thousands of items, a dispatch table of thousands of entries and a text of
-// 30000 bytes. The file is still exactly the text the pieces make.
+// Chunks beyond the whole ChunkBuffer: a CALLING and a STATING of so many
+// items, a dispatch table of so many entries and a text so long that each
+// statement's text is larger than the buffer. The file is still exactly the
+// text the pieces make.
 TEST(GeneratorLongText, ChunksLongerThanTheBufferAreWrittenWhole) {
-  constexpr int kItems = 3000;
+  constexpr size_t kBuffer = codegen::ChunkBuffer::kCapacity;
+  // Each item adds more than 8 bytes to its statement's text.
+  constexpr int kItems = static_cast<int>(kBuffer / 8);
   std::string arguments, argumentText, labels, labelCalls, comingFrom, goingFrom, funcEntries,
       punkEntries;
   for (int i = 0; i < kItems; ++i) {
     std::string n = std::to_string(i);
     arguments += " NOT " + n;
-    argumentText = (i ? "lv[" + n + "]," : "lv[0]") + argumentText;
     labels += (i ? ", S" : "S") + n;
-    labelCalls = "func_S" + n + "()" + (i ? "," : "") + labelCalls;
     comingFrom += (i ? ", G" : "G") + n;
     goingFrom += "THE STATEMENT GOING FROM STATE TO " + n + " IS LABELED G" + n + ".\n";
   }
-  // The table lists the last label written first.
+  // Arguments, labels and the table's entries come last written first.
   for (int i = kItems; i-- > 0;) {
+    std::string n = std::to_string(i), comma = i ? "," : "";
+    argumentText += "lv[" + n + "]" + comma;
+    labelCalls += "func_S" + n + "()" + comma;
     funcEntries += "func_STATE,";
-    punkEntries += std::to_string(i) + ",";
+    punkEntries += n + ",";
   }
-  std::string text(30000, 't');
+  std::string text(kBuffer + 1, 't');
+  ASSERT_GT(argumentText.size(), kBuffer);
+  ASSERT_GT(labelCalls.size(), kBuffer);
+  ASSERT_GT(funcEntries.size(), kBuffer);
 
   std::string source =
       "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"

@@ -1,7 +1,8 @@
 // An installed QUENTHAL works from wherever it is installed: it finds its
 // compile step, and that the program runtime, relative to its own
 // executable, from any working directory and also when started through a
-// symbolic link. Only quenthal itself goes to bin.
+// symbolic link. Only quenthal itself, and the language server where it is
+// built, go to bin.
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,20 @@ TEST(Install, InstalledQuenthalCompilesFromAnotherFolder) {
               prefix.path());
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   ts::Layout layout = ts::layoutUnder(prefix.path());
-  // Nothing is installed but the three and the manual page, and bin holds
-  // quenthal alone.
-  EXPECT_EQ(filesBelow(prefix.path()),
-            (std::set<std::string>{fs::relative(layout.quenthal, prefix.path()).string(),
-                                   fs::relative(layout.compileStep, prefix.path()).string(),
-                                   fs::relative(layout.runtimeObject, prefix.path()).string(),
-                                   "share/man/man1/quenthal.1"}));
-  EXPECT_EQ(filesBelow(layout.quenthal.parent_path()), std::set<std::string>{"quenthal"});
+  // Nothing is installed but the three, the language server and the manual
+  // page, and bin holds quenthal and the server alone.
+  fs::path server = layout.quenthal.parent_path() / "quenthal-lsp";
+  std::set<std::string> files{fs::relative(layout.quenthal, prefix.path()).string(),
+                              fs::relative(layout.compileStep, prefix.path()).string(),
+                              fs::relative(layout.runtimeObject, prefix.path()).string(),
+                              "share/man/man1/quenthal.1"};
+  std::set<std::string> inBin{"quenthal"};
+  if (QUENTHAL_LSP_BUILT) {
+    files.insert(fs::relative(server, prefix.path()).string());
+    inBin.insert("quenthal-lsp");
+  }
+  EXPECT_EQ(filesBelow(prefix.path()), files);
+  EXPECT_EQ(filesBelow(layout.quenthal.parent_path()), inBin);
 
   ts::ScratchDir work;
   ts::writeFile(work / "hello.qnt", ts::readFile(ts::testsDir().parent_path() / "samples/hello/hello.qnt"));
@@ -50,6 +57,17 @@ TEST(Install, InstalledQuenthalCompilesFromAnotherFolder) {
     ASSERT_EQ(compiled.status, 0) << compiled.err;
     EXPECT_EQ(compiled.out, "END OF CODE: \"\n\"\r\n");
     EXPECT_EQ(ts::run(work / "a", {}, work.path()).out, "Hello, world!\n");
+  }
+
+  // The installed server answers an editor from any folder, and ends as asked.
+  if (QUENTHAL_LSP_BUILT) {
+    auto frame = [](const std::string& body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body; };
+    ts::RunResult served =
+        ts::run(server, {}, work.path(),
+                frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})") +
+                    frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") + frame(R"({"jsonrpc":"2.0","method":"exit"})"));
+    EXPECT_EQ(served.status, 0) << served.err;
+    EXPECT_NE(served.out.find(R"("name":"quenthal-lsp")"), std::string::npos) << served.out;
   }
 }
 

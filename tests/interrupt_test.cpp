@@ -97,7 +97,7 @@ TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
     };
     hooks.compileStep = [&] {
       platform::ProgramHandle fake =
-          platform::spawnProgram({"/bin/sh", "-c", "sleep 60; echo finished"},
+          platform::spawnProgram({"/bin/sh", "-c", "sleep infinity; echo finished"},
                                  {.stdoutFd = compileStepOut[1], .ownProcessGroup = true});
       close(compileStepOut[1]);
       if (c.moment == Moment::Compiling) raise(c.signal);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <fstream>
 #include <optional>
 
 #include <filesystem>
@@ -73,13 +75,16 @@ struct LargeRun {
 // `warnings` says so, and stays within memory.
 LargeRun compile(const std::u16string& text, const std::optional<std::string>& warnings = "") {
   ScratchDir dir;
-  std::string bytes = "\xFF\xFE";
-  bytes.reserve(2 + 2 * text.size());
-  for (char16_t u : text) {
-    bytes += static_cast<char>(u & 0xFF);
-    bytes += static_cast<char>(u >> 8);
+  // The units are written as they stand, after the mark: a source of a
+  // hundred megabytes is made once, not copied into bytes first.
+  static_assert(std::endian::native == std::endian::little);
+  std::string_view units(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+  {
+    std::ofstream file(dir / "big.qnt", std::ios::binary);
+    file << "\xFF\xFE" << units;
+    EXPECT_TRUE(file.flush()) << "big.qnt cannot be written";
   }
-  writeFile(dir / "big.qnt", bytes);
+  const size_t sourceBytes = 2 + units.size();
   LargeRun run;
   run.result = testing_support::run(QUENTHAL_NOCOMPILE_EXE,
                                     {"--peak-memory", (dir / "peak").string(), "big.qnt"}, dir.path());
@@ -107,9 +112,9 @@ LargeRun compile(const std::u16string& text, const std::optional<std::string>& w
     long peakKib = std::stol(readFile(dir / "peak"));
     // Every error is told, so the findings held grow with them: half a
     // KiB each, a message and its place.
-    long limitKib = static_cast<long>(4 * bytes.size() / 1024 + errorCount / 2) + 16 * 1024;
+    long limitKib = static_cast<long>(4 * sourceBytes / 1024 + errorCount / 2) + 16 * 1024;
     EXPECT_GT(peakKib, 0);
-    EXPECT_LT(peakKib, limitKib) << "source of " << bytes.size() << " bytes";
+    EXPECT_LT(peakKib, limitKib) << "source of " << sourceBytes << " bytes";
   }
   run.acpp = readFile(dir / "A.CPP");
   return run;

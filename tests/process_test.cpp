@@ -285,7 +285,7 @@ TEST(TryWaitProgram, GivesTheExitStatusOnceTheChildHasEnded) {
 // pipe that both hold.
 TEST(StopProgram, StopsTheChildWithItsProcessGroup) {
   Pipe out;
-  ProgramHandle child = spawnProgram({"/bin/sh", "-c", "(sleep 60; echo late) & echo started; wait"},
+  ProgramHandle child = spawnProgram({"/bin/sh", "-c", "(sleep infinity; echo late) & echo started; wait"},
                                      {.stdoutFd = out.fds[1], .ownProcessGroup = true});
   out.closeWrite();
   ASSERT_TRUE(child.running());

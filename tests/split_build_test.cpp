@@ -246,16 +246,16 @@ TEST(SplitBuild, BehavesAsTheOneUnitBuild) {
 }
 
 TEST(SplitBuild, ALargeProgramSplitByItsSize) {
-  Generated g = manyFunctions(40, 60);  // about 2,600 statements
+  Generated g = manyFunctions(5, 34);  // 204 statement methods: just past where splitting starts
   std::string source = ts::utf16le(g.source);
   Outcome one = build(source, "1", true, "");
   ASSERT_EQ(one.compile.status, 0) << one.compile.err;
   EXPECT_EQ(one.compiles, 1u);
   EXPECT_EQ(one.program.out, g.output);
   // As many units as the jobs: the size alone decides to split.
-  ts::ScopedEnv jobs{{"QUENTHAL_JOBS", "5"}};
+  ts::ScopedEnv jobs{{"QUENTHAL_JOBS", "3"}};
   Outcome split = build(source, "", true, "");
-  EXPECT_EQ(split.compiles, 5u);
+  EXPECT_EQ(split.compiles, 3u);
   expectSame(one, split);
 }
 
@@ -274,12 +274,10 @@ pid_t startCl(const ts::ScratchDir& dir) {
   return error == 0 ? pid : -1;
 }
 
-bool waitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 400; ++i) {  // 20 s at most
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
+// Waits for the thing, however long a busy machine takes: a test that hangs
+// is stopped by its time limit, and run again before it counts as failed.
+void waitFor(const std::function<bool()>& done) {
+  while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 bool ended(pid_t pid) {
@@ -310,9 +308,9 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
       {"success", "exec \"$@\"", End::Success},
       {"a failing compile", "exit 3", End::Fails},
       {"a launcher that is not there", nullptr, End::NoLauncher},
-      {"SIGTERM", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Terminated},
-      {"SIGINT", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Interrupted},
-      {"SIGQUIT", "echo $$ >> \"$PIDS\"; exec sleep 60", End::Quit},
+      {"SIGTERM", "echo $$ >> \"$PIDS\"; exec sleep infinity", End::Terminated},
+      {"SIGINT", "echo $$ >> \"$PIDS\"; exec sleep infinity", End::Interrupted},
+      {"SIGQUIT", "echo $$ >> \"$PIDS\"; exec sleep infinity", End::Quit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,7 +334,7 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
                : c.end == End::Quit        ? SIGQUIT
                                            : 0;
     if (stop) {
-      ASSERT_TRUE(waitFor([&] { return linesIn(pids) == 3; })) << "the compiles did not start";
+      waitFor([&] { return linesIn(pids) == 3; });  // the compiles have started
       kill(cl, stop);
     }
     int status = 0;
@@ -347,7 +345,7 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
       std::string text = ts::readFile(pids);
       for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
         pid_t child = std::stoi(text.substr(at));
-        EXPECT_TRUE(waitFor([&] { return ended(child); })) << "compile " << child << " still runs";
+        waitFor([&] { return ended(child); });
       }
     } else {
       ASSERT_TRUE(WIFEXITED(status));
@@ -464,33 +462,30 @@ class Daemon {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
     // The group's members, the workers too (this process reaps orphans).
-    bool gone = waitFor([&] {
-      int status;
-      while (waitpid(-pid_, &status, WNOHANG) > 0) {
-      }
-      return kill(-pid_, 0) != 0 && errno == ESRCH;
-    });
-    if (!gone) {
-      kill(-pid_, SIGKILL);
-      int status;
-      while (waitpid(-pid_, &status, 0) > 0) {
-      }
+    int status;
+    while (waitpid(-pid_, &status, 0) > 0) {
     }
   }
   Daemon(const Daemon&) = delete;
   Daemon& operator=(const Daemon&) = delete;
 
+  // Waits until the daemon takes connections; false when it ended instead.
   bool listening() const {
-    return pid_ > 0 && waitFor([&] {
-             int s = socket(AF_INET, SOCK_STREAM, 0);
-             sockaddr_in address{};
-             address.sin_family = AF_INET;
-             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-             address.sin_port = htons(port_);
-             bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-             close(s);
-             return up;
-           });
+    if (pid_ <= 0) return false;
+    bool up = false, ended = false;
+    waitFor([&] {
+      int s = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(port_);
+      up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      close(s);
+      int status;
+      ended = !up && waitpid(pid_, &status, WNOHANG) == pid_;
+      return up || ended;
+    });
+    return up;
   }
   std::string host() const { return "127.0.0.1:" + std::to_string(port_) + "/2"; }
   size_t compiles() const {

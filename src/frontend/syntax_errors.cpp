@@ -75,6 +75,8 @@ std::string wordBefore(std::u16string_view text, size_t end) {
   size_t start = wordBeforeStart(text, end);
   while (end > start && isBlank(text[end - 1])) --end;
   if (start == end) return {};
+  // A keyword may end inside a word (NOT of NOTHING): only its part counts.
+  if (isWordUnit(text[start])) return platform::toUtf8(text.substr(start, end - start));
   return wordAt(text, start);
 }
 

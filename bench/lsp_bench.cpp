@@ -1,0 +1,77 @@
+// How long the language server takes from an editor's change to the
+// diagnostics it publishes: the change message as the editor sends it (the
+// whole text, in JSON), parsed, checked by the front end and answered.
+//
+//   quenthal-lsp-bench FILE.qnt [ROUNDS]
+//
+// FILE.qnt is a UTF-16LE source with its mark (bench/gen_source.py writes
+// them). Each round changes one character of the text, so that every round
+// checks a text it has not seen.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "lsp/server.h"
+#include "platform/text.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: quenthal-lsp-bench FILE.qnt [ROUNDS]\n");
+    return 2;
+  }
+  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+  std::ifstream file(argv[1], std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE) {
+    std::fprintf(stderr, "quenthal-lsp-bench: %s is no UTF-16LE source with its mark\n", argv[1]);
+    return 2;
+  }
+  std::u16string units((bytes.size() - 2) / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
+                                     (static_cast<unsigned char>(bytes[3 + 2 * i]) << 8));
+  std::string text = platform::toUtf8(units);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point published;
+  size_t diagnostics = 0;
+  lsp::Server server([&](const std::string& message) {
+    if (message.find("publishDiagnostics") != std::string::npos) {
+      published = Clock::now();
+      diagnostics = lsp::json::parse(message)["params"]["diagnostics"].size();
+    }
+  });
+  const std::string uri = "file:///bench.qnt";
+  server.handleText(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
+  server.handleText(lsp::json{{"jsonrpc", "2.0"},
+                              {"method", "textDocument/didOpen"},
+                              {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}}}
+                        .dump());
+
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    // The blank before the last full stop becomes a line feed and back:
+    // the same program, a new text.
+    size_t at = text.rfind(' ');
+    if (at != std::string::npos) text[at] = round % 2 ? ' ' : '\n';
+    std::string change =
+        lsp::json{{"jsonrpc", "2.0"},
+                  {"method", "textDocument/didChange"},
+                  {"params",
+                   {{"textDocument", {{"uri", uri}, {"version", round + 2}}}, {"contentChanges", {{{"text", text}}}}}}}
+            .dump();
+    Clock::time_point start = Clock::now();
+    server.handleText(change);
+    times.push_back(std::chrono::duration<double, std::milli>(published - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%s: %zu units, %zu diagnostics; change to diagnostics over %d rounds: "
+              "min %.2f ms, median %.2f ms, max %.2f ms\n",
+              argv[1], units.size(), diagnostics, rounds, times.front(), times[times.size() / 2], times.back());
+  return 0;
+}

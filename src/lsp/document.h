@@ -1,0 +1,121 @@
+#pragma once
+// One text that the editor holds, checked by the compiler's own front end,
+// and the words of every item parsed: what the parser read each as, which
+// function's label or which function it names. The model keeps only where
+// each item begins, so the words are found by scanning each parsed item
+// again, form by form, as the parser read it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "frontend/model.h"
+#include "frontend/source_check.h"
+#include "lsp/positions.h"
+
+namespace lsp {
+
+enum class WordType : uint8_t { Keyword, Operator, Function, Label, Number, Text, Variable, Punctuation };
+
+// What a word stands for, where that is more than its type.
+enum class Role : uint8_t {
+  None,
+  DeclaredFunction,  // the name of a function declaration
+  CalledFunction,    // the name after CALLING
+  DefinedLabel,      // after IS LABELED
+  ImplementsLabel,   // after IMPLEMENTS
+  StatedLabel,       // in a STATING list
+  ListedLabel,       // in a COMING FROM list
+  FromLabel,         // after GOING FROM
+  JumpTarget,        // the number after TO
+};
+
+struct Word {
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  WordType type = WordType::Keyword;
+  Role role = Role::None;
+  // The function whose item holds the word; for a declaration's words the
+  // function declared.
+  const frontend::FunctionDecl* function = nullptr;
+  // The labeled statement that holds the word, or none.
+  const frontend::Statement* statement = nullptr;
+  // In a list: the label's place in it, from 0 in source order.
+  uint32_t listIndex = 0;
+};
+
+// One item parsed: where it begins and ends (behind its ".").
+struct ItemSpan {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  const frontend::FunctionDecl* function = nullptr;  // declared, or the one it belongs to
+  const frontend::Statement* statement = nullptr;    // a labeled statement, or none
+  bool declaration = false;                          // a function declaration
+};
+
+class Document {
+ public:
+  Document(std::u16string text, int64_t version);
+  // The model holds views into the text: a Document stays where it is made.
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  const std::u16string& text() const { return text_; }
+  int64_t version() const { return version_; }
+  const frontend::SourceCheck& check() const { return *check_; }
+  const LineIndex& lines() const { return lines_; }
+  const std::vector<Word>& words() const { return words_; }
+  const std::vector<ItemSpan>& items() const { return items_; }
+  // In source order.
+  const std::vector<const frontend::FunctionDecl*>& functions() const { return functions_; }
+
+  // The word at `offset`, or the one that ends there; none between words.
+  const Word* wordAt(size_t offset) const;
+  // The item that holds `offset`, or none.
+  const ItemSpan* itemAt(size_t offset) const;
+  // The function that the text at `offset` belongs to: the last declared
+  // before it.
+  const frontend::FunctionDecl* functionAt(size_t offset) const;
+
+  // The word that declares what `word` names: the label after IS LABELED
+  // of the statement of the word's function that bears it first, the name
+  // of the first declaration of a function. None for other words and for
+  // names that nothing declares.
+  const Word* declarationOf(const Word& word) const;
+  // Every word that names what `word` names (a label of the same function,
+  // or a function), in source order; none when it names nothing.
+  std::vector<const Word*> uses(const Word& word) const;
+
+  // The entries of the dispatch table of `comingFrom`, in entry order.
+  std::vector<const frontend::Statement*> entries(const frontend::Statement& comingFrom) const;
+  // The table that a GOING FROM's TO counts in: the function's body when it
+  // holds the entry, else the first table that does; none when none does.
+  const frontend::Statement* tableOf(const frontend::Statement& goingFrom) const;
+  // The statement of `function` labeled `label` first, or none.
+  const frontend::Statement* statementLabeled(const frontend::FunctionDecl& function, std::u16string_view label) const;
+  const frontend::FunctionDecl* functionNamed(std::u16string_view name) const;
+  // The word after IS LABELED of `statement`.
+  const Word* labelWord(const frontend::Statement& statement) const;
+
+ private:
+  void index();
+
+  std::u16string text_;
+  int64_t version_;
+  std::unique_ptr<frontend::SourceCheck> check_;
+  LineIndex lines_;
+  std::vector<Word> words_;  // in source order
+  std::vector<ItemSpan> items_;
+  std::vector<const frontend::FunctionDecl*> functions_;
+  std::unordered_map<const frontend::Statement*, size_t> labelWords_;
+  std::unordered_map<std::u16string_view, const frontend::FunctionDecl*> byName_;
+  struct Labels {
+    std::unordered_map<std::u16string_view, const frontend::Statement*> first;
+  };
+  std::unordered_map<const frontend::FunctionDecl*, Labels> labels_;
+};
+
+}  // namespace lsp

@@ -1,0 +1,73 @@
+#include "lsp/positions.h"
+
+#include <algorithm>
+
+namespace lsp {
+
+LineIndex::LineIndex(std::u16string_view text) : text_(text) {
+  starts_.push_back(0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    if (text[i] == u'\n' || text[i] == u'\r') starts_.push_back(i + 1);
+  }
+}
+
+Position LineIndex::positionOf(size_t offset) const {
+  offset = std::min(offset, text_.size());
+  size_t line = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+  // Inside a "\r\n" is the end of the line.
+  size_t column = std::min(offset, lineEnd(line)) - starts_[line];
+  return {static_cast<uint32_t>(line), static_cast<uint32_t>(column)};
+}
+
+size_t LineIndex::offsetOf(Position position) const {
+  if (position.line >= starts_.size()) return text_.size();
+  return std::min(starts_[position.line] + position.character, lineEnd(position.line));
+}
+
+size_t LineIndex::lineEnd(size_t line) const {
+  if (line + 1 >= starts_.size()) return text_.size();
+  size_t end = starts_[line + 1] - 1;
+  if (text_[end] == u'\n' && end > starts_[line] && text_[end - 1] == u'\r') --end;
+  return end;
+}
+
+std::u16string fromUtf8(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  auto continuation = [&](size_t at) { return at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80; };
+  while (i < utf8.size()) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    uint32_t point = 0xFFFD;
+    size_t length = 1;
+    if (c < 0x80) {
+      point = c;
+    } else if (c >= 0xC2 && c < 0xE0 && continuation(i + 1)) {
+      point = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+      length = 2;
+    } else if (c >= 0xE0 && c < 0xF0 && continuation(i + 1) && continuation(i + 2)) {
+      point = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
+              (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+      length = 3;
+      if (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)) point = 0xFFFD;
+    } else if (c >= 0xF0 && c < 0xF5 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
+      point = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 12) |
+              ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6) |
+              (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
+      length = 4;
+      if (point < 0x10000 || point > 0x10FFFF) point = 0xFFFD;
+    }
+    i += length;
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (point >> 10));
+      out += static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(point);
+    }
+  }
+  return out;
+}
+
+}  // namespace lsp

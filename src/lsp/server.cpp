@@ -1,0 +1,465 @@
+#include "lsp/server.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "frontend/keywords.h"
+#include "frontend/scanner.h"
+#include "lsp/describe.h"
+#include "lsp/transport.h"
+#include "platform/text.h"
+
+namespace lsp {
+
+using frontend::Finding;
+using frontend::FunctionDecl;
+using frontend::Statement;
+using frontend::StatementKind;
+
+namespace {
+
+// A request that cannot be answered: told as the protocol's error.
+struct RequestError : std::runtime_error {
+  RequestError(int code, const std::string& message) : std::runtime_error(message), code(code) {}
+  int code;
+};
+
+// The semantic token types and modifiers, in the legend's order: WordType's.
+const char* const kTokenTypes[] = {"keyword", "operator", "function", "label",
+                                   "number",  "string",   "variable", "punctuation"};
+const char* const kTokenModifiers[] = {"declaration"};
+
+// The keywords offered for completion: the words of the forms.
+constexpr std::u16string_view kCompletedKeywords[] = {
+    frontend::keyword::IS,        frontend::keyword::A,         frontend::keyword::FUNCTION,
+    frontend::keyword::OF,        frontend::keyword::NO,        frontend::keyword::PARAMETERS,
+    frontend::keyword::PARAMETER, frontend::keyword::THAT,      frontend::keyword::IMPLEMENTS,
+    frontend::keyword::IT,        frontend::keyword::USES,      frontend::keyword::LOCAL,
+    frontend::keyword::VARIABLES, frontend::keyword::VARIABLE,  frontend::keyword::THE,
+    frontend::keyword::STATEMENT, frontend::keyword::LABELED,   frontend::keyword::STATING,
+    frontend::keyword::CALLING,   frontend::keyword::COMING,    frontend::keyword::FROM,
+    frontend::keyword::GOING,     frontend::keyword::TO,        frontend::keyword::RETURNS,
+    frontend::keyword::READING,   frontend::keyword::SAYING,    frontend::keyword::AS,
+    frontend::keyword::CHAR,      frontend::keyword::IGNORED,   frontend::keyword::IGNORE,
+    frontend::keyword::NOT,       frontend::keyword::ANYTHING,  frontend::keyword::NOTHING,
+};
+
+std::string utf8(std::u16string_view text) { return platform::toUtf8(text); }
+
+json position(const Document& document, size_t offset) {
+  Position p = document.lines().positionOf(offset);
+  return {{"line", p.line}, {"character", p.character}};
+}
+
+json range(const Document& document, size_t begin, size_t end) {
+  return {{"start", position(document, begin)}, {"end", position(document, end)}};
+}
+
+json wordRange(const Document& document, const Word& word) {
+  return range(document, word.offset, word.offset + word.length);
+}
+
+json location(const std::string& uri, const Document& document, const Word* word) {
+  if (!word) return nullptr;
+  return {{"uri", uri}, {"range", wordRange(document, *word)}};
+}
+
+// Where a finding's word ends: the word read there, else the run of letters
+// and digits, else the one unit.
+size_t findingEnd(const Document& document, size_t offset) {
+  const std::u16string& text = document.text();
+  if (offset >= text.size()) return text.size();
+  const Word* word = document.wordAt(offset);
+  if (word && word->offset == offset && word->length > 0) return offset + word->length;
+  size_t end = offset;
+  while (end < text.size() && (frontend::isLetter(text[end]) || frontend::isDigit(text[end]))) ++end;
+  return end == offset ? offset + 1 : end;
+}
+
+json findingRange(const Document& document, const Finding& finding, size_t offset) {
+  if (finding.wholeFile) return range(document, 0, 0);
+  return range(document, offset, findingEnd(document, offset));
+}
+
+const std::string& uriOf(const json& params) { return params.at("textDocument").at("uri").get_ref<const std::string&>(); }
+
+bool isIdentifier(std::u16string_view name) {
+  if (name.empty() || !frontend::isLetter(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), [](char16_t c) { return frontend::isLetter(c) || frontend::isDigit(c); });
+}
+
+}  // namespace
+
+const Document* Server::document(const std::string& uri) const {
+  auto found = documents_.find(uri);
+  return found == documents_.end() ? nullptr : found->second.get();
+}
+
+const Document& Server::openDocument(const json& params) const {
+  const std::string& uri = uriOf(params);
+  const Document* found = document(uri);
+  if (!found) throw RequestError(errors::InvalidParams, "the document " + uri + " is not open");
+  return *found;
+}
+
+void Server::respond(const json& id, const json& result) {
+  send_(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void Server::respondError(const json& id, int code, const std::string& message) {
+  send_(json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}.dump(
+      -1, ' ', false, json::error_handler_t::replace));
+}
+
+void Server::refuse(int code, const std::string& message) { respondError(nullptr, code, message); }
+
+void Server::tellUser(const std::string& message) {
+  notify("window/showMessage", {{"type", 1}, {"message", "quenthal-lsp: " + message}});
+}
+
+void Server::notify(const std::string& method, const json& params) {
+  send_(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump(-1, ' ', false,
+                                                                             json::error_handler_t::replace));
+}
+
+void Server::handleText(std::string_view body) {
+  json message = json::parse(body, nullptr, false);
+  if (message.is_discarded()) return refuse(errors::ParseError, "the message is no JSON");
+  handle(message);
+}
+
+void Server::handle(const json& message) {
+  if (!message.is_object()) return refuse(errors::InvalidRequest, "the message is no JSON object");
+  json id = message.contains("id") ? message.at("id") : json();
+  bool isRequest = message.contains("id") && (id.is_number_integer() || id.is_string());
+  if (message.contains("id") && !isRequest) return refuse(errors::InvalidRequest, "the id is neither a number nor a text");
+  auto method = message.find("method");
+  if (method == message.end() || !method->is_string()) {
+    // An answer to a request of ours (the server sends none) or nothing.
+    if (isRequest && !message.contains("result") && !message.contains("error"))
+      respondError(id, errors::InvalidRequest, "the message names no method");
+    return;
+  }
+  const std::string& name = method->get_ref<const std::string&>();
+  static const json kNoParams = json::object();
+  const json& params = message.contains("params") ? message.at("params") : kNoParams;
+  if (!isRequest) return handleNotification(name, params);
+  try {
+    if (!initialized_ && name != "initialize")
+      throw RequestError(errors::ServerNotInitialized, "the server is not initialized yet");
+    if (shutdown_) throw RequestError(errors::InvalidRequest, "the server is shut down");
+    respond(id, call(name, params));
+  } catch (const RequestError& error) {
+    respondError(id, error.code, error.what());
+  } catch (const json::exception& error) {
+    respondError(id, errors::InvalidParams, std::string("the parameters do not fit ") + name + ": " + error.what());
+  }
+}
+
+json Server::call(const std::string& method, const json& params) {
+  if (method == "initialize") return initialize(params);
+  if (method == "shutdown") {
+    shutdown_ = true;
+    return nullptr;
+  }
+  if (method == "textDocument/definition") return definition(params);
+  if (method == "textDocument/references") return references(params);
+  if (method == "textDocument/hover") return hover(params);
+  if (method == "textDocument/documentSymbol") return documentSymbol(params);
+  if (method == "textDocument/completion") return completion(params);
+  if (method == "textDocument/prepareRename") return prepareRename(params);
+  if (method == "textDocument/rename") return rename(params);
+  if (method == "textDocument/semanticTokens/full") return semanticTokens(params);
+  throw RequestError(errors::MethodNotFound, "no method " + method);
+}
+
+// Notifications have no answer: one that cannot be carried out is dropped.
+void Server::handleNotification(const std::string& method, const json& params) {
+  try {
+    if (method == "exit") {
+      exited_ = true;
+    } else if (method == "initialized" || !initialized_ || shutdown_) {
+    } else if (method == "textDocument/didOpen") {
+      const json& item = params.at("textDocument");
+      const std::string& uri = item.at("uri").get_ref<const std::string&>();
+      auto made = std::make_unique<Document>(fromUtf8(item.at("text").get_ref<const std::string&>()),
+                                             item.value("version", int64_t{0}));
+      publishDiagnostics(uri, *made);
+      documents_[uri] = std::move(made);
+    } else if (method == "textDocument/didChange") {
+      const std::string& uri = uriOf(params);
+      auto open = documents_.find(uri);
+      const json& changes = params.at("contentChanges");
+      // The server asks for whole texts: the last one is the text now.
+      if (open == documents_.end() || !changes.is_array() || changes.empty()) return;
+      const std::string& text = changes.back().at("text").get_ref<const std::string&>();
+      int64_t version = params.at("textDocument").value("version", open->second->version() + 1);
+      // The old model is let go before the new one is made.
+      open->second.reset();
+      open->second = std::make_unique<Document>(fromUtf8(text), version);
+      publishDiagnostics(uri, *open->second);
+    } else if (method == "textDocument/didClose") {
+      const std::string& uri = uriOf(params);
+      if (documents_.erase(uri)) notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+    }
+  } catch (const json::exception&) {
+  } catch (const std::bad_alloc&) {
+    // A text too large for the memory left: not kept, and the user is told.
+    if (params.is_object() && params.contains("textDocument") && params["textDocument"].is_object() &&
+        params["textDocument"].contains("uri") && params["textDocument"]["uri"].is_string())
+      documents_.erase(params["textDocument"]["uri"].get<std::string>());
+    tellUser("not enough memory for the text of " + method);
+  }
+}
+
+void Server::publishDiagnostics(const std::string& uri, const Document& document) {
+  json diagnostics = json::array();
+  const frontend::Analysis& analysis = document.check().analysis;
+  for (const Finding& finding : analysis.findings) {
+    json diagnostic = {{"range", findingRange(document, finding, finding.sourceOffset)},
+                       {"severity", finding.severity == Finding::Severity::Error ? 1 : 2},
+                       {"source", "quenthal"},
+                       {"message", finding.message}};
+    if (finding.note)
+      diagnostic["relatedInformation"] = json::array(
+          {{{"location", {{"uri", uri}, {"range", range(document, finding.note->sourceOffset,
+                                                              findingEnd(document, finding.note->sourceOffset))}}},
+            {"message", finding.note->message}}});
+    diagnostics.push_back(std::move(diagnostic));
+  }
+  // "FILE: note: MESSAGE\n" without the file, as the compiler's last line.
+  std::string untold = analysis.untoldLine("");
+  if (!untold.empty()) {
+    untold = untold.substr(untold.find("note: ") + 6);
+    untold.pop_back();
+    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"}, {"message", untold}});
+  }
+  json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
+  params["version"] = document.version();
+  notify("textDocument/publishDiagnostics", params);
+}
+
+json Server::initialize(const json&) {
+  initialized_ = true;
+  json legend = {{"tokenTypes", kTokenTypes}, {"tokenModifiers", kTokenModifiers}};
+  return {{"capabilities",
+           {{"positionEncoding", "utf-16"},
+            {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+            {"definitionProvider", true},
+            {"referencesProvider", true},
+            {"hoverProvider", true},
+            {"documentSymbolProvider", true},
+            {"completionProvider", json::object()},
+            {"renameProvider", {{"prepareProvider", true}}},
+            {"semanticTokensProvider", {{"legend", legend}, {"full", true}}}}},
+          {"serverInfo", {{"name", "quenthal-lsp"}}}};
+}
+
+namespace {
+
+size_t offsetAt(const Document& document, const json& params) {
+  const json& p = params.at("position");
+  return document.lines().offsetOf({p.at("line").get<uint32_t>(), p.at("character").get<uint32_t>()});
+}
+
+}  // namespace
+
+json Server::definition(const json& params) {
+  const Document& document = openDocument(params);
+  const std::string& uri = uriOf(params);
+  const Word* word = document.wordAt(offsetAt(document, params));
+  if (!word) return nullptr;
+  if (word->role == Role::JumpTarget) {
+    Reach reach = reachOf(document, *word);
+    if (reach.reached) return location(uri, document, document.labelWord(*reach.reached));
+    if (reach.entry) return location(uri, document, document.labelWord(*reach.entry));
+    return nullptr;
+  }
+  return location(uri, document, document.declarationOf(*word));
+}
+
+json Server::references(const json& params) {
+  const Document& document = openDocument(params);
+  const std::string& uri = uriOf(params);
+  const Word* word = document.wordAt(offsetAt(document, params));
+  json found = json::array();
+  if (!word) return found;
+  bool withDeclaration = params.contains("context") && params["context"].value("includeDeclaration", false);
+  for (const Word* use : document.uses(*word)) {
+    bool declares = use->role == Role::DeclaredFunction || use->role == Role::DefinedLabel;
+    if (declares && !withDeclaration) continue;
+    found.push_back(location(uri, document, use));
+  }
+  return found;
+}
+
+json Server::hover(const json& params) {
+  const Document& document = openDocument(params);
+  const Word* word = document.wordAt(offsetAt(document, params));
+  if (!word) return nullptr;
+  std::string text = describeWord(document, *word);
+  if (text.empty()) return nullptr;
+  return {{"contents", {{"kind", "plaintext"}, {"value", text}}}, {"range", wordRange(document, *word)}};
+}
+
+json Server::documentSymbol(const json& params) {
+  const Document& document = openDocument(params);
+  json symbols = json::array();
+  json* function = nullptr;
+  size_t functionEnd = 0;
+  auto close = [&] {
+    if (function) (*function)["range"]["end"] = position(document, functionEnd);
+  };
+  for (const ItemSpan& item : document.items()) {
+    if (item.declaration) {
+      close();
+      const Word* name = document.wordAt(item.begin);
+      function = nullptr;
+      if (!name) continue;
+      symbols.push_back({{"name", utf8(item.function->name.view())},
+                         {"detail", "FUNCTION OF " + std::to_string(item.function->parameterCount) + " PARAMETERS"},
+                         {"kind", 12},
+                         {"range", range(document, item.begin, item.end)},
+                         {"selectionRange", wordRange(document, *name)},
+                         {"children", json::array()}});
+      function = &symbols.back();
+    }
+    if (function) functionEnd = item.end;
+    if (!item.statement || !function) continue;
+    const Word* label = document.labelWord(*item.statement);
+    if (!label) continue;
+    (*function)["children"].push_back({{"name", utf8(item.statement->label().view())},
+                                       {"detail", formName(item.statement->kind())},
+                                       {"kind", item.statement->kind() == StatementKind::ComingFrom ? 23 : 6},
+                                       {"range", range(document, item.begin, item.end)},
+                                       {"selectionRange", wordRange(document, *label)}});
+  }
+  close();
+  return symbols;
+}
+
+json Server::completion(const json& params) {
+  const Document& document = openDocument(params);
+  size_t offset = offsetAt(document, params);
+  json items = json::array();
+  if (const FunctionDecl* function = document.functionAt(offset)) {
+    std::vector<const Statement*> statements;
+    for (const Statement* s = function->statements(); s; s = s->nextStatement()) statements.push_back(s);
+    std::reverse(statements.begin(), statements.end());
+    for (const Statement* s : statements)
+      if (document.statementLabeled(*function, s->label().view()) == s)
+        items.push_back({{"label", utf8(s->label().view())},
+                         {"kind", 18},
+                         {"detail", formName(s->kind()) + " statement of " + utf8(function->name.view())}});
+  }
+  for (const FunctionDecl* function : document.functions())
+    if (document.functionNamed(function->name.view()) == function)
+      items.push_back({{"label", utf8(function->name.view())},
+                       {"kind", 3},
+                       {"detail", "function of " + std::to_string(function->parameterCount) + " parameters"}});
+  for (std::u16string_view keyword : kCompletedKeywords)
+    items.push_back({{"label", utf8(keyword)}, {"kind", 14}});
+  return {{"isIncomplete", false}, {"items", std::move(items)}};
+}
+
+namespace {
+bool renames(const Word& word) { return word.type == WordType::Function || word.type == WordType::Label; }
+}  // namespace
+
+json Server::prepareRename(const json& params) {
+  const Document& document = openDocument(params);
+  const Word* word = document.wordAt(offsetAt(document, params));
+  if (!word || !renames(*word)) return nullptr;
+  return {{"range", wordRange(document, *word)},
+          {"placeholder", utf8(std::u16string_view(document.text()).substr(word->offset, word->length))}};
+}
+
+json Server::rename(const json& params) {
+  const Document& document = openDocument(params);
+  const std::string& uri = uriOf(params);
+  const Word* word = document.wordAt(offsetAt(document, params));
+  std::string newName = params.at("newName").get<std::string>();
+  if (!word || !renames(*word)) throw RequestError(errors::InvalidParams, "only a label or a function can be renamed");
+  if (!isIdentifier(fromUtf8(newName)))
+    throw RequestError(errors::InvalidParams,
+                       "'" + newName + "' is no name: a letter followed by letters and digits");
+  json edits = json::array();
+  for (const Word* use : document.uses(*word)) edits.push_back({{"range", wordRange(document, *use)}, {"newText", newName}});
+  return {{"changes", {{uri, std::move(edits)}}}};
+}
+
+// Each word, relative to the one before: line, column (UTF-16 units),
+// length, type, modifiers. A word over several lines (a text) is one token
+// per line.
+json Server::semanticTokens(const json& params) {
+  const Document& document = openDocument(params);
+  std::vector<uint32_t> data;
+  data.reserve(document.words().size() * 5);
+  Position last;
+  auto emit = [&](Position at, uint32_t length, const Word& word) {
+    if (length == 0) return;
+    uint32_t deltaLine = at.line - last.line;
+    uint32_t deltaColumn = deltaLine == 0 ? at.character - last.character : at.character;
+    bool declares = word.role == Role::DeclaredFunction || word.role == Role::DefinedLabel;
+    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(word.type), declares ? 1u : 0u});
+    last = at;
+  };
+  for (const Word& word : document.words()) {
+    Position begin = document.lines().positionOf(word.offset);
+    Position end = document.lines().positionOf(word.offset + word.length);
+    for (uint32_t line = begin.line; line <= end.line; ++line) {
+      uint32_t from = line == begin.line ? begin.character : 0;
+      uint32_t to = line == end.line ? end.character
+                                     : static_cast<uint32_t>(document.lines().lineEnd(line) -
+                                                             document.lines().offsetOf({line, 0}));
+      emit({line, from}, to - from, word);
+    }
+  }
+  return {{"data", std::move(data)}};
+}
+
+int serve(std::istream& in, std::ostream& out) {
+  Server server([&](const std::string& message) { writeMessage(out, message); });
+  MessageReader reader(in);
+  std::string body;
+  size_t length = 0;
+  while (!server.exited()) {
+    switch (reader.next(body, length)) {
+      case MessageReader::Status::End:
+        return server.exitStatus();
+      case MessageReader::Status::NoLength:
+        server.refuse(errors::InvalidRequest, "the header gives no Content-Length");
+        break;
+      case MessageReader::Status::TooLarge: {
+        std::string why = "a message of " + std::to_string(length) + " bytes is past the limit of " +
+                          std::to_string(kMaxMessageBytes >> 20) + " MiB, so it was dropped";
+        server.refuse(errors::InvalidRequest, why);
+        server.tellUser(why);
+        break;
+      }
+      case MessageReader::Status::Message: {
+        if (nestsDeeper(body)) {
+          server.refuse(errors::InvalidRequest,
+                        "the message nests deeper than " + std::to_string(kMaxNesting) + " levels");
+          break;
+        }
+        // A body that is no JSON may hold the next message's header, where
+        // the length claimed more than was sent.
+        json message = json::parse(body, nullptr, false);
+        if (!message.is_discarded()) {
+          body = std::string();  // its text is in the message now
+          server.handle(message);
+          break;
+        }
+        server.refuse(errors::ParseError, "the message is no JSON");
+        size_t next = nextHeaderIn(body);
+        if (next != std::string::npos) reader.giveBack(std::string_view(body).substr(next));
+        break;
+      }
+    }
+  }
+  return server.exitStatus();
+}
+
+}  // namespace lsp

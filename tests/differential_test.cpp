@@ -1,0 +1,701 @@
+// Every program behaves exactly as its A.CPP says. Seeded generated programs
+// that use every statement form are built twice: by QUENTHAL itself (as one
+// unit and split into units), and independently from the A.CPP it wrote,
+// turned into standard C++ by the least possible change (the windows.h line
+// dropped, each bare func_X of a func_ table written &CLASS::func_X) and
+// compiled plainly. Both run on the same input and must print the same bytes
+// and end the same way.
+//
+// A program that stops at run time has no defined behaviour in the plain
+// build, so its reference is a twin whose stopping statement prints a marker
+// instead: the stopping program must print exactly what the twin prints
+// before the marker, and end with status 1 and a run-time error.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = testing_support;
+
+// A fixed generator, so that a seed gives the same program everywhere (the
+// standard distributions differ between libraries).
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint32_t next() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state_ >> 33);
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+  template <class T>
+  const T& pick(const std::vector<T>& items) { return items[static_cast<size_t>(below(static_cast<int>(items.size())))]; }
+
+ private:
+  uint64_t state_;
+};
+
+// Numbers as written; the last four wrap to INT_MIN, -1, -2 and 0 as read.
+const std::vector<std::string> kLiterals = {"0",          "1",          "2",          "7",
+                                            "100",        "2816",       "65536",      "2147483647",
+                                            "2147483648", "4294967295", "4294967294", "4294967296"};
+// Divisors: never zero, never -1 (INT_MIN / -1 stops).
+const std::vector<std::string> kDivisors = {"1", "2", "3", "7", "10", "2817", "65536", "2147483647",
+                                            "2147483648", "4294967294"};
+// Whether a number as written reads negative: numbers are read modulo 2^32,
+// as a signed int.
+bool readsNegative(const std::string& written) {
+  if (written.find_first_not_of("0123456789") != std::string::npos) return false;
+  return std::stoull(written) % 4294967296ull >= 2147483648ull;
+}
+// Texts as written between the quotes: escapes, printf's own signs, a NUL
+// that ends the text, UTF-8 beyond ASCII, the empty text.
+const std::vector<std::string> kTexts = {"Hello, world!", "a\\tb\\\\c",   "100% %d %s %%", "\\x41\\u00e9-\\101",
+                                         "ab\\0cd",       "größer € 😀", "",              "\\n"};
+const char* const kOperators[] = {"<=", "<", ">=", ">", "!=", "==", "+", "-", "*", "/", "%"};
+
+// One source function as it is generated: its statements in source order
+// and its dispatch table's entries.
+struct Function {
+  std::string name;
+  int parameters = 0;
+  int counters = 2;  // loop counters, one per nesting depth
+  int scratch = 3;
+  std::string text;  // the labeled statements
+  struct Entry {
+    std::string label, runs;
+    int to = 0;
+  };
+  std::vector<Entry> entries;
+  // Listed in the COMING FROM after every entry: a GOING FROM listed again
+  // adds its entry once more at the end of the table.
+  std::vector<std::string> listedAgain;
+  // Listed among the entries, adding none: labels of other statements.
+  std::vector<std::string> listedForNothing;
+  bool spareTable = false;  // a second COMING FROM, never run
+  int labels = 0;
+  std::string zero;  // a THAT RETURNS 0, made when first needed
+  std::vector<std::string> plainBlocks;  // STATINGs of the top level that yield 0
+
+  int counterSlot(int depth) const { return parameters + depth; }
+  int firstScratch() const { return parameters + counters; }
+  int slots() const { return parameters + counters + scratch; }
+
+  std::string statement(const std::string& form, const std::string& prefix = "S") {
+    std::string label = prefix + std::to_string(labels++);
+    text += "THE STATEMENT " + form + " IS LABELED " + label + ".\n";
+    return label;
+  }
+  // A STATING that runs `runs` in this order (it runs its list from the end).
+  std::string stating(const std::vector<std::string>& runs) {
+    std::string list;
+    for (const std::string& r : runs) list = r + (list.empty() ? "" : ", ") + list;
+    return statement("STATING " + list, "B");
+  }
+  std::string source() const {
+    std::string s = name + " IS A FUNCTION OF " + (parameters ? std::to_string(parameters) : "NO") +
+                    " PARAMETERS THAT IMPLEMENTS BODY.\nIT USES " + std::to_string(slots() - 1) +
+                    " LOCAL VARIABLES.\n" + text;
+    std::vector<std::string> listed;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      s += "THE STATEMENT GOING FROM " + entries[k].runs + " TO " + std::to_string(entries[k].to) +
+           " IS LABELED " + entries[k].label + ".\n";
+      listed.push_back(entries[k].label);
+      if (k < listedForNothing.size()) listed.push_back(listedForNothing[k]);
+    }
+    listed.insert(listed.end(), listedAgain.begin(), listedAgain.end());
+    // The list is written from its last entry to its first.
+    std::string list;
+    for (const std::string& label : listed) list = label + (list.empty() ? "" : ", ") + list;
+    if (spareTable) s += "THE STATEMENT COMING FROM " + list + " IS LABELED SPARE.\n";
+    return s + "THE STATEMENT COMING FROM " + list + " IS LABELED BODY.\n";
+  }
+};
+
+// Makes one program: helper functions that call only those made before
+// them, a recursive function, and MAIN, whose last entry always runs.
+class ProgramMaker {
+ public:
+  ProgramMaker(uint64_t seed, int helpers, int blocks) : rng_(seed), helpers_(helpers), blocks_(blocks) {}
+
+  // The source, with `stopper` (a statement form) run in MAIN's last entry
+  // when it is given.
+  std::string make(const std::string& stopper = {}, const std::string& stopperFunctions = {}) {
+    std::string source = recursive() + stopperFunctions;
+    for (int h = 0; h < helpers_; ++h) {
+      Function f;
+      f.name = "F" + std::to_string(h);
+      f.parameters = rng_.below(4);
+      source += body(f, false, {}) + "\n";
+      callable_.push_back({f.name, f.parameters});
+    }
+    Function main;
+    main.name = "MAIN";
+    return source + body(main, true, stopper);
+  }
+
+ private:
+  struct Callee {
+    std::string name;
+    int parameters;
+  };
+
+  // REC(n, tag): prints tag, calls itself for n-1 and n-2 while n >= 2, adds
+  // n into the top cell, and prints its own n again after each call, which
+  // shows that every call has slots of its own.
+  std::string recursive() {
+    callable_.push_back({"REC", 2});
+    return "REC IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS BODY.\n"
+           "IT USES 3 LOCAL VARIABLES.\n"
+           "THE STATEMENT IGNORED IS NOT NOT 0 IS LABELED LOADN.\n"
+           "THE STATEMENT IGNORED IS < 2 IS LABELED SMALL.\n"
+           "THE STATEMENT SAYING NOT 1 IS LABELED SAYTAG.\n"
+           "THE STATEMENT SAYING NOT 0 IS LABELED SAYN.\n"
+           "THE STATEMENT IGNORED IS - 1 IS LABELED DEC.\n"
+           "THE STATEMENT NOT 2 IS NOT IGNORED IS LABELED SAVE.\n"
+           "THE STATEMENT IGNORED IS NOT NOT 1 IS LABELED LOADTAG.\n"
+           "THE STATEMENT IGNORED IS * 3 IS LABELED TRIPLE.\n"
+           "THE STATEMENT NOT 3 IS + 1 IS LABELED NEXTTAG.\n"
+           "THE STATEMENT NOT 3 IS NOT IGNORED IS LABELED SAVETAG.\n"
+           "THE STATEMENT CALLING REC NOT 3 NOT 2 IS LABELED CALLONE.\n"
+           "THE STATEMENT CALLING REC NOT 1 NOT 2 IS LABELED CALLTWO.\n"
+           "THE STATEMENT IGNORED IS NOT 2816 IS LABELED TOP.\n"
+           "THE STATEMENT NOT 3 IS NOT NOTHING IS LABELED TAKETOP.\n"
+           "THE STATEMENT NOT 3 IS + NOT 0 IS LABELED ADDN.\n"
+           "THE STATEMENT NOTHING IS NOT NOT 3 IS LABELED PUTTOP.\n"
+           "THE STATEMENT SAYING 46 AS CHAR IS LABELED DOT.\n"
+           "THE STATEMENT THAT RETURNS 0 IS LABELED ZERO.\n"
+           "THE STATEMENT STATING SMALL, LOADN, SAYTAG IS LABELED TEST.\n"
+           "THE STATEMENT STATING ZERO, SAYN, CALLTWO, SAVE, DEC, DEC, LOADN, SAYN, CALLONE, SAVETAG, NEXTTAG, "
+           "SAVETAG, TRIPLE, LOADTAG, SAVE, DEC, LOADN IS LABELED SPLIT.\n"
+           "THE STATEMENT STATING ZERO, DOT, PUTTOP, TOP, SAVETAG, ADDN, TAKETOP, TOP IS LABELED ADD.\n"
+           "THE STATEMENT GOING FROM TEST TO 2 IS LABELED E0.\n"
+           "THE STATEMENT GOING FROM SPLIT TO 0 IS LABELED E1.\n"
+           "THE STATEMENT GOING FROM ADD TO 0 IS LABELED E2.\n"
+           "THE STATEMENT COMING FROM E2, E1, E0 IS LABELED BODY.\n\n";
+  }
+
+  std::string literal() { return rng_.pick(kLiterals); }
+  std::string slot(const Function& f) {
+    int n = rng_.below(f.slots());
+    return n == 0 && rng_.chance(50) ? "NOT ANYTHING" : "NOT " + std::to_string(n);
+  }
+  std::string scratchSlot(const Function& f) { return "NOT " + std::to_string(f.firstScratch() + rng_.below(f.scratch)); }
+  // Before a statement that uses NOTHING: a cell index into the accumulator.
+  void index(Function& f, std::vector<std::string>& runs, int depth) {
+    if (depth > 0 && rng_.chance(50))
+      runs.push_back(f.statement("IGNORED IS NOT NOT " + std::to_string(f.counterSlot(depth - 1))));
+    else
+      runs.push_back(f.statement("IGNORED IS NOT " + std::to_string(rng_.chance(30) ? 2816 * rng_.below(2) : rng_.below(2817))));
+  }
+  // An operand to read, `random` allowing ANYTHING; NOTHING comes with its index.
+  std::string operand(Function& f, std::vector<std::string>& runs, int depth, bool& usesMemory, bool random = true) {
+    switch (rng_.below(random ? 5 : 4)) {
+      case 0: return literal();
+      case 1: return slot(f);
+      case 2: return rng_.chance(50) ? "IGNORED" : "IGNORE";
+      case 3:
+        if (!usesMemory) index(f, runs, depth);
+        usesMemory = true;
+        return "NOTHING";
+      default: return "ANYTHING";
+    }
+  }
+
+  // One simple statement, with what it needs run before it.
+  void simple(Function& f, std::vector<std::string>& runs, int depth) {
+    bool memory = false;
+    switch (rng_.below(10)) {
+      case 0:
+      case 1: {  // assignment
+        std::string from = operand(f, runs, depth, memory);
+        int to = rng_.below(memory ? 2 : 3);
+        std::string into = to == 0 ? scratchSlot(f) : to == 1 ? "IGNORED" : "NOTHING";
+        if (into == "NOTHING") index(f, runs, depth);
+        runs.push_back(f.statement(into + " IS NOT " + from));
+        break;
+      }
+      case 2:
+      case 3:
+      case 4: {  // arithmetic and comparison into the accumulator
+        std::string op = kOperators[rng_.below(11)];
+        std::string left;
+        switch (rng_.below(4)) {
+          case 0: left = "IGNORED"; break;
+          case 1: left = slot(f); break;
+          case 2: left = "ANYTHING"; break;
+          default: left = "NOTHING"; index(f, runs, depth); memory = true;
+        }
+        std::string right = op == "/" || op == "%" ? rng_.pick(kDivisors)
+                                                   : operand(f, runs, depth, memory, left != "ANYTHING");
+        // A.CPP writes "_=_-" and then the number: one that reads negative
+        // would give "_=_--1", which is no C++ (QUENTHAL builds it all the same).
+        if (op == "-" && readsNegative(right)) right = right == "2147483648" ? "2147483647" : "65536";
+        runs.push_back(f.statement(left + " IS " + op + " " + right));
+        break;
+      }
+      case 5:
+        runs.push_back(f.statement("SAYING " + operand(f, runs, depth, memory)));
+        break;
+      case 6:
+        runs.push_back(f.statement("SAYING " + operand(f, runs, depth, memory) + " AS CHAR"));
+        break;
+      case 7:
+        runs.push_back(f.statement("SAYING \"" + rng_.pick(kTexts) + "\""));
+        break;
+      case 8: {
+        int to = rng_.below(3);
+        if (to == 2) index(f, runs, depth);
+        runs.push_back(f.statement("READING " + std::string(to == 0 ? scratchSlot(f) : to == 1 ? "IGNORE" : "NOTHING")));
+        break;
+      }
+      default: {
+        // Calls only at the top level, so that loops do not multiply them.
+        if (depth > 0 || callable_.empty()) return simple(f, runs, depth);
+        call(f, runs, depth, rng_.pick(callable_));
+      }
+    }
+  }
+
+  void call(Function& f, std::vector<std::string>& runs, int depth, const Callee& c) {
+    std::string form = "CALLING " + c.name;
+    bool memory = false, random = true;
+    for (int i = 0; i < c.parameters; ++i) {
+      // REC's first parameter, written last, decides its depth: a small one.
+      if (c.name == "REC" && i == c.parameters - 1) {
+        form += " " + std::to_string(rng_.below(9));
+        continue;
+      }
+      std::string arg = operand(f, runs, depth, memory, random);
+      random = random && arg != "ANYTHING";  // the order of two draws would be unspecified
+      form += " " + arg;
+    }
+    runs.push_back(f.statement(form));
+  }
+
+  std::vector<std::string> simples(Function& f, int depth, int at_least) {
+    std::vector<std::string> runs;
+    for (int n = at_least + rng_.below(4); n > 0; --n) simple(f, runs, depth);
+    return runs;
+  }
+
+  int entry(Function& f, const std::vector<std::string>& runs, int to) {
+    f.entries.push_back({"E" + std::to_string(f.entries.size()), f.stating(runs), to});
+    return static_cast<int>(f.entries.size()) - 1;
+  }
+
+  // Entries up to the end of the enclosing range; a conditional entry jumps
+  // forward within it (its target is fixed when the range's end is known).
+  void segments(Function& f, int depth, int count, std::vector<int>& forward) {
+    for (int s = 0; s < count; ++s) {
+      int kind = depth < 2 ? rng_.below(4) : rng_.below(2);
+      if (kind == 0) {  // runs through: yields 0
+        std::vector<std::string> runs = simples(f, depth, 1);
+        // Where no NOTHING waits for its index: an earlier block run again,
+        // or a GOING FROM run as a statement (it yields its number).
+        if (depth == 0 && !f.plainBlocks.empty() && rng_.chance(30))
+          runs.insert(rng_.chance(50) ? runs.begin() : runs.end(), rng_.pick(f.plainBlocks));
+        if (rng_.chance(25))
+          runs.insert(runs.begin() + rng_.below(static_cast<int>(runs.size()) + 1),
+                      "E" + std::to_string(rng_.below(static_cast<int>(f.entries.size()))));
+        runs.push_back(zero(f));
+        int k = entry(f, runs, rng_.below(static_cast<int>(f.entries.size()) + 1));
+        if (depth == 0) f.plainBlocks.push_back(f.entries[k].runs);
+      } else if (kind == 1) {  // jumps forward when its last value is not 0
+        std::vector<std::string> runs = simples(f, depth, 1);
+        if (rng_.chance(50)) {
+          bool memory = false;
+          std::string op = kOperators[rng_.below(6)];
+          std::string right = operand(f, runs, depth, memory);
+          runs.push_back(f.statement("IGNORED IS " + op + " " + right));
+        }
+        forward.push_back(entry(f, runs, 0));
+      } else {  // a bounded loop over entries of its own
+        int counter = f.counterSlot(depth), limit = 1 + rng_.below(depth ? 3 : 5);
+        std::string c = "NOT " + std::to_string(counter);
+        std::vector<std::string> init = simples(f, depth, 0);
+        init.push_back(f.statement(c + " IS NOT 0"));
+        init.push_back(zero(f));
+        int first = entry(f, init, 0) + 1;
+        std::vector<int> inner;
+        if (kind == 3) segments(f, depth + 1, 1 + rng_.below(2), inner);
+        std::vector<std::string> tail = simples(f, depth + 1, kind == 3 ? 0 : 1);
+        tail.push_back(f.statement("IGNORED IS NOT " + c));
+        tail.push_back(f.statement("IGNORED IS + 1"));
+        tail.push_back(f.statement(c + " IS NOT IGNORE"));
+        tail.push_back(f.statement(rng_.chance(50) ? "IGNORED IS < " + std::to_string(limit)
+                                                   : c + " IS < " + std::to_string(limit)));
+        int last = entry(f, tail, first);
+        for (int k : inner) f.entries[k].to = k + 1 + rng_.below(last - k);
+      }
+    }
+  }
+
+  std::string zero(Function& f) {
+    if (f.zero.empty()) f.zero = f.statement("THAT RETURNS 0");
+    return f.zero;
+  }
+
+  std::string body(Function& f, bool isMain, const std::string& stopper) {
+    // Every slot past the parameters, and the accumulator, written first.
+    std::vector<std::string> init;
+    init.push_back(f.statement("IGNORED IS NOT " + literal()));
+    for (int n = f.parameters; n < f.slots(); ++n)
+      init.push_back(f.statement("NOT " + std::to_string(n) + " IS NOT " + (n < f.firstScratch() ? "0" : literal())));
+    init.push_back(zero(f));
+    entry(f, init, 0);
+    std::vector<int> forward;
+    segments(f, 0, blocks_, forward);
+    int end = static_cast<int>(f.entries.size());
+    if (isMain) {
+      // The last entry always runs: it calls every function once, and a
+      // stopper stands among its statements.
+      std::vector<std::string> runs = simples(f, 0, 2);
+      for (const Callee& c : callable_) {
+        std::vector<std::string> more;
+        call(f, more, 0, c);
+        runs.insert(runs.begin() + rng_.below(static_cast<int>(runs.size()) + 1), more.begin(), more.end());
+      }
+      if (!stopper.empty())
+        runs.insert(runs.begin() + rng_.below(static_cast<int>(runs.size()) + 1), f.statement(stopper, "STOP"));
+      for (std::string& extra : simples(f, 0, 1)) runs.push_back(extra);
+      runs.push_back(f.statement("SAYING 10 AS CHAR"));
+      runs.push_back(zero(f));
+      entry(f, runs, 0);
+      // Then the rest of the input, to its end (-1).
+      std::string slot = "NOT " + std::to_string(f.firstScratch());
+      int drain = static_cast<int>(f.entries.size());
+      entry(f, {f.statement("READING " + slot), f.statement("SAYING " + slot),
+                f.statement(slot + " IS != 4294967295")}, drain);
+    }
+    for (int k : forward) f.entries[k].to = k + 1 + rng_.below(end - k);
+    // A block that yields 0 at the end of the table once more, labels that
+    // add no entry, a table that is never run.
+    if (!f.plainBlocks.empty() && rng_.chance(40)) {
+      for (size_t k = 0; k < f.entries.size(); ++k)
+        if (f.entries[k].runs == f.plainBlocks.front()) f.listedAgain.push_back(f.entries[k].label);
+    }
+    if (rng_.chance(40)) f.listedForNothing = {"S" + std::to_string(rng_.below(f.labels)), "NONE"};
+    f.spareTable = rng_.chance(30);
+    return f.source();
+  }
+
+  Rng rng_;
+  int helpers_, blocks_;
+  std::vector<Callee> callable_;
+};
+
+// A.CPP as standard C++: the windows.h line dropped, and the bare func_X
+// entries of each func_ table written &CLASS::func_X. Nothing else changes.
+std::string standardCpp(const std::string& acpp) {
+  const std::string windows = "#include <windows.h>\r\n";
+  EXPECT_EQ(acpp.compare(0, windows.size(), windows), 0);
+  std::string out, owner;
+  size_t at = acpp.compare(0, windows.size(), windows) == 0 ? windows.size() : 0;
+  while (at < acpp.size()) {
+    size_t end = acpp.find('\n', at);
+    end = end == std::string::npos ? acpp.size() : end + 1;
+    std::string line = acpp.substr(at, end - at);
+    at = end;
+    // "NAME_Function::f* NAME_Function::func_LABEL()" heads a func_ table.
+    size_t cls = line.find("_Function::f* ");
+    if (cls != std::string::npos && line.find(' ') == cls + 13) owner = line.substr(0, cls) + "_Function";
+    const std::string table = "    static f c[] = { ";
+    if (!owner.empty() && line.compare(0, table.size(), table) == 0) {
+      std::string converted = table;
+      for (size_t i = table.size(); i < line.size(); ++i) {
+        if (line.compare(i, 5, "func_") == 0 && (line[i - 1] == ' ' || line[i - 1] == ',')) converted += "&" + owner + "::";
+        converted += line[i];
+      }
+      line = converted;
+      owner.clear();
+    }
+    out += line;
+  }
+  return out;
+}
+
+// What the programs read: bytes of every kind, then the end of the input.
+const std::string kInput = std::string("Hi!\0\x7f\x80\xff\n", 8) + "some more input";
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string item = *e;
+    // A stack trace (which the sanitizer run asks for) would differ between builds.
+    if (item.rfind("UBSAN_OPTIONS=", 0) == 0 || item.rfind("QUENTHAL_", 0) == 0) continue;
+    env.push_back(item);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+// What one build of a program gave.
+struct Built {
+  ts::RunResult compile, program;
+  std::string acpp;
+  size_t compiles = 0;
+};
+
+// QUENTHAL on `source` with `settings` in its environment, then the program.
+Built throughQuenthal(const std::string& source, const std::vector<std::string>& settings, bool count = false) {
+  ts::ScratchDir dir;
+  ts::writeFile(dir / "prog.qnt", ts::utf16le(source));
+  std::vector<std::string> env = settings;
+  if (count) {
+    ts::writeFile(dir / "count", "#!/bin/sh\necho \"$*\" >> \"$COMPILES\"\nexec \"$@\"\n");
+    fs::permissions(dir / "count", fs::perms::owner_all);
+    env.push_back("QUENTHAL_CXX_LAUNCHER=" + (dir / "count").string());
+    env.push_back("COMPILES=" + (dir / "compiles").string());
+  }
+  ts::RunSetup setup;
+  setup.environment = environmentWith(env);
+  Built b;
+  b.compile = ts::run(ts::quenthalExe(), {"prog.qnt"}, dir.path(), setup);
+  if (fs::exists(dir / "A.CPP")) b.acpp = ts::readFile(dir / "A.CPP");
+  if (count && fs::exists(dir / "compiles")) {
+    std::string lines = ts::readFile(dir / "compiles");
+    b.compiles = static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
+  }
+  if (b.compile.status == 0) {
+    setup.input = kInput;
+    b.program = ts::run(dir / "a", {}, dir.path(), setup);
+  }
+  return b;
+}
+
+// The plain build of an A.CPP, and its run.
+Built plainly(const std::string& acpp) {
+  ts::ScratchDir dir;
+  ts::writeFile(dir / "plain.cpp", standardCpp(acpp));
+  ts::RunSetup setup;
+  setup.environment = environmentWith({});
+  Built b;
+  b.acpp = acpp;
+  b.compile = ts::run(QUENTHAL_CXX, {"-O0", "-fwrapv", "-w", "-o", "plain", "plain.cpp"}, dir.path(), setup);
+  if (b.compile.status == 0) {
+    setup.input = kInput;
+    b.program = ts::run(dir / "plain", {}, dir.path(), setup);
+  }
+  return b;
+}
+
+// Runs the jobs on a few threads at once: each job starts compilers.
+void runAll(const std::vector<std::function<void()>>& jobs) {
+  unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (size_t j; (j = next++) < jobs.size();) jobs[j]();
+    });
+  for (std::thread& t : pool) t.join();
+}
+
+const std::vector<std::string> kOneUnit = {"QUENTHAL_UNITS=1"};
+const std::vector<std::string> kSplit = {"QUENTHAL_UNITS=3", "QUENTHAL_JOBS=3"};
+
+// QUENTHAL's build as one unit and split, against the plain build of its A.CPP.
+struct Comparison {
+  std::string name, source;
+  Built one, split, plain;
+};
+
+void buildAll(std::vector<Comparison>& cases) {
+  std::vector<std::function<void()>> jobs;
+  for (Comparison& c : cases) {
+    jobs.push_back([&c] { c.one = throughQuenthal(c.source, kOneUnit); });
+    jobs.push_back([&c] { c.split = throughQuenthal(c.source, kSplit); });
+  }
+  runAll(jobs);
+  jobs.clear();
+  for (Comparison& c : cases)
+    jobs.push_back([&c] { c.plain = plainly(c.one.acpp); });
+  runAll(jobs);
+}
+
+void expectSameRun(const Comparison& c) {
+  SCOPED_TRACE(c.name);
+  ASSERT_EQ(c.one.compile.status, 0) << c.one.compile.err << "\n" << c.source;
+  ASSERT_EQ(c.plain.compile.status, 0) << c.plain.compile.err;
+  EXPECT_EQ(c.split.acpp, c.one.acpp);
+  for (const Built* b : {&c.one, &c.split}) {
+    SCOPED_TRACE(b == &c.one ? "one unit" : "split");
+    EXPECT_EQ(b->compile.status, 0) << b->compile.err;
+    EXPECT_EQ(b->program.status, c.plain.program.status) << b->program.err;
+    EXPECT_EQ(b->program.out, c.plain.program.out) << c.source;
+    EXPECT_EQ(b->program.err, "");
+  }
+}
+
+TEST(Differential, GeneratedProgramsRunAsTheirACpp) {
+  std::vector<Comparison> cases;
+  for (uint64_t seed = 1; seed <= 12; ++seed)
+    cases.push_back({"seed " + std::to_string(seed), ProgramMaker(seed, 1 + seed % 3, 2 + seed % 3).make(), {}, {}, {}});
+  buildAll(cases);
+  for (const Comparison& c : cases) {
+    expectSameRun(c);
+    // A program that printed nothing would show little.
+    EXPECT_GT(c.plain.program.out.size(), 20u) << c.name;
+  }
+}
+
+TEST(Differential, ALargeProgramSplitByItsSize) {
+  std::string source = ProgramMaker(99, 6, 8).make();
+  ASSERT_GT(std::count(source.begin(), source.end(), '\n'), 400);
+  Comparison c{"large", source, {}, {}, {}};
+  runAll({[&] { c.one = throughQuenthal(source, kOneUnit); },
+          // No unit count given: the program's size alone makes the split.
+          [&] { c.split = throughQuenthal(source, {"QUENTHAL_JOBS=3"}, true); }});
+  c.plain = plainly(c.one.acpp);
+  expectSameRun(c);
+  EXPECT_GE(c.split.compiles, 2u) << "the program was not split";
+}
+
+// A program that stops at its statement STOP..., and its twin that prints
+// a marker there instead.
+struct StopCase {
+  const char* name;
+  const char* stopper;
+  const char* functions;  // more functions the stopper needs
+};
+
+constexpr const char* kMarker = "@@MARKER@@";
+
+TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
+  const char* forever =
+      "FOREVER IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS BODY.\n"
+      "IT USES 2 LOCAL VARIABLES.\n"
+      "THE STATEMENT IGNORED IS NOT NOT 0 IS LABELED COPY.\n"
+      "THE STATEMENT IGNORED IS + 1 IS LABELED INC.\n"
+      "THE STATEMENT CALLING FOREVER IGNORED IS LABELED AGAIN.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED ZERO.\n"
+      "THE STATEMENT STATING ZERO, AGAIN, INC, COPY IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 0 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n\n";
+  // Stoppers that set up their own fault: a STATING of statements of the
+  // form's function, written here as one form with its helpers.
+  const StopCase stops[] = {
+      {"memory cell above the top", "STATING READBAD, SETBAD", nullptr},
+      {"memory cell below zero", "STATING WRITEBAD, SETNEG", nullptr},
+      {"local variable outside the slots", "SAYING NOT 99", nullptr},
+      {"local variable at -1", "READING NOT 4294967295", nullptr},
+      {"division by zero", "STATING DIVZERO, SETSEVEN", nullptr},
+      {"remainder by a zero slot", "STATING REMSLOT, SETZERO, SETSEVEN", nullptr},
+      {"INT_MIN / -1", "STATING DIVMINUSONE, SETMIN", nullptr},
+      {"INT_MIN % -1", "STATING REMMINUSONE, SETMIN", nullptr},
+      {"calls nested too deep", "CALLING FOREVER 1", forever},
+  };
+  // The helpers the stoppers name, in MAIN.
+  const std::string faults =
+      "THE STATEMENT IGNORED IS NOT 2817 IS LABELED SETBAD.\n"
+      "THE STATEMENT SAYING NOTHING IS LABELED READBAD.\n"
+      "THE STATEMENT IGNORED IS NOT 4294967295 IS LABELED SETNEG.\n"
+      "THE STATEMENT NOTHING IS NOT 5 IS LABELED WRITEBAD.\n"
+      "THE STATEMENT IGNORED IS NOT 7 IS LABELED SETSEVEN.\n"
+      "THE STATEMENT IGNORED IS / 0 IS LABELED DIVZERO.\n"
+      "THE STATEMENT NOT 2 IS NOT 0 IS LABELED SETZERO.\n"
+      "THE STATEMENT IGNORED IS % NOT 2 IS LABELED REMSLOT.\n"
+      "THE STATEMENT IGNORED IS NOT 2147483648 IS LABELED SETMIN.\n"
+      "THE STATEMENT IGNORED IS / 4294967295 IS LABELED DIVMINUSONE.\n"
+      "THE STATEMENT IGNORED IS % 4294967295 IS LABELED REMMINUSONE.\n";
+
+  struct Run {
+    std::string name, source, twin;
+    Built one, split, plain;
+  };
+  std::vector<Run> runs;
+  uint64_t seed = 200;
+  for (const StopCase& s : stops) {
+    std::string functions = s.functions ? s.functions : "";
+    auto withFaults = [&](std::string text) {
+      size_t main = text.find("MAIN IS A FUNCTION");
+      size_t after = text.find('\n', text.find('\n', main) + 1) + 1;
+      return text.insert(after, faults);
+    };
+    runs.push_back({s.name, withFaults(ProgramMaker(seed, 2, 3).make(s.stopper, functions)),
+                    withFaults(ProgramMaker(seed, 2, 3).make(std::string("SAYING \"") + kMarker + "\"", functions)),
+                    {}, {}, {}});
+    ++seed;
+  }
+  // A jump outside the table: MAIN's last entry jumps when its stopper
+  // yields 1; the twin's yields 0 and prints the marker.
+  {
+    Function main;
+    main.name = "MAIN";
+    std::string before = main.statement("SAYING \"before the jump\"");
+    std::string one = main.statement("THAT RETURNS 1"), zero = main.statement("THAT RETURNS 0");
+    std::string marker = main.statement(std::string("SAYING \"") + kMarker + "\"");
+    std::string after = main.statement("SAYING \"after the jump\"");
+    main.entries.push_back({"E0", main.stating({before, one}), 5});
+    main.entries.push_back({"E1", main.stating({after, zero}), 0});
+    std::string stopping = main.source();
+    main.entries[0].runs = main.stating({before, marker, zero});
+    runs.push_back({"jump outside the table", stopping, main.source(), {}, {}, {}});
+  }
+
+  std::vector<std::function<void()>> jobs;
+  for (Run& r : runs) {
+    jobs.push_back([&r] { r.one = throughQuenthal(r.source, kOneUnit); });
+    jobs.push_back([&r] { r.split = throughQuenthal(r.source, kSplit); });
+    jobs.push_back([&r] {
+      Built twin = throughQuenthal(r.twin, kOneUnit);
+      r.plain = twin.compile.status == 0 ? plainly(twin.acpp) : twin;
+    });
+  }
+  runAll(jobs);
+
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(r.plain.compile.status, 0) << r.plain.compile.err << "\n" << r.twin;
+    ASSERT_EQ(r.plain.program.status, 0) << r.plain.program.err;
+    size_t marker = r.plain.program.out.find(kMarker);
+    ASSERT_NE(marker, std::string::npos) << "the twin never reaches the stopper";
+    std::string before = r.plain.program.out.substr(0, marker);
+    for (const Built* b : {&r.one, &r.split}) {
+      SCOPED_TRACE(b == &r.one ? "one unit" : "split");
+      ASSERT_EQ(b->compile.status, 0) << b->compile.err << "\n" << r.source;
+      EXPECT_EQ(b->program.status, 1);
+      EXPECT_EQ(b->program.out, before);
+      EXPECT_NE(b->program.err.find("prog.qnt"), std::string::npos) << b->program.err;
+      EXPECT_NE(b->program.err.find("runtime error: "), std::string::npos) << b->program.err;
+    }
+  }
+}
+
+// Two statements of one function with the same text: the stop must name
+// the one that stopped. Today it names the other (disabled until mended).
+TEST(Differential, DISABLED_AStopNamesTheStatementThatStopped) {
+  const std::string source =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT IGNORED IS NOT 2817 IS LABELED HIGH.\n"
+      "THE STATEMENT SAYING NOTHING IS LABELED SECOND.\n"
+      "THE STATEMENT IGNORED IS NOT 1 IS LABELED LOW.\n"
+      "THE STATEMENT SAYING NOTHING IS LABELED FIRST.\n"
+      "THE STATEMENT STATING SECOND, HIGH, FIRST, LOW IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 0 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
+  for (const std::vector<std::string>& settings : {kOneUnit, kSplit}) {
+    Built b = throughQuenthal(source, settings);
+    EXPECT_EQ(b.program.out, "0 ");
+    EXPECT_EQ(b.program.err,
+              "prog.qnt:3:1: runtime error: statement SECOND of function MAIN uses memory cell 2817, outside 0 to "
+              "2816\n");
+  }
+}
+
+}  // namespace

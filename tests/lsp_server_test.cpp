@@ -1,0 +1,623 @@
+// The language server's answers, message by message: the compiler's own
+// findings at the compiler's places, where each name and jump leads, and
+// what it does with input that breaks the protocol.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <streambuf>
+
+#include "lsp/describe.h"
+#include "lsp/server.h"
+#include "lsp/transport.h"
+#include "test_support.h"
+
+namespace {
+
+using lsp::json;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+constexpr const char* kUri = "file:///work/prog.qnt";
+
+// Two functions, a table whose entries are listed last to first, a label
+// borne in both functions, a number that wraps.
+constexpr std::string_view kProgram =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "IT USES 1 LOCAL VARIABLE.\n"
+    "THE STATEMENT SAYING \"x\" IS LABELED HELLO.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED DONE.\n"
+    "THE STATEMENT STATING DONE, HELLO IS LABELED GREET.\n"
+    "THE STATEMENT CALLING TWICE 7 IS LABELED CALLTWICE.\n"
+    "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n"
+    "THE STATEMENT GOING FROM CALLTWICE TO 0 IS LABELED ENTRY1.\n"
+    "THE STATEMENT COMING FROM ENTRY1, ENTRY0 IS LABELED BODY.\n"
+    "TWICE IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS TBODY.\n"
+    "THE STATEMENT THAT RETURNS 4294967295 IS LABELED DONE.\n"
+    "THE STATEMENT GOING FROM DONE TO 1 IS LABELED T0.\n"
+    "THE STATEMENT COMING FROM T0 IS LABELED TBODY.\n";
+
+// A server driven message by message, its answers kept.
+class Session {
+ public:
+  Session() : server_([this](const std::string& m) { sent_.push_back(json::parse(m)); }) {
+    request("initialize", json::object());
+    server_.handleText(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+  }
+
+  // The diagnostics published for the text.
+  json open(std::string_view text, const std::string& uri = kUri) {
+    notify("textDocument/didOpen",
+           {{"textDocument", {{"uri", uri}, {"languageId", "quenthal"}, {"version", 1}, {"text", text}}}});
+    return lastDiagnostics();
+  }
+  json change(std::string_view text, int version) {
+    notify("textDocument/didChange",
+           {{"textDocument", {{"uri", kUri}, {"version", version}}}, {"contentChanges", {{{"text", text}}}}});
+    return lastDiagnostics();
+  }
+  void notify(const std::string& method, const json& params) {
+    server_.handleText(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
+  }
+  // The whole answer.
+  json answer(const std::string& method, const json& params) {
+    server_.handleText(json{{"jsonrpc", "2.0"}, {"id", ++id_}, {"method", method}, {"params", params}}.dump());
+    for (const json& m : sent_)
+      if (m.contains("id") && m["id"] == id_) return m;
+    ADD_FAILURE() << "no answer to " << method;
+    return nullptr;
+  }
+  json request(const std::string& method, const json& params) {
+    json m = answer(method, params);
+    EXPECT_TRUE(m.contains("result")) << m.dump();
+    return m.value("result", json());
+  }
+  json at(const std::string& method, size_t line, size_t character, json extra = json::object()) {
+    extra["textDocument"] = {{"uri", kUri}};
+    extra["position"] = {{"line", line}, {"character", character}};
+    return request(method, extra);
+  }
+  json lastDiagnostics() const {
+    for (auto m = sent_.rbegin(); m != sent_.rend(); ++m)
+      if (m->value("method", "") == "textDocument/publishDiagnostics") return (*m)["params"];
+    return nullptr;
+  }
+  std::vector<json>& sent() { return sent_; }
+
+ private:
+  std::vector<json> sent_;
+  lsp::Server server_;
+  int id_ = 0;
+};
+
+// Line and column (from 0) of occurrence `nth` of `needle`, moved `shift` on.
+std::pair<size_t, size_t> find(std::string_view text, std::string_view needle, size_t nth = 0, size_t shift = 0) {
+  size_t at = text.find(needle);
+  while (nth-- > 0) at = text.find(needle, at + 1);
+  EXPECT_NE(at, std::string_view::npos) << needle;
+  at += shift;
+  size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+  lineStart = lineStart == std::string_view::npos || at == 0 ? 0 : lineStart + 1;
+  return {static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
+          at - lineStart};
+}
+
+std::string lineOf(std::string_view text, size_t line) {
+  size_t start = 0;
+  while (line-- > 0) start = text.find('\n', start) + 1;
+  return std::string(text.substr(start, text.find('\n', start) - start));
+}
+
+// The text a range covers on its line.
+std::string covered(std::string_view text, const json& range) {
+  std::string line = lineOf(text, range["start"]["line"]);
+  size_t from = range["start"]["character"], to = range["end"]["character"];
+  return line.substr(from, to - from);
+}
+
+// ---- Diagnostics: the compiler's own ----
+
+// The compiler's message lines ("FILE:LINE:COLUMN: KIND: MESSAGE" and
+// "FILE: KIND: MESSAGE"), the source lines and carets left out.
+std::vector<std::string> compilerLines(std::string_view text) {
+  ScratchDir dir;
+  testing_support::writeFile(dir / "prog.qnt", testing_support::utf16le(text));
+  RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"prog.qnt"}, dir.path());
+  std::vector<std::string> lines;
+  std::istringstream err(r.err);
+  for (std::string line; std::getline(err, line);)
+    if (line.rfind("prog.qnt:", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// The same lines made from the server's diagnostics.
+std::vector<std::string> serverLines(const json& diagnostics) {
+  std::vector<std::string> lines;
+  auto place = [](const json& range) {
+    return std::to_string(range["start"]["line"].get<int>() + 1) + ":" +
+           std::to_string(range["start"]["character"].get<int>() + 1) + ": ";
+  };
+  for (const json& d : diagnostics["diagnostics"]) {
+    std::string kind = d["severity"] == 1 ? "error" : d["severity"] == 2 ? "warning" : "note";
+    bool wholeFile = d["range"]["end"] == d["range"]["start"] && d["range"]["start"]["line"] == 0 &&
+                     d["range"]["start"]["character"] == 0;
+    lines.push_back("prog.qnt: " + std::string(wholeFile ? "" : place(d["range"])) + kind + ": " +
+                    d["message"].get<std::string>());
+    if (wholeFile) lines.back().replace(0, 10, "prog.qnt: ");
+    else lines.back().replace(0, 10, "prog.qnt:");
+    for (const json& note : d.value("relatedInformation", json::array()))
+      lines.push_back("prog.qnt:" + place(note["location"]["range"]) + "note: " + note["message"].get<std::string>());
+  }
+  return lines;
+}
+
+TEST(LspDiagnostics, AreTheCompilersWordsAtItsPlaces) {
+  const std::string_view sources[] = {
+      kProgram,
+      // Errors with notes, a warning, and where the parse stops.
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT STATING NOPE IS LABELED S.\n"
+      "THE STATEMENT STATING S IS LABELED S.\n"
+      "THE STATEMENT GOING FROM S TO 4294967295 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+      "THE STATEMENT IGNORED IS NOTHING IS LABELED X.\n",
+      // No MAIN: about the whole file, told after where the parse stops; a
+      // call with too few arguments.
+      "F IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS B.\n"
+      "THE STATEMENT CALLING F 1 IS LABELED C.\n  JUNK\n",
+      // A character beyond the BMP counts two units; CRLF line ends.
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\r\n"
+      "THE STATEMENT SAYING \"\xF0\x9D\x84\x9E\" IS LABELED T. THE STATEMENT STATING Q IS LABELED U.\r\n"
+      "THE STATEMENT COMING FROM T IS LABELED BODY.\r\n",
+      // A statement split over lines, a text with an escape the compiler warns of.
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT\n  SAYING \"a\\q\"\n"
+      "IS LABELED T.\nTHE STATEMENT NOT 5 IS NOT 1 IS LABELED V.\nTHE STATEMENT COMING FROM\nT IS LABELED BODY.\n",
+  };
+  for (std::string_view source : sources) {
+    Session session;
+    std::vector<std::string> compiler = compilerLines(source);
+    EXPECT_FALSE(compiler.empty() && source != kProgram) << source;
+    EXPECT_EQ(serverLines(session.open(source)), compiler) << source;
+  }
+}
+
+TEST(LspDiagnostics, FollowEveryChangeAndGoWithTheDocument) {
+  Session session;
+  EXPECT_TRUE(session.open(kProgram)["diagnostics"].empty());
+  std::string broken(kProgram);
+  broken.replace(broken.find("STATING DONE"), 12, "STATING GONE");
+  json diagnostics = session.change(broken, 2);
+  EXPECT_EQ(diagnostics["version"], 2);
+  ASSERT_EQ(diagnostics["diagnostics"].size(), 1u);
+  EXPECT_EQ(covered(broken, diagnostics["diagnostics"][0]["range"]), "GONE");
+  EXPECT_TRUE(session.change(kProgram, 3)["diagnostics"].empty());
+
+  session.notify("textDocument/didClose", {{"textDocument", {{"uri", kUri}}}});
+  EXPECT_TRUE(session.lastDiagnostics()["diagnostics"].empty());
+  json after = session.answer("textDocument/hover", {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 0}, {"character", 0}}}});
+  EXPECT_EQ(after["error"]["code"], lsp::errors::InvalidParams);
+}
+
+// ---- Where names and jumps lead ----
+
+struct Lead {
+  std::string_view needle;
+  size_t nth;
+  size_t shift;
+  std::string_view target;  // the word jumped to
+  size_t targetLine;
+};
+
+TEST(LspDefinition, LeadsFromEachNameAndEntryNumber) {
+  const Lead leads[] = {
+      {"FROM GREET", 0, 5, "GREET", 4},         // a label to its statement
+      {"STATING DONE", 0, 8, "DONE", 3},        // the function's own DONE, not TWICE's
+      {"FROM DONE", 0, 5, "DONE", 10},          // and in TWICE, TWICE's
+      {"CALLING TWICE", 0, 10, "TWICE", 9},     // a function to its declaration
+      {"IMPLEMENTS BODY", 0, 11, "BODY", 8},
+      {"TO 1 IS LABELED ENTRY0", 0, 3, "CALLTWICE", 5},  // entry 1 runs CALLTWICE
+      {"TO 0 IS LABELED ENTRY1", 0, 3, "GREET", 4},      // entry 0 runs GREET
+      {"HELLO IS", 0, 2, "HELLO", 2},           // a label where it is borne
+  };
+  Session session;
+  session.open(kProgram);
+  for (const Lead& lead : leads) {
+    auto [line, column] = find(kProgram, lead.needle, lead.nth, lead.shift);
+    json location = session.at("textDocument/definition", line, column);
+    ASSERT_TRUE(location.is_object()) << lead.needle;
+    EXPECT_EQ(location["uri"], kUri);
+    EXPECT_EQ(location["range"]["start"]["line"], lead.targetLine) << lead.needle;
+    EXPECT_EQ(covered(kProgram, location["range"]), lead.target) << lead.needle;
+  }
+  // The end of the table, a keyword: nowhere.
+  auto [line, column] = find(kProgram, "TO 1 IS LABELED T0", 0, 3);
+  EXPECT_TRUE(session.at("textDocument/definition", line, column).is_null());
+  EXPECT_TRUE(session.at("textDocument/definition", 0, 6).is_null());
+}
+
+TEST(LspReferences, AreEveryUseOfTheLabelInItsFunctionOrOfTheFunction) {
+  Session session;
+  session.open(kProgram);
+  auto [line, column] = find(kProgram, "STATING DONE", 0, 8);
+  json all = session.at("textDocument/references", line, column, {{"context", {{"includeDeclaration", true}}}});
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]["range"]["start"]["line"], 3);
+  EXPECT_EQ(all[1]["range"]["start"]["line"], 4);
+  json uses = session.at("textDocument/references", line, column, {{"context", {{"includeDeclaration", false}}}});
+  ASSERT_EQ(uses.size(), 1u);
+  EXPECT_EQ(uses[0]["range"]["start"]["line"], 4);
+
+  std::tie(line, column) = find(kProgram, "TWICE IS", 0, 1);
+  EXPECT_EQ(session.at("textDocument/references", line, column, {{"context", {{"includeDeclaration", true}}}}).size(), 2u);
+}
+
+TEST(LspRename, ChangesEveryUseAndOnlyThem) {
+  Session session;
+  session.open(kProgram);
+  auto [line, column] = find(kProgram, "FROM DONE", 0, 5);
+  json prepared = session.at("textDocument/prepareRename", line, column);
+  EXPECT_EQ(prepared["placeholder"], "DONE");
+  json edit = session.at("textDocument/rename", line, column, {{"newName", "FINISH"}});
+  std::vector<std::string> lines;
+  for (const json& e : edit["changes"][kUri]) {
+    EXPECT_EQ(covered(kProgram, e["range"]), "DONE");
+    EXPECT_EQ(e["newText"], "FINISH");
+    lines.push_back(std::to_string(e["range"]["start"]["line"].get<int>()));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"10", "11"}));  // TWICE's DONE only
+
+  std::tie(line, column) = find(kProgram, "CALLING TWICE", 0, 8);
+  EXPECT_EQ(session.at("textDocument/rename", line, column, {{"newName", "THRICE"}})["changes"][kUri].size(), 2u);
+
+  for (const char* bad : {"9X", "A-B", "", "\xC3\xA9t\xC3\xA9"}) {
+    json refused = session.answer("textDocument/rename", {{"textDocument", {{"uri", kUri}}},
+                                                          {"position", {{"line", line}, {"character", column}}},
+                                                          {"newName", bad}});
+    EXPECT_EQ(refused["error"]["code"], lsp::errors::InvalidParams) << bad;
+  }
+  EXPECT_TRUE(session.at("textDocument/prepareRename", 0, 6).is_null());  // IS
+}
+
+// ---- What the pointer shows ----
+
+TEST(LspHover, TellsJumpsEntriesStatementsAndNumbers) {
+  struct Row {
+    std::string_view needle;
+    size_t shift;
+    std::string_view expected;
+  };
+  const Row rows[] = {
+      {"TO 1 IS LABELED ENTRY0", 3, "TO 1: entry 1 of table BODY, ENTRY1, which runs CALLTWICE (CALLING): calls TWICE with parameter 1 = 7; yields 0."},
+      {"TO 1 IS LABELED T0", 3, "TO 1: the end of table TBODY: the function returns."},
+      {"ENTRY1, ENTRY0", 0, "ENTRY1 is entry 1 of table BODY (entries count from the end of the list)."},
+      {"ENTRY0 IS", 0, "ENTRY0 is entry 0 of table BODY (entries count from the end of the list)."},
+      {"STATING DONE", 0, "GREET (STATING): runs HELLO, DONE in this order and yields the value of DONE."},
+      {"4294967295", 0, "4294967295 is -1 to the program (a number wraps modulo 2^32 to a signed 32-bit value)."},
+      {"TWICE 7", 0, "function TWICE of 1 parameter, local variables 0 to 0; its body is TBODY."},
+      {"USES 1 LOCAL", 7, "function MAIN of 0 parameters, local variables 0 to 1; its body is BODY."},
+  };
+  Session session;
+  session.open(kProgram);
+  for (const Row& row : rows) {
+    auto [line, column] = find(kProgram, row.needle, 0, row.shift);
+    json hover = session.at("textDocument/hover", line, column);
+    ASSERT_TRUE(hover.is_object()) << row.needle;
+    EXPECT_EQ(hover["contents"]["value"], row.expected) << row.needle;
+  }
+  // Between words, and in the text the parse did not read, there is
+  // nothing to tell.
+  session.change("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n\n   \nTHE STATEMENT IS", 2);
+  EXPECT_TRUE(session.at("textDocument/hover", 2, 1).is_null());
+  EXPECT_TRUE(session.at("textDocument/hover", 3, 5).is_null());
+}
+
+// ---- Symbols, completion, colours ----
+
+TEST(LspSymbols, AreTheFunctionsWithTheirStatements) {
+  Session session;
+  session.open(kProgram);
+  json symbols = session.request("textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
+  ASSERT_EQ(symbols.size(), 2u);
+  EXPECT_EQ(symbols[0]["name"], "MAIN");
+  EXPECT_EQ(symbols[0]["children"].size(), 7u);
+  EXPECT_EQ(symbols[0]["range"]["end"]["line"], 8);
+  EXPECT_EQ(symbols[1]["name"], "TWICE");
+  EXPECT_EQ(symbols[1]["children"][1]["name"], "T0");
+  EXPECT_EQ(symbols[1]["children"][1]["detail"], "GOING FROM");
+}
+
+TEST(LspCompletion, OffersTheCurrentFunctionsLabelsFunctionsAndKeywords) {
+  Session session;
+  // The text being typed stops the parse; what stands before it counts.
+  std::string typing = std::string(kProgram) + "THE STATEMENT STATING ";
+  session.open(typing);
+  json items = session.at("textDocument/completion", 13, 22)["items"];
+  std::vector<std::string> labels;
+  for (const json& item : items) labels.push_back(item["label"]);
+  auto has = [&](const char* l) { return std::find(labels.begin(), labels.end(), l) != labels.end(); };
+  EXPECT_TRUE(has("T0") && has("TBODY") && has("DONE"));
+  EXPECT_FALSE(has("GREET"));  // MAIN's
+  EXPECT_TRUE(has("MAIN") && has("TWICE") && has("STATING") && has("ANYTHING"));
+}
+
+// Decodes the tokens into "TEXT:TYPE" per word, lines and units as given.
+std::vector<std::string> tokens(Session& session, std::string_view text) {
+  session.open(text);
+  json result = session.request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}});
+  const char* types[] = {"keyword", "operator", "function", "label", "number", "string", "variable", "punctuation"};
+  std::u16string units = testing_support::utf16(text);
+  std::vector<size_t> starts{0};
+  for (size_t i = 0; i < units.size(); ++i)
+    if (units[i] == u'\n') starts.push_back(i + 1);
+  std::vector<std::string> out;
+  const json& data = result["data"];
+  size_t line = 0, column = 0;
+  for (size_t i = 0; i + 4 < data.size() + 0 && i + 5 <= data.size(); i += 5) {
+    size_t dl = data[i], dc = data[i + 1], length = data[i + 2], type = data[i + 3], mods = data[i + 4];
+    column = dl == 0 ? column + dc : dc;
+    line += dl;
+    std::u16string word = units.substr(starts[line] + column, length);
+    std::string utf8;
+    for (char16_t c : word) utf8 += c < 0x80 ? static_cast<char>(c) : '?';
+    out.push_back(utf8 + ":" + types[type] + (mods ? "*" : ""));
+  }
+  return out;
+}
+
+TEST(LspSemanticTokens, ColourEachWordAsTheParserReadIt) {
+  Session session;
+  std::vector<std::string> words =
+      tokens(session,
+             "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"
+             "THE STATEMENT NOT 0 IS NOT 1 IS LABELED FIRST.\n"
+             "THE STATEMENT SAYING \"a\nb\" IS LABELED T.\n"
+             "THE STATEMENT IGNORED IS NOTHING IS LABELED X.\n");
+  const std::vector<std::string> expected = {
+      "MAIN:function*", "IS:keyword", "A:keyword", "FUNCTION:keyword", "OF:keyword", "NO:keyword",
+      "PARAMETERS:keyword", "THAT:keyword", "IMPLEMENTS:keyword", "B:label", ".:punctuation",
+      "THE:keyword", "STATEMENT:keyword", "NOT:variable", "0:variable", "IS:operator", "NOT:operator",
+      "1:number", "IS:keyword", "LABELED:keyword", "FIRST:label*", ".:punctuation",
+      // A text over two lines is a token on each.
+      "THE:keyword", "STATEMENT:keyword", "SAYING:keyword", "\"a:string", "b\":string", "IS:keyword",
+      "LABELED:keyword", "T:label*", ".:punctuation",
+      // IS NOTHING is IS NOT and HING: the parse stops, nothing more is coloured.
+  };
+  EXPECT_EQ(words, expected);
+}
+
+// ---- The words of every item ----
+
+// Every sample cut short, as an editor holds a text being typed, and with
+// a few units changed: the
+// words are found for every item parsed, in order, each where the model
+// says (a statement's label, a function's name), and every request about
+// every word is answered.
+TEST(LspWords, AreFoundForEveryItemOfEveryPrefixOfTheSamples) {
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& folder : fs::directory_iterator(testing_support::testsDir().parent_path() / "samples")) {
+    for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
+      if (file.path().extension() != ".qnt") continue;
+      std::string bytes = testing_support::readFile(file.path());
+      std::u16string whole((bytes.size() - 2) / 2, u'\0');
+      for (size_t i = 0; i < whole.size(); ++i)
+        whole[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
+                                         (static_cast<unsigned char>(bytes[3 + 2 * i]) << 8));
+      // Cut short, and with a few units changed into others the parser
+      // reads (a fixed sequence, the same in every run).
+      std::vector<std::u16string> texts;
+      for (size_t length = 0; length <= whole.size(); length += 1 + length / 64) texts.push_back(whole.substr(0, length));
+      const std::u16string swaps = u" .,\"0NOTISAG\r\n";
+      uint32_t state = 12345;
+      auto draw = [&](size_t n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<size_t>((state >> 8) % n);
+      };
+      for (int round = 0; round < 200 && !whole.empty(); ++round) {
+        std::u16string changed = whole;
+        for (int k = 0; k < 3; ++k) changed[draw(changed.size())] = swaps[draw(swaps.size())];
+        texts.push_back(changed);
+      }
+      for (size_t t = 0; t < texts.size(); ++t) {
+        SCOPED_TRACE(file.path().filename().string() + " text " + std::to_string(t));
+        lsp::Document document(texts[t], 1);
+        const std::u16string& text = document.text();
+        size_t end = 0;
+        for (const lsp::Word& word : document.words()) {
+          ASSERT_GE(word.offset, end);
+          end = word.offset + word.length;
+          ASSERT_LE(end, document.check().restOffset);
+        }
+        for (const frontend::FunctionDecl* f : document.functions()) {
+          const lsp::Word* name = document.wordAt(f->sourceOffset);
+          ASSERT_TRUE(name);
+          EXPECT_EQ(text.substr(name->offset, name->length), f->name.view());
+          for (const frontend::Statement* s = f->statements(); s; s = s->nextStatement()) {
+            const lsp::Word* label = document.labelWord(*s);
+            ASSERT_TRUE(label);
+            EXPECT_EQ(text.substr(label->offset, label->length), s->label().view());
+          }
+        }
+        if (t % 7 != 0) continue;
+        for (const lsp::Word& word : document.words()) {
+          lsp::describeWord(document, word);
+          document.declarationOf(word);
+          document.uses(word);
+        }
+      }
+    }
+  }
+}
+
+// ---- Input that breaks the protocol ----
+
+// Frames a message as a client does, or with the length given.
+std::string frame(const std::string& body, std::optional<size_t> length = {}) {
+  return "Content-Length: " + std::to_string(length.value_or(body.size())) + "\r\n\r\n" + body;
+}
+std::string requestText(int id, const std::string& method, const json& params = json::object()) {
+  return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
+}
+std::string initialize() { return frame(requestText(1, "initialize")); }
+
+// Reads back what the server wrote.
+std::vector<json> messages(const std::string& out) {
+  std::vector<json> found;
+  for (size_t at = 0; (at = out.find("Content-Length: ", at)) != std::string::npos;) {
+    size_t length = std::stoul(out.substr(at + 16));
+    size_t body = out.find("\r\n\r\n", at) + 4;
+    found.push_back(json::parse(out.substr(body, length)));
+    at = body + length;
+  }
+  return found;
+}
+
+// A stream of `head`, then `count` copies of `fill`, then `tail`, made as
+// it is read, so that a message of 100 MB needs no 100 MB here.
+class MadeStream : public std::streambuf {
+ public:
+  MadeStream(std::string head, size_t count, char fill, std::string tail)
+      : head_(std::move(head)), tail_(std::move(tail)), count_(count), chunk_(65536, fill) {}
+
+ protected:
+  int_type underflow() override {
+    if (part_ == 0) {
+      part_ = 1;
+      if (!head_.empty()) return show(head_);
+    }
+    if (part_ == 1) {
+      if (count_ > 0) {
+        size_t n = std::min(count_, chunk_.size());
+        count_ -= n;
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + n);
+        return traits_type::to_int_type(*gptr());
+      }
+      part_ = 2;
+      if (!tail_.empty()) return show(tail_);
+    }
+    return traits_type::eof();
+  }
+
+ private:
+  int_type show(std::string& s) {
+    setg(s.data(), s.data(), s.data() + s.size());
+    return traits_type::to_int_type(*gptr());
+  }
+  std::string head_, tail_;
+  size_t count_;
+  std::string chunk_;
+  int part_ = 0;
+};
+
+struct Served {
+  int status;
+  std::vector<json> sent;
+};
+Served serveText(const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  int status = lsp::serve(in, out);
+  return {status, messages(out.str())};
+}
+
+// The answer with `id`, or null.
+json answerTo(const std::vector<json>& sent, int id) {
+  for (const json& m : sent)
+    if (m.contains("id") && m["id"] == id) return m;
+  return nullptr;
+}
+std::vector<int> errorCodesWithoutId(const std::vector<json>& sent) {
+  std::vector<int> codes;
+  for (const json& m : sent)
+    if (m.contains("id") && m["id"].is_null()) codes.push_back(m["error"]["code"]);
+  return codes;
+}
+
+TEST(LspProtocol, AnswersBadInputWithTheProtocolsErrorsAndGoesOn) {
+  const std::string next = frame(requestText(7, "shutdown")) + frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  const std::string body = requestText(5, "textDocument/hover");
+  struct Row {
+    const char* what;
+    std::string input;
+    std::vector<int> errorsWithoutId;
+  };
+  const Row rows[] = {
+      {"malformed JSON", frame("{\"jsonrpc\": \"2.0\", \"id\": 5,"), {lsp::errors::ParseError}},
+      {"JSON that is no object", frame("[1, 2]"), {lsp::errors::InvalidRequest}},
+      {"a header without a length", "Content-Type: application/json\r\n\r\n" + body, {lsp::errors::InvalidRequest}},
+      {"a length of no digits", frame(body, {}).replace(16, std::to_string(body.size()).size(), "lots"), {lsp::errors::InvalidRequest}},
+      {"a length shorter than the body", frame(body, body.size() - 9), {lsp::errors::ParseError}},
+      {"a length longer than the body", frame(body, body.size() + 25), {lsp::errors::ParseError}},
+      // Brackets alone would cost the parser many times their size.
+      {"JSON nested a million levels deep", frame(std::string(1'000'000, '[')), {lsp::errors::InvalidRequest}},
+      {"brackets in a text are no nesting",
+       frame(json{{"jsonrpc", "2.0"}, {"method", "$/note"}, {"params", std::string(1000, '[')}}.dump()), {}},
+  };
+  for (const Row& row : rows) {
+    Served served = serveText(initialize() + row.input + next);
+    EXPECT_EQ(errorCodesWithoutId(served.sent), row.errorsWithoutId) << row.what;
+    // The request after it is answered, and the server ends as asked.
+    EXPECT_TRUE(answerTo(served.sent, 7).contains("result")) << row.what;
+    EXPECT_EQ(served.status, 0) << row.what;
+  }
+}
+
+TEST(LspProtocol, AnswersRequestsItCannotServeWithErrors) {
+  const std::string opened = frame(json{{"jsonrpc", "2.0"},
+                                        {"method", "textDocument/didOpen"},
+                                        {"params", {{"textDocument", {{"uri", kUri}, {"version", 1}, {"text", kProgram}}}}}}
+                                       .dump());
+  json atZero = {{"textDocument", {{"uri", "file:///never.qnt"}}}, {"position", {{"line", 0}, {"character", 0}}}};
+  Served served = serveText(
+      frame(requestText(1, "textDocument/hover", atZero)) +  // before initialize
+      initialize() + opened + frame(requestText(2, "textDocument/hover", atZero)) +
+      frame(requestText(3, "no/such/method")) + frame(R"({"jsonrpc":"2.0","method":"no/such/notification"})") +
+      frame(requestText(4, "textDocument/definition", {{"textDocument", {{"uri", kUri}}}, {"position", "here"}})) +
+      frame(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":3}})") +
+      frame(json{{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params", {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", {{{"text", 5}}}}}}}
+                .dump()) +
+      // The text as it was stays: its first word is still MAIN.
+      frame(requestText(8, "textDocument/hover", {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 0}, {"character", 1}}}})) +
+      frame(requestText(5, "shutdown")) + frame(requestText(6, "textDocument/hover", atZero)) +
+      frame(R"({"jsonrpc":"2.0","method":"exit"})"));
+  EXPECT_EQ(answerTo(served.sent, 1)["error"]["code"], lsp::errors::ServerNotInitialized);
+  EXPECT_EQ(answerTo(served.sent, 2)["error"]["code"], lsp::errors::InvalidParams);
+  EXPECT_EQ(answerTo(served.sent, 3)["error"]["code"], lsp::errors::MethodNotFound);
+  EXPECT_EQ(answerTo(served.sent, 4)["error"]["code"], lsp::errors::InvalidParams);
+  EXPECT_EQ(answerTo(served.sent, 8)["result"]["contents"]["value"],
+            "function MAIN of 0 parameters, local variables 0 to 1; its body is BODY.");
+  EXPECT_TRUE(answerTo(served.sent, 5).contains("result"));
+  EXPECT_EQ(answerTo(served.sent, 6)["error"]["code"], lsp::errors::InvalidRequest);
+  EXPECT_TRUE(errorCodesWithoutId(served.sent).empty());
+  EXPECT_EQ(served.status, 0);
+
+  // "exit" without "shutdown" ends with status 1; so does the end of input.
+  EXPECT_EQ(serveText(initialize() + frame(R"({"jsonrpc":"2.0","method":"exit"})")).status, 1);
+  EXPECT_EQ(serveText(initialize()).status, 1);
+}
+
+TEST(LspProtocol, DropsADocumentOf100MegabytesAndServesTheNextRequest) {
+  const size_t size = size_t{100} << 20;
+  std::string head = R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///big.qnt","version":1,"text":")";
+  std::string tail = R"("}}})";
+  size_t length = head.size() + size + tail.size();
+  std::string after = frame(requestText(2, "textDocument/hover", {{"textDocument", {{"uri", "file:///big.qnt"}}},
+                                                                  {"position", {{"line", 0}, {"character", 0}}}})) +
+                      frame(requestText(3, "shutdown")) + frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  MadeStream made(initialize() + "Content-Length: " + std::to_string(length) + "\r\n\r\n" + head, size, 'A',
+                  tail + after);
+  std::istream in(&made);
+  std::ostringstream out;
+  EXPECT_EQ(lsp::serve(in, out), 0);
+  std::vector<json> sent = messages(out.str());
+  EXPECT_EQ(errorCodesWithoutId(sent), std::vector<int>{lsp::errors::InvalidRequest});
+  bool told = false;
+  for (const json& m : sent) told = told || m.value("method", "") == "window/showMessage";
+  EXPECT_TRUE(told);
+  EXPECT_EQ(answerTo(sent, 2)["error"]["code"], lsp::errors::InvalidParams);  // never opened
+  EXPECT_TRUE(answerTo(sent, 3).contains("result"));
+}
+
+}  // namespace
