@@ -80,8 +80,11 @@ const CheckCase kCases[] = {
   // Targets 0 to N are valid; N ends the function.
   {"JumpToNIsValid", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n", ""},
   {"JumpAboveN", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E1 IS LABELED BODY.\n",
+   "warning: in function MAIN, no table lists the GOING FROM statement E0, so it is never used\n"
    "warning: in function MAIN, statement E1 jumps to entry 2 of table BODY, which has 1 entry\n"},
   {"EmptyTable", std::string(kMain) + kTable + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+   "warning: in function MAIN, no table lists the GOING FROM statement E0, so it is never used\n"
+   "warning: in function MAIN, no table lists the GOING FROM statement E1, so it is never used\n"
    "warning: in function MAIN, table BODY lists NONE, but no GOING FROM statement of MAIN is labeled NONE; "
    "the table has no entry for it\n"},
   // A number too large for 32 bits wraps to a negative target.
@@ -102,8 +105,70 @@ const CheckCase kCases[] = {
    "THE STATEMENT GOING FROM A TO 1 IS LABELED E0.\n" + std::string(kMain) +
    "THE STATEMENT GOING FROM A TO 1 IS LABELED E1.\n"
    "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n",
+   "warning: in function F, no table lists the GOING FROM statement E0, so it is never used\n"
    "warning: in function MAIN, table BODY lists E0, but no GOING FROM statement of MAIN is labeled E0; "
    "the table has no entry for it\n"},
+  {"StatesTableNotFirst", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n"
+   "THE STATEMENT STATING A, BODY IS LABELED S.\n",
+   "warning: in function MAIN, statement S states BODY, but BODY is a COMING FROM statement: stating it runs "
+   "nothing\n"},
+  // Names of the C library that a function overloads, and the later
+  // standards' keywords, work.
+  {"NamesThatWork", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n"
+   "printf IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
+   "rand IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
+   "concept IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
+   "warning: in function printf, table T lists NONE, but no GOING FROM statement of printf is labeled NONE; "
+   "the table has no entry for it\n"
+   "warning: in function rand, table T lists NONE, but no GOING FROM statement of rand is labeled NONE; "
+   "the table has no entry for it\n"
+   "warning: in function concept, table T lists NONE, but no GOING FROM statement of concept is labeled NONE; "
+   "the table has no entry for it\n"},
+  // The dispatch can never end where the walk from entry 0 runs only
+  // statements that always yield non-zero and comes round again.
+  {"EndlessSayingToZero", std::string(kMain) +
+   "THE STATEMENT SAYING \"hello\" IS LABELED HELLO.\n"
+   "THE STATEMENT GOING FROM HELLO TO 0 IS LABELED E0.\n"
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entry 0 (statement HELLO); the statements run "
+   "always yield non-zero, so the program runs until it is killed\n"},
+  // STATING in reading order yields what its first label yields, the
+  // SAYING, which runs last. A table's entries run from its last label.
+  {"EndlessStatingInReadingOrder", std::string(kMain) + "IT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT SAYING NOT 1 IS LABELED SAY.\n"
+   "THE STATEMENT NOT 1 IS NOT 0 IS LABELED ZERO.\n"
+   "THE STATEMENT STATING SAY, ZERO IS LABELED STEP.\n"
+   "THE STATEMENT SAYING 10 AS CHAR IS LABELED NL.\n"
+   "THE STATEMENT GOING FROM STEP TO 1 IS LABELED E0.\n"
+   "THE STATEMENT GOING FROM NL TO 0 IS LABELED E1.\n"
+   "THE STATEMENT COMING FROM E1, E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entries 0 (statement STEP) and 1 (statement NL); the statements run "
+   "always yield non-zero, so the program runs until it is killed\n"},
+  // What may yield 0 (an assignment of a variable, putchar of 0, an empty
+  // text, a STATING whose first label is one), what may stop (memory),
+  // and a jump to N (the end) all let it end.
+  {"DispatchThatMayEnd", std::string(kMain) + "IT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT SAYING \"x\" IS LABELED SAY.\n"
+   "THE STATEMENT NOT 1 IS NOT 0 IS LABELED ZERO.\n"
+   "THE STATEMENT STATING ZERO, SAY IS LABELED STEP.\n"
+   "THE STATEMENT SAYING 0 AS CHAR IS LABELED NUL.\n"
+   "THE STATEMENT SAYING \"\" IS LABELED EMPTY.\n"
+   "THE STATEMENT SAYING NOTHING IS LABELED CELL.\n"
+   "THE STATEMENT GOING FROM STEP TO 0 IS LABELED E0.\n"
+   "THE STATEMENT GOING FROM NUL TO 0 IS LABELED E1.\n"
+   "THE STATEMENT GOING FROM EMPTY TO 0 IS LABELED E2.\n"
+   "THE STATEMENT GOING FROM CELL TO 0 IS LABELED E3.\n"
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+   "THE STATEMENT COMING FROM E1 IS LABELED T1.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n"
+   "THE STATEMENT COMING FROM E3 IS LABELED T3.\n"
+   "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T4.\n"
+   "THE STATEMENT SAYING \"x\" IS LABELED SAY.\n"
+   "THE STATEMENT GOING FROM SAY TO 1 IS LABELED E4.\n"
+   "THE STATEMENT COMING FROM E4 IS LABELED T4.\n", ""},
   {"ParametersFillTheSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 2 LOCAL VARIABLES.\n", ""},
   {"MoreParametersThanSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n",
    "warning: function F has 3 parameters but only 2 local-variable slots\n"},
@@ -136,7 +201,9 @@ const CheckCase kCases[] = {
    "THE STATEMENT STATING T IS LABELED S.\n"
    "THE STATEMENT CALLING F IS LABELED C.\n"
    "THE STATEMENT GOING FROM T TO 0 IS LABELED E0.\n"
-   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n", ""},
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entry 0 (statement T); "
+   "the statements run always yield non-zero, so the program runs until it is killed\n"},
   // One line for a statement, its operands in source order.
   {"OneLinePerStatement", std::string(kMain) +
    "THE STATEMENT NOT 5 IS + NOT 6 IS LABELED TWO.\n"
@@ -251,17 +318,33 @@ const ErrorCase kErrorCases[] = {
   {"StatesTable", kSound + "THE STATEMENT STATING BODY IS LABELED S.\n",
    "error: in function MAIN, statement S states BODY, but BODY is a COMING FROM statement: a dispatch "
    "table, not a statement that runs\n"},
-  {"GoesFromUnknown", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n",
+  {"GoesFromUnknown", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n",
    "error: in function MAIN, statement E2 goes from X, but no statement of MAIN is labeled X\n"},
-  {"GoesFromTable", kSound + "THE STATEMENT GOING FROM BODY TO 0 IS LABELED E2.\n",
+  {"GoesFromTable", kSound + "THE STATEMENT GOING FROM BODY TO 0 IS LABELED E2.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n",
    "error: in function MAIN, statement E2 goes from BODY, but BODY is a COMING FROM statement: a dispatch "
    "table, not a statement that runs\n"},
   {"Keyword", kSound + "and IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
    "error: a function cannot be named and: it is a C++ keyword\n"},
-  {"GeneratedName", kSound + "execute IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+  {"GeneratedName", kSound + "m IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
-   "error: a function cannot be named execute: the generated program uses that name itself\n"},
+   "error: a function cannot be named m: the generated program uses that name itself\n"},
+  // A member of the class is found first inside a statement: only a call
+  // of execute, f or lv is wrong.
+  {"CallsClassMember", kSound + "THE STATEMENT CALLING f IS LABELED C.\n"
+   "f IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT GOING FROM R TO 1 IS LABELED E.\n"
+   "THE STATEMENT COMING FROM E IS LABELED T.\n"
+   "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n",
+   "error: in function MAIN, statement C calls f, but in a statement the generated program's own f comes first\n"},
+  // A GOING FROM that no table lists never reaches A.CPP: its label is
+  // not looked up.
+  {"UnlistedGoingFromIsNoError", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n", ""},
+  // A table anywhere but first in a STATING is called and its value
+  // dropped.
+  {"StatesTableNotFirst", kSound + "THE STATEMENT STATING R, BODY IS LABELED S.\n", ""},
   {"HeaderNames", kSound + "rand IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
    "unix IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
@@ -304,7 +387,10 @@ const ErrorCase kErrorCases[] = {
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
    "error: function F declares 4294967296000 parameters, past the limit of 10,000\n"},
   {"LocalsWrap", kSound + "IT USES 4294967294 LOCAL VARIABLES.\n",
-   "error: function MAIN declares 4294967294 local variables, past the limit of 16,777,215\n"},
+   "error: function MAIN declares 4294967294 local variables, past the limit of 2,147,483,646\n"},
+  // A large count is no mistake; it fails only when a call cannot get
+  // the memory.
+  {"LocalsLarge", kSound + "IT USES 20000000 LOCAL VARIABLES.\n", ""},
 };
 // clang-format on
 
@@ -438,9 +524,9 @@ TEST(Analysis, TellsEveryPlaceOfALabelBorneAgain) {
   EXPECT_EQ(told, expected);
 }
 
-// Past the first 10,000 findings only their number is kept, whatever
-// their kind, and an error among them still stops the writing.
-TEST(Analysis, CountsTheFindingsPastTheFirstOnes) {
+// Every error is told, however many; past the first 10,000 findings only
+// the number of the warnings is kept, and an error after them is still told.
+TEST(Analysis, CountsTheWarningsPastTheFirstOnesAndTellsEveryError) {
   auto repeated = [](int times, const std::string& head, const std::string& tail) {
     std::string out;
     for (int i = 0; i < times; ++i) out += head + std::to_string(i) + tail;
@@ -448,29 +534,31 @@ TEST(Analysis, CountsTheFindingsPastTheFirstOnes) {
   };
   struct {
     std::string source;
-    size_t untoldErrors, untoldWarnings;
+    size_t told, untoldWarnings;
     std::string line;
+    bool lastIsError;
   } kCases[] = {
-      {kSound + repeated(10'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 2, 0,
-       "f.qnt: note: 2 errors more not shown, after the first 10,000\n"},
-      {kSound + repeated(10'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 1, 0,
-       "f.qnt: note: 1 error more not shown, after the first 10,000\n"},
-      {kSound + repeated(10'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 3, 0,
-       "f.qnt: note: 3 errors more not shown, after the first 10,000\n"},
+      {kSound + repeated(10'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 10'002, 0, "", true},
+      {kSound + repeated(10'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 10'001, 0, "", true},
+      {kSound + repeated(10'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 10'003, 0, "",
+       true},
       {kSound + repeated(10'001, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n") +
            "THE STATEMENT STATING NONE IS LABELED S.\n",
-       1, 1, "f.qnt: note: 1 error and 1 warning more not shown, after the first 10,000\n"},
+       10'001, 1, "f.qnt: note: 1 warning more not shown, after the first 10,000\n", true},
+      {kSound + repeated(10'002, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n"), 10'000, 2,
+       "f.qnt: note: 2 warnings more not shown, after the first 10,000\n", false},
   };
   for (const auto& c : kCases) {
     std::u16string text = utf16(c.source);
     frontend::Program program;
     frontend::parseProgram(program, text.data(), text.size());
     frontend::Analysis analysis = frontend::analyze(program, text);
-    EXPECT_EQ(analysis.findings.size(), frontend::kMaxFindingsTold) << c.line;
-    EXPECT_EQ(analysis.untoldErrors, c.untoldErrors) << c.line;
+    EXPECT_EQ(analysis.findings.size(), c.told) << c.line;
     EXPECT_EQ(analysis.untoldWarnings, c.untoldWarnings) << c.line;
     EXPECT_EQ(analysis.untoldLine("f.qnt"), c.line);
-    EXPECT_TRUE(analysis.hasErrors()) << c.line;
+    EXPECT_EQ(analysis.hasErrors(), c.lastIsError) << c.line;
+    ASSERT_FALSE(analysis.findings.empty());
+    EXPECT_EQ(analysis.findings.back().severity == frontend::Finding::Severity::Error, c.lastIsError) << c.line;
   }
 }
 
@@ -515,8 +603,8 @@ TEST(Analysis, SizeLimitsStopTheWriting) {
       {kHead + "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n" + tables,
        "error: in function MAIN, table T2 brings the entries of all tables to 3,000,000, past the limit of "
        "2,000,000\n"},
-      {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 16777216 LOCAL VARIABLES.\n",
-       "error: function MAIN declares 16777216 local variables, past the limit of 16,777,215\n"},
+      {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 2147483647 LOCAL VARIABLES.\n",
+       "error: function MAIN declares 2147483647 local variables, past the limit of 2,147,483,646\n"},
   };
   for (const auto& c : kCases) {
     std::u16string text = utf16(c.source);

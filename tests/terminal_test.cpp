@@ -85,10 +85,12 @@ TEST(Terminal, ShowsTheControlCharactersOfTheReport) {
     writeFile(dir / "s.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
                                      "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n" +
                                      c.rest));
+    // The rest cannot be read: an error, so nothing is compiled.
     std::string terminal = runOnTerminal(QUENTHAL_NOCOMPILE_EXE, "s.qnt", dir);
-    EXPECT_EQ(terminal, "END OF CODE: \"\n" + c.shown + "\"\r\n(compile step)\n");
+    EXPECT_EQ(terminal, "END OF CODE: \"\n" + c.shown + "\"\r\n");
     testing_support::RunResult piped = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"s.qnt"}, dir.path());
-    EXPECT_EQ(piped.out, "END OF CODE: \"\n" + c.rest + "\"\r\n(compile step)\n");
+    EXPECT_EQ(piped.out, "END OF CODE: \"\n" + c.rest + "\"\r\n");
+    EXPECT_EQ(piped.status, 1);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 #include "codegen/site_map.h"
 #include "frontend/analysis.h"
 #include "frontend/parser.h"
-#include "frontend/stop_warning.h"
+#include "frontend/scanner.h"
 #include "platform/compile_command.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -153,19 +154,23 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   frontend::DispatchIndexes indexes;
   frontend::Analysis analysis = frontend::analyze(program, indexes, source.text);
 
-  // Source order: the findings, where the parse stopped (behind every item
-  // parsed), then what is about the whole file. Each is written as it is
-  // made: thousands of them need not be held at once.
-  if (!analysis.findings.empty()) {
+  // Where the parse stopped before the end, the source is read again for
+  // the messages: every item that cannot be read, and what the analysis
+  // finds in all that can. A.CPP is still made from what the parse read.
+  std::u16string_view rest = source.text.substr(restOffset);
+  bool stopped = std::any_of(rest.begin(), rest.end(), [](char16_t c) { return !frontend::isBlank(c); });
+  frontend::Analysis told = stopped ? frontend::analyzeSource(source.text) : frontend::Analysis{};
+  const frontend::Analysis& messages = stopped ? told : analysis;
+
+  // Source order, then what is about the whole file. Each is written as it
+  // is made: thousands of them need not be held at once.
+  if (!messages.findings.empty()) {
     frontend::SourceLines lines(source.text);
-    for (const frontend::Finding& finding : analysis.findings)
+    for (const frontend::Finding& finding : messages.findings)
       if (!finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
-    platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
-    for (const frontend::Finding& finding : analysis.findings)
+    for (const frontend::Finding& finding : messages.findings)
       if (finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
-    platform::errorWrite(analysis.untoldLine(fileName));
-  } else {
-    platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
+    platform::errorWrite(messages.untoldLine(fileName));
   }
 
   // Past a size limit A.CPP would be giant: nothing is written. Other errors
@@ -178,7 +183,7 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // compile step.
   platform::File output;
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output)) return 1;
-  if (analysis.hasErrors()) return 1;
+  if (analysis.hasErrors() || messages.hasErrors()) return 1;
   int status = hooks.compileStep
                    ? hooks.compileStep()
                    : platform::runCompileCommand(output, codegen::siteMap(program, indexes, source.text, fileName));
