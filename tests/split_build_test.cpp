@@ -506,36 +506,10 @@ TEST(LauncherBuild, CcacheServesAnUnchangedProgramFromItsCache) {
 // group of its own; stopped, and its workers reaped, at the end.
 class Daemon {
  public:
+  // Another program may take the free port before the daemon binds it: the
+  // daemon then ends, and is started again on another port.
   Daemon(const fs::path& log) : log_(log) {
-    // A free port, which the daemon takes up right after.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port_ = ntohs(address.sin_port);
-    close(probe);
-    // Started as root it runs as a user of its own, which writes the log.
-    ts::writeFile(log, "");
-    fs::permissions(log, fs::perms::all);
-    std::vector<std::string> args{"distccd", "--daemon", "--no-detach", "--allow", "127.0.0.1",
-                                  "--listen", "127.0.0.1", "--port", std::to_string(port_),
-                                  "--jobs", "2", "--log-level", "info", "--log-file", log.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (port_ == 0 || posix_spawnp(&pid_, "distccd", &actions, &attr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    for (int attempt = 0; attempt < 20 && pid_ <= 0; ++attempt) start();
   }
   ~Daemon() {
     if (pid_ <= 0) return;
@@ -548,24 +522,8 @@ class Daemon {
   Daemon(const Daemon&) = delete;
   Daemon& operator=(const Daemon&) = delete;
 
-  // Waits until the daemon takes connections; false when it ended instead.
-  bool listening() const {
-    if (pid_ <= 0) return false;
-    bool up = false, ended = false;
-    waitFor([&] {
-      int s = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(port_);
-      up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-      close(s);
-      int status;
-      ended = !up && waitpid(pid_, &status, WNOHANG) == pid_;
-      return up || ended;
-    });
-    return up;
-  }
+  // The daemon has bound its port and takes connections.
+  bool listening() const { return pid_ > 0; }
   std::string host() const { return "127.0.0.1:" + std::to_string(port_) + "/2"; }
   size_t compiles() const {
     std::string log = ts::readFile(log_);
@@ -575,6 +533,50 @@ class Daemon {
   }
 
  private:
+  void start() {
+    // A free port, which the daemon takes up right after.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    port_ = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+    close(probe);
+    // Started as root it runs as a user of its own, which writes the log.
+    ts::writeFile(log_, "");
+    fs::permissions(log_, fs::perms::all);
+    std::vector<std::string> args{"distccd", "--daemon", "--no-detach", "--allow", "127.0.0.1",
+                                  "--listen", "127.0.0.1", "--port", std::to_string(port_),
+                                  "--jobs", "2", "--log-level", "info", "--log-file", log_.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    bool spawned = port_ != 0 && posix_spawnp(&pid, "distccd", &actions, &attr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (!spawned) return;
+    // Its log says when it has bound the port and its workers wait; a
+    // daemon that could not bind it ends.
+    bool ended = false;
+    waitFor([&] {
+      int status;
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      return ended || ts::readFile(log_).find("daemon started") != std::string::npos;
+    });
+    if (!ended) pid_ = pid;
+  }
+
   fs::path log_;
   uint16_t port_ = 0;
   pid_t pid_ = -1;
