@@ -5,9 +5,9 @@
 // and where QUENTHAL tells nothing at all the compiler says nothing either.
 //
 // Mistakes that the compiler lets pass although the program would not do
-// what the source says (a function named rand, a CALLING of the C library's
-// atoi, a GOING FROM no table lists) are errors that this comparison cannot
-// show; analysis_test holds them.
+// what the source says (a function getchar that would replace the C
+// library's, a CALLING of the C library's atoi) are errors that this
+// comparison cannot show; analysis_test and reserved_names_test hold them.
 
 #include <gtest/gtest.h>
 
@@ -168,6 +168,10 @@ class Generator {
     Statement& any = f.statements[below(static_cast<int>(f.statements.size()))];
     static const std::vector<std::string> kReserved = {"and", "not", "int", "class", "m", "main", "FILE", "EOF",
                                                        "NULL", "stdin", "unix", "linux", "std", "BUFSIZ"};
+    // The C library's names that a function overloads, the keywords of later
+    // standards and the class members that fail only when called.
+    static const std::vector<std::string> kWorking = {"printf", "puts", "select", "qsort", "timeval", "srand",
+                                                      "concept", "requires", "consteval", "f", "lv", "execute"};
     switch (below(24)) {
       case 0: case 1: case 2: return;
       case 3:
@@ -205,7 +209,15 @@ class Generator {
       case 12:
         if (f.statements.size() > 1) { f.statements[0].label = f.statements[1].label; p.mutation = "a label twice"; }
         return;
-      case 13: f.name = pick(kReserved); p.mutation = "a reserved name"; return;
+      case 13:
+        if (below(2)) {
+          f.name = pick(kReserved);
+          p.mutation = "a reserved name";
+        } else {
+          f.name = pick(kWorking);
+          p.mutation = "a name that works";
+        }
+        return;
       case 14:
         if (Statement* s = statementOf(Kind::SayText)) { s->text += below(2) ? "a\nb" : "a\rb"; p.mutation = "a line break in a text"; }
         return;

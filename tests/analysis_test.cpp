@@ -35,6 +35,21 @@ std::string warningsFor(const std::string& source) {
   return findingsFor(source, frontend::Finding::Severity::Warning);
 }
 
+// The warnings' first lines, with their places.
+std::string placedWarningsFor(const std::string& source) {
+  frontend::Program program;
+  std::u16string text = utf16(source);
+  frontend::parseProgram(program, text.data(), text.size());
+  frontend::SourceLines lines(text);
+  std::string told;
+  for (const frontend::Finding& finding : frontend::analyze(program, text).findings) {
+    if (finding.severity != frontend::Finding::Severity::Warning) continue;
+    std::string text = frontend::findingText("s.qnt", lines, finding);
+    told += text.substr(0, text.find('\n') + 1);
+  }
+  return told;
+}
+
 constexpr const char* kMain = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
 
 struct CheckCase {
@@ -65,8 +80,11 @@ const CheckCase kCases[] = {
   // Targets 0 to N are valid; N ends the function.
   {"JumpToNIsValid", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n", ""},
   {"JumpAboveN", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E1 IS LABELED BODY.\n",
+   "warning: in function MAIN, no table lists the GOING FROM statement E0, so it is never used\n"
    "warning: in function MAIN, statement E1 jumps to entry 2 of table BODY, which has 1 entry\n"},
   {"EmptyTable", std::string(kMain) + kTable + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n",
+   "warning: in function MAIN, no table lists the GOING FROM statement E0, so it is never used\n"
+   "warning: in function MAIN, no table lists the GOING FROM statement E1, so it is never used\n"
    "warning: in function MAIN, table BODY lists NONE, but no GOING FROM statement of MAIN is labeled NONE; "
    "the table has no entry for it\n"},
   // A number too large for 32 bits wraps to a negative target.
@@ -87,8 +105,70 @@ const CheckCase kCases[] = {
    "THE STATEMENT GOING FROM A TO 1 IS LABELED E0.\n" + std::string(kMain) +
    "THE STATEMENT GOING FROM A TO 1 IS LABELED E1.\n"
    "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n",
+   "warning: in function F, no table lists the GOING FROM statement E0, so it is never used\n"
    "warning: in function MAIN, table BODY lists E0, but no GOING FROM statement of MAIN is labeled E0; "
    "the table has no entry for it\n"},
+  {"StatesTableNotFirst", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n"
+   "THE STATEMENT STATING A, BODY IS LABELED S.\n",
+   "warning: in function MAIN, statement S states BODY, but BODY is a COMING FROM statement: stating it runs "
+   "nothing\n"},
+  // Names of the C library that a function overloads, and the later
+  // standards' keywords, work.
+  {"NamesThatWork", std::string(kMain) + kTable + "THE STATEMENT COMING FROM E0, E1 IS LABELED BODY.\n"
+   "printf IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
+   "rand IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
+   "concept IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
+   "warning: in function printf, table T lists NONE, but no GOING FROM statement of printf is labeled NONE; "
+   "the table has no entry for it\n"
+   "warning: in function rand, table T lists NONE, but no GOING FROM statement of rand is labeled NONE; "
+   "the table has no entry for it\n"
+   "warning: in function concept, table T lists NONE, but no GOING FROM statement of concept is labeled NONE; "
+   "the table has no entry for it\n"},
+  // The dispatch can never end where the walk from entry 0 runs only
+  // statements that always yield non-zero and comes round again.
+  {"EndlessSayingToZero", std::string(kMain) +
+   "THE STATEMENT SAYING \"hello\" IS LABELED HELLO.\n"
+   "THE STATEMENT GOING FROM HELLO TO 0 IS LABELED E0.\n"
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entry 0 (statement HELLO); the statements run "
+   "always yield non-zero, so the program runs until it is killed\n"},
+  // STATING in reading order yields what its first label yields, the
+  // SAYING, which runs last. A table's entries run from its last label.
+  {"EndlessStatingInReadingOrder", std::string(kMain) + "IT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT SAYING NOT 1 IS LABELED SAY.\n"
+   "THE STATEMENT NOT 1 IS NOT 0 IS LABELED ZERO.\n"
+   "THE STATEMENT STATING SAY, ZERO IS LABELED STEP.\n"
+   "THE STATEMENT SAYING 10 AS CHAR IS LABELED NL.\n"
+   "THE STATEMENT GOING FROM STEP TO 1 IS LABELED E0.\n"
+   "THE STATEMENT GOING FROM NL TO 0 IS LABELED E1.\n"
+   "THE STATEMENT COMING FROM E1, E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entries 0 (statement STEP) and 1 (statement NL); the statements run "
+   "always yield non-zero, so the program runs until it is killed\n"},
+  // What may yield 0 (an assignment of a variable, putchar of 0, an empty
+  // text, a STATING whose first label is one), what may stop (memory),
+  // and a jump to N (the end) all let it end.
+  {"DispatchThatMayEnd", std::string(kMain) + "IT USES 1 LOCAL VARIABLE.\n"
+   "THE STATEMENT SAYING \"x\" IS LABELED SAY.\n"
+   "THE STATEMENT NOT 1 IS NOT 0 IS LABELED ZERO.\n"
+   "THE STATEMENT STATING ZERO, SAY IS LABELED STEP.\n"
+   "THE STATEMENT SAYING 0 AS CHAR IS LABELED NUL.\n"
+   "THE STATEMENT SAYING \"\" IS LABELED EMPTY.\n"
+   "THE STATEMENT SAYING NOTHING IS LABELED CELL.\n"
+   "THE STATEMENT GOING FROM STEP TO 0 IS LABELED E0.\n"
+   "THE STATEMENT GOING FROM NUL TO 0 IS LABELED E1.\n"
+   "THE STATEMENT GOING FROM EMPTY TO 0 IS LABELED E2.\n"
+   "THE STATEMENT GOING FROM CELL TO 0 IS LABELED E3.\n"
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+   "THE STATEMENT COMING FROM E1 IS LABELED T1.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n"
+   "THE STATEMENT COMING FROM E3 IS LABELED T3.\n"
+   "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T4.\n"
+   "THE STATEMENT SAYING \"x\" IS LABELED SAY.\n"
+   "THE STATEMENT GOING FROM SAY TO 1 IS LABELED E4.\n"
+   "THE STATEMENT COMING FROM E4 IS LABELED T4.\n", ""},
   {"ParametersFillTheSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 2 LOCAL VARIABLES.\n", ""},
   {"MoreParametersThanSlots", "F IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS T.\nIT USES 1 LOCAL VARIABLE.\n",
    "warning: function F has 3 parameters but only 2 local-variable slots\n"},
@@ -121,7 +201,9 @@ const CheckCase kCases[] = {
    "THE STATEMENT STATING T IS LABELED S.\n"
    "THE STATEMENT CALLING F IS LABELED C.\n"
    "THE STATEMENT GOING FROM T TO 0 IS LABELED E0.\n"
-   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n", ""},
+   "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+   "warning: function MAIN can never end: from entry 0, table BODY goes round and round entry 0 (statement T); "
+   "the statements run always yield non-zero, so the program runs until it is killed\n"},
   // One line for a statement, its operands in source order.
   {"OneLinePerStatement", std::string(kMain) +
    "THE STATEMENT NOT 5 IS + NOT 6 IS LABELED TWO.\n"
@@ -236,17 +318,33 @@ const ErrorCase kErrorCases[] = {
   {"StatesTable", kSound + "THE STATEMENT STATING BODY IS LABELED S.\n",
    "error: in function MAIN, statement S states BODY, but BODY is a COMING FROM statement: a dispatch "
    "table, not a statement that runs\n"},
-  {"GoesFromUnknown", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n",
+  {"GoesFromUnknown", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n",
    "error: in function MAIN, statement E2 goes from X, but no statement of MAIN is labeled X\n"},
-  {"GoesFromTable", kSound + "THE STATEMENT GOING FROM BODY TO 0 IS LABELED E2.\n",
+  {"GoesFromTable", kSound + "THE STATEMENT GOING FROM BODY TO 0 IS LABELED E2.\n"
+   "THE STATEMENT COMING FROM E2 IS LABELED T2.\n",
    "error: in function MAIN, statement E2 goes from BODY, but BODY is a COMING FROM statement: a dispatch "
    "table, not a statement that runs\n"},
   {"Keyword", kSound + "and IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
    "error: a function cannot be named and: it is a C++ keyword\n"},
-  {"GeneratedName", kSound + "execute IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+  {"GeneratedName", kSound + "m IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
-   "error: a function cannot be named execute: the generated program uses that name itself\n"},
+   "error: a function cannot be named m: the generated program uses that name itself\n"},
+  // A member of the class is found first inside a statement: only a call
+  // of execute, f or lv is wrong.
+  {"CallsClassMember", kSound + "THE STATEMENT CALLING f IS LABELED C.\n"
+   "f IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
+   "THE STATEMENT GOING FROM R TO 1 IS LABELED E.\n"
+   "THE STATEMENT COMING FROM E IS LABELED T.\n"
+   "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n",
+   "error: in function MAIN, statement C calls f, but in a statement the generated program's own f comes first\n"},
+  // A GOING FROM that no table lists never reaches A.CPP: its label is
+  // not looked up.
+  {"UnlistedGoingFromIsNoError", kSound + "THE STATEMENT GOING FROM X TO 0 IS LABELED E2.\n", ""},
+  // A table anywhere but first in a STATING is called and its value
+  // dropped.
+  {"StatesTableNotFirst", kSound + "THE STATEMENT STATING R, BODY IS LABELED S.\n", ""},
   {"HeaderNames", kSound + "rand IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n"
    "unix IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n"
@@ -289,7 +387,10 @@ const ErrorCase kErrorCases[] = {
    "THE STATEMENT COMING FROM NONE IS LABELED T.\n",
    "error: function F declares 4294967296000 parameters, past the limit of 10,000\n"},
   {"LocalsWrap", kSound + "IT USES 4294967294 LOCAL VARIABLES.\n",
-   "error: function MAIN declares 4294967294 local variables, past the limit of 16,777,215\n"},
+   "error: function MAIN declares 4294967294 local variables, past the limit of 2,147,483,646\n"},
+  // A large count is no mistake; it fails only when a call cannot get
+  // the memory.
+  {"LocalsLarge", kSound + "IT USES 20000000 LOCAL VARIABLES.\n", ""},
 };
 // clang-format on
 
@@ -307,8 +408,10 @@ TEST(Analysis, WarnsAboutTextsTablesAndDivisions) {
             "dropped (write \\\\ for one)\n"
             "warning: in function MAIN, statement T says a text where ?" "?/ is no trigraph and is printed as it "
             "stands\n"
-            "warning: in function MAIN, statement T says a text where \\400 is out of range, above \\377\n"
-            "warning: in function MAIN, statement T says a text where \\x100 is out of range, above \\xFF\n"
+            "warning: in function MAIN, statement T says a text where \\400 is out of range, above \\377, and "
+            "wraps to \\0, which cuts it short: nothing from there on is printed\n"
+            "warning: in function MAIN, statement T says a text where \\x100 is out of range, above \\xFF, and "
+            "wraps to \\0, which cuts it short: nothing from there on is printed\n"
             "warning: in function MAIN, table ALT lists R, which is no GOING FROM statement; the table has no "
             "entry for it\n"
             "warning: in function MAIN, table ALT lists NONE, but no GOING FROM statement of MAIN is labeled "
@@ -327,6 +430,49 @@ TEST(Analysis, WarnsAboutATextCutShort) {
   EXPECT_EQ(warningsFor(said(std::string("a\\\0b", 4))), kCut);
   EXPECT_EQ(findingsFor(said(std::string("a\\\0b", 4)), frontend::Finding::Severity::Error),
             textError("the last backslash escapes the closing quote; write \\\\ for a backslash"));
+}
+
+// Every escape that cuts the printed text short, wraps to another byte or
+// gives bytes that are no UTF-8 is told, each at its place; the escapes
+// beside them that do none of this are not.
+TEST(Analysis, TellsEveryEscapeThatCutsWrapsOrCannotBePrinted) {
+  const std::string kCut = " cuts it short: nothing from there on is printed";
+  const std::string kWrapCut = ", and wraps to \\0, which" + kCut;
+  struct Case {
+    std::string escape;
+    std::string told;  // after "where ", empty for nothing
+  };
+  const Case cases[] = {
+      {"\\0", "\\0" + kCut},
+      {"\\000", "\\000" + kCut},
+      {"\\x00", "\\x00" + kCut},
+      {"\\x0000", "\\x0000" + kCut},
+      {"\\u0000", "\\u0000" + kCut},
+      {"\\U00000000", "\\U00000000" + kCut},
+      {"\\400", "\\400 is out of range, above \\377" + kWrapCut},
+      {"\\x100", "\\x100 is out of range, above \\xFF" + kWrapCut},
+      {"\\x100000000", "\\x100000000 is out of range, above \\xFF" + kWrapCut},
+      {"\\501", "\\501 is out of range, above \\377, and wraps to \\101"},
+      {"\\x141", "\\x141 is out of range, above \\xFF, and wraps to \\x41"},
+      {"\\U00110000", "\\U00110000 names no character, past U+10FFFF, and is printed as bytes that are no UTF-8"},
+      {"\\U7FFFFFFF", "\\U7FFFFFFF names no character, past U+10FFFF, and is printed as bytes that are no UTF-8"},
+      {"\\01", ""},
+      {"\\x01", ""},
+      {"\\u0001", ""},
+      {"\\U0010FFFF", ""},
+      {"\\377", ""},
+      {"\\xFF", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escape);
+    // Behind a word, so that the place shown is the escape's own.
+    std::string source = said("ab " + c.escape + " cd");
+    // The escape stands on line 5, behind the 25 characters of
+    // THE STATEMENT SAYING "ab .
+    std::string expected =
+        c.told.empty() ? "" : "s.qnt:5:26: warning: in function MAIN, statement T says a text where " + c.told + "\n";
+    EXPECT_EQ(placedWarningsFor(source), expected);
+  }
 }
 
 // Each message as told: the place of its very word, the line, the caret,
@@ -378,9 +524,9 @@ TEST(Analysis, TellsEveryPlaceOfALabelBorneAgain) {
   EXPECT_EQ(told, expected);
 }
 
-// Past the first 10,000 findings only their number is kept, whatever
-// their kind, and an error among them still stops the writing.
-TEST(Analysis, CountsTheFindingsPastTheFirstOnes) {
+// Every error is told, however many; past the first 10,000 findings only
+// the number of the warnings is kept, and an error after them is still told.
+TEST(Analysis, CountsTheWarningsPastTheFirstOnesAndTellsEveryError) {
   auto repeated = [](int times, const std::string& head, const std::string& tail) {
     std::string out;
     for (int i = 0; i < times; ++i) out += head + std::to_string(i) + tail;
@@ -388,29 +534,31 @@ TEST(Analysis, CountsTheFindingsPastTheFirstOnes) {
   };
   struct {
     std::string source;
-    size_t untoldErrors, untoldWarnings;
+    size_t told, untoldWarnings;
     std::string line;
+    bool lastIsError;
   } kCases[] = {
-      {kSound + repeated(10'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 2, 0,
-       "f.qnt: note: 2 errors more not shown, after the first 10,000\n"},
-      {kSound + repeated(10'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 1, 0,
-       "f.qnt: note: 1 error more not shown, after the first 10,000\n"},
-      {kSound + repeated(10'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 3, 0,
-       "f.qnt: note: 3 errors more not shown, after the first 10,000\n"},
+      {kSound + repeated(10'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 10'002, 0, "", true},
+      {kSound + repeated(10'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 10'001, 0, "", true},
+      {kSound + repeated(10'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 10'003, 0, "",
+       true},
       {kSound + repeated(10'001, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n") +
            "THE STATEMENT STATING NONE IS LABELED S.\n",
-       1, 1, "f.qnt: note: 1 error and 1 warning more not shown, after the first 10,000\n"},
+       10'001, 1, "f.qnt: note: 1 warning more not shown, after the first 10,000\n", true},
+      {kSound + repeated(10'002, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n"), 10'000, 2,
+       "f.qnt: note: 2 warnings more not shown, after the first 10,000\n", false},
   };
   for (const auto& c : kCases) {
     std::u16string text = utf16(c.source);
     frontend::Program program;
     frontend::parseProgram(program, text.data(), text.size());
     frontend::Analysis analysis = frontend::analyze(program, text);
-    EXPECT_EQ(analysis.findings.size(), frontend::kMaxFindingsTold) << c.line;
-    EXPECT_EQ(analysis.untoldErrors, c.untoldErrors) << c.line;
+    EXPECT_EQ(analysis.findings.size(), c.told) << c.line;
     EXPECT_EQ(analysis.untoldWarnings, c.untoldWarnings) << c.line;
     EXPECT_EQ(analysis.untoldLine("f.qnt"), c.line);
-    EXPECT_TRUE(analysis.hasErrors()) << c.line;
+    EXPECT_EQ(analysis.hasErrors(), c.lastIsError) << c.line;
+    ASSERT_FALSE(analysis.findings.empty());
+    EXPECT_EQ(analysis.findings.back().severity == frontend::Finding::Severity::Error, c.lastIsError) << c.line;
   }
 }
 
@@ -455,8 +603,8 @@ TEST(Analysis, SizeLimitsStopTheWriting) {
       {kHead + "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n" + tables,
        "error: in function MAIN, table T2 brings the entries of all tables to 3,000,000, past the limit of "
        "2,000,000\n"},
-      {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 16777216 LOCAL VARIABLES.\n",
-       "error: function MAIN declares 16777216 local variables, past the limit of 16,777,215\n"},
+      {kHead + "THE STATEMENT COMING FROM NONE IS LABELED BODY.\nIT USES 2147483647 LOCAL VARIABLES.\n",
+       "error: function MAIN declares 2147483647 local variables, past the limit of 2,147,483,646\n"},
   };
   for (const auto& c : kCases) {
     std::u16string text = utf16(c.source);

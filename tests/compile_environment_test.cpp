@@ -100,6 +100,10 @@ const PoisonCase kPoisonCases[] = {
   {"DEPENDENCIES_OUTPUT", "deps"},
   {"SUNPRO_DEPENDENCIES", "deps"},
   {"CCC_OVERRIDE_OPTIONS", "+-I/nonexistent/poisoned"},
+  // Past any list of names to remove: the linker's reproduce tar, and a
+  // second compile to compare (which fails a build from standard input).
+  {"LLD_REPRODUCE", "repro.tar"},
+  {"GCC_COMPARE_DEBUG", "1"},
 };
 // clang-format on
 

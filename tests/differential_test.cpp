@@ -457,10 +457,12 @@ Built throughQuenthal(const std::string& source, const std::vector<std::string>&
   ts::writeFile(dir / "prog.qnt", ts::utf16le(source));
   std::vector<std::string> env = settings;
   if (count) {
-    ts::writeFile(dir / "count", "#!/bin/sh\necho \"$*\" >> \"$COMPILES\"\nexec \"$@\"\n");
+    // The compiler's environment keeps a launcher's own variables only:
+    // those named after it.
+    ts::writeFile(dir / "count", "#!/bin/sh\necho \"$*\" >> \"$COUNT_FILE\"\nexec \"$@\"\n");
     fs::permissions(dir / "count", fs::perms::owner_all);
     env.push_back("QUENTHAL_CXX_LAUNCHER=" + (dir / "count").string());
-    env.push_back("COMPILES=" + (dir / "compiles").string());
+    env.push_back("COUNT_FILE=" + (dir / "compiles").string());
   }
   ts::RunSetup setup;
   setup.environment = environmentWith(env);

@@ -10,13 +10,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,11 +53,13 @@ RunResult runNoCompile(const ScratchDir& dir, const std::string& fileName) {
   return testing_support::run(QUENTHAL_NOCOMPILE_EXE, {fileName}, dir.path());
 }
 
-// An exclusive lock on a file, as a second QUENTHAL run holds it.
+// A lock on a file, as a second QUENTHAL run holds it: exclusive for its
+// A.CPP, shared for its source.
 class HeldByOtherRun {
  public:
-  explicit HeldByOtherRun(const fs::path& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot lock");
+  explicit HeldByOtherRun(const fs::path& path, int lock = LOCK_EX)
+      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0 || flock(fd_, lock | LOCK_NB) != 0) throw std::runtime_error("cannot lock");
   }
   ~HeldByOtherRun() { close(fd_); }
 
@@ -104,6 +111,21 @@ void makeFifo(const fs::path& path) {
   if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
 }
 
+void makeSocket(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+  std::strcpy(address.sun_path, path.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("cannot bind a socket");
+  close(fd);
+}
+
+std::string openRefused(int code) {
+  return "ERROR " + std::to_string(code) + ", unable to open output file for writing\n";
+}
+
 // clang-format off
 const RefusalCase kRefusals[] = {
   {"SourceIsAcpp",         [](const ScratchDir& d) { writeFile(d / "A.CPP", kSource); }, "A.CPP", kOutputHeld},
@@ -127,8 +149,20 @@ const RefusalCase kRefusals[] = {
   {"AcppIsAFolder",        [](const ScratchDir& d) { fs::create_directory(d / "A.CPP"); }, "s.qnt",
    "ERROR " + std::to_string(EISDIR) + ", unable to open output file for writing\n"},
   // A FIFO that nobody reads would block the open for ever.
-  {"AcppIsAFifoWithoutReader", [](const ScratchDir& d) { makeFifo(d / "A.CPP"); }, "s.qnt",
-   "ERROR " + std::to_string(ENXIO) + ", unable to open output file for writing\n"},
+  {"AcppIsAFifoWithoutReader", [](const ScratchDir& d) { makeFifo(d / "A.CPP"); }, "s.qnt", openRefused(ENXIO)},
+  {"AcppIsASocket",        [](const ScratchDir& d) { makeSocket(d / "A.CPP"); }, "s.qnt", openRefused(ENXIO)},
+  // A.CPP is written only as a file of its own: no write goes through a
+  // link to a file elsewhere, nor creates one there, nor reaches a device.
+  {"AcppLinksOutside",     [](const ScratchDir& d) {
+     writeFile(d / "authorized_keys", "ssh-ed25519 AAAA key\n");
+     fs::create_symlink("authorized_keys", d / "A.CPP"); }, "s.qnt", openRefused(ELOOP)},
+  {"AcppLinksToNothing",   [](const ScratchDir& d) { fs::create_symlink("made-elsewhere", d / "A.CPP"); },
+   "s.qnt", openRefused(ELOOP)},
+  {"AcppLinksToFullDevice", [](const ScratchDir& d) { fs::create_symlink("/dev/full", d / "A.CPP"); },
+   "s.qnt", openRefused(ELOOP)},
+  {"AcppIsASecondHardLink", [](const ScratchDir& d) {
+     writeFile(d / "other", "another file's text");
+     fs::create_hard_link(d / "other", d / "A.CPP"); }, "s.qnt", openRefused(EMLINK)},
 };
 // clang-format on
 
@@ -151,6 +185,87 @@ TEST(Files, OutputHeldByAnotherRun) {
   RunResult r = runNoCompile(dir, "s.qnt");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(dir / "A.CPP").substr(0, 20), "#include <windows.h>");
+}
+
+// A FIFO that someone reads and a device are no file to write A.CPP to:
+// refused before a byte goes to them, and the run does not wait for them.
+TEST(Files, AcppIsAFifoWithAReaderOrADevice) {
+  for (bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "FIFO");
+    ScratchDir dir;
+    writeFile(dir / "s.qnt", kSource);
+    if (device && mknod((dir / "A.CPP").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+      GTEST_SKIP() << "cannot make a device node here";
+    if (!device) makeFifo(dir / "A.CPP");
+    int reader = open((dir / "A.CPP").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    RunResult r = runNoCompile(dir, "s.qnt");
+    EXPECT_EQ(r.out, kReport + openRefused(ENXIO));
+    EXPECT_EQ(r.status, 1);
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "a byte was written to it";
+    close(reader);
+  }
+}
+
+// Runs in other folders that read the same source share it: none is
+// refused, however many there are at once.
+TEST(Files, SourceReadByOtherRunsAtOnce) {
+  ScratchDir dir;
+  writeFile(dir / "s.qnt", kSource);
+  HeldByOtherRun reading(dir / "s.qnt", LOCK_SH);
+  constexpr int kRuns = 8;
+  std::vector<RunResult> results(kRuns);
+  std::vector<std::thread> runs;
+  std::vector<std::unique_ptr<ScratchDir>> folders;
+  for (int i = 0; i < kRuns; ++i) folders.push_back(std::make_unique<ScratchDir>());
+  for (int i = 0; i < kRuns; ++i)
+    runs.emplace_back([&, i] { results[i] = runNoCompile(*folders[i], (dir / "s.qnt").string()); });
+  for (std::thread& t : runs) t.join();
+  for (int i = 0; i < kRuns; ++i) {
+    EXPECT_EQ(results[i].status, 0) << i << ": " << results[i].out;
+    EXPECT_EQ(results[i].out, kReport + "(compile step)\n") << i;
+  }
+}
+
+// A file that another run reads as its source is written by no run: not as
+// A.CPP, not as the program.
+TEST(Files, SourceOfAnotherRunIsNotReplaced) {
+  for (const char* name : {"A.CPP", "a"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    writeFile(dir / "s.qnt", kSource);
+    writeFile(dir / name, kSource);
+    HeldByOtherRun reading(dir / name, LOCK_SH);
+    RunResult r = runNoCompile(dir, "s.qnt");
+    EXPECT_EQ(r.out, kReport + kOutputHeld);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readFile(dir / name), kSource);
+    EXPECT_EQ(fs::exists(dir / "A.CPP"), std::string_view(name) == "A.CPP");
+  }
+}
+
+// The source stays held for the whole run: while A.CPP is compiled no other
+// run may write it.
+TEST(Files, SourceStaysHeldUntilTheRunEnds) {
+  ScratchDir dir;
+  writeFile(dir / "s.qnt", kSource);
+  fs::path back = fs::current_path();
+  fs::current_path(dir.path());
+  int lockDuringCompile = 0;
+  driver::Hooks hooks;
+  hooks.compileStep = [&](const std::string&) {
+    int fd = open("s.qnt", O_RDONLY | O_CLOEXEC);
+    lockDuringCompile = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    close(fd);
+    return 0;
+  };
+  testing::internal::CaptureStdout();
+  int status = driver::compileFile("s.qnt", false, hooks);
+  testing::internal::GetCapturedStdout();
+  fs::current_path(back);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(lockDuringCompile, EWOULDBLOCK);
 }
 
 TEST(Files, SourceHeldByAnotherRun) {
@@ -281,6 +396,7 @@ TEST(OutputFile, AFailedWriteIsReportedAndNothingIsCompiled) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out, kReport + "ERROR " + std::to_string(ENOSPC) + ", unable to write output file\n");
   EXPECT_FALSE(compiled);
+  EXPECT_FALSE(fs::exists(dir / "A.CPP"));
 }
 
 // The real compile step is not run for a program that the analysis finds

@@ -71,7 +71,7 @@ class InterruptedRun : public ::testing::TestWithParam<InProcessCase> {};
 
 // The run goes on in a child of the test, which the signal ends; the hooks
 // send it at the chosen moment: half-way through the cheer-line draws, or
-// while a compile step that would run for a minute has started.
+// while a compile step that would never end by itself has started.
 TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
   const InProcessCase& c = GetParam();
   ScratchDir dir;
@@ -96,9 +96,11 @@ TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
       return 0;
     };
     hooks.compileStep = [&](const std::string&) {
+      // sleep itself, with no shell in between: a shell that the signal
+      // reaches before it has started its command catches it and starts
+      // the command all the same, which then never ends.
       platform::ProgramHandle fake =
-          platform::spawnProgram({"/bin/sh", "-c", "sleep infinity; echo finished"},
-                                 {.stdoutFd = compileStepOut[1], .ownProcessGroup = true});
+          platform::spawnProgram({"/bin/sleep", "infinity"}, {.stdoutFd = compileStepOut[1], .ownProcessGroup = true});
       close(compileStepOut[1]);
       if (c.moment == Moment::Compiling) raise(c.signal);
       return platform::waitProgram(fake);
@@ -140,6 +142,38 @@ const InProcessCase kInProcessCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Interrupt, InterruptedRun, ::testing::ValuesIn(kInProcessCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Started with standard error closed (2>&-), the run opens nothing in its
+// place: the interruption's line goes nowhere rather than into A.CPP, which
+// stays whole.
+TEST(Interrupt, WithStandardErrorClosedAcppTakesNoMessage) {
+  ScratchDir dir;
+  writeFile(dir / "s.qnt", utf16le(longSource()));
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || dup2(out, 1) < 0 || close(out) != 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    close(2);
+    driver::Hooks hooks;
+    hooks.drawRandom = [] { return 0; };
+    hooks.compileStep = [](const std::string&) {
+      raise(SIGTERM);
+      return 0;
+    };
+    char program[] = "quenthal", source[] = "s.qnt";
+    char* argv[] = {program, source, nullptr};
+    _exit(driver::runQuenthal(2, argv, hooks));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(readFile(dir / "out"), "END OF CODE: \"\"\r\n");
+  std::string acpp = readFile(dir / "A.CPP");
+  EXPECT_TRUE(acpp.ends_with("   return MAIN();\r\n}\r\n")) << acpp.substr(acpp.size() - 100);
+}
 
 struct RealRunCase {
   const char* name;

@@ -93,6 +93,7 @@ LargeRun compile(const std::u16string& text, const std::optional<std::string>& w
   // looked at here, only that A.CPP is written whole and the warnings, each
   // as "warning: MESSAGE" without its place.
   std::string told, errors;
+  size_t errorCount = 0;
   for (size_t at = 0; at < run.result.err.size();) {
     size_t end = run.result.err.find('\n', at);
     std::string_view line = std::string_view(run.result.err).substr(at, end - at);
@@ -100,7 +101,7 @@ LargeRun compile(const std::u16string& text, const std::optional<std::string>& w
     if (!line.starts_with("big.qnt:")) continue;
     if (size_t w = line.find(": warning: "); w != std::string_view::npos)
       told += std::string(line.substr(w + 2)) + "\n";
-    else if (line.find(": error: ") != std::string_view::npos)
+    else if (line.find(": error: ") != std::string_view::npos && ++errorCount <= 100)
       errors += std::string(line) + "\n";
   }
   EXPECT_EQ(run.result.status, errors.empty() ? 0 : 1) << run.result.err.substr(0, 1000);
@@ -109,7 +110,9 @@ LargeRun compile(const std::u16string& text, const std::optional<std::string>& w
   }
   if (kMeasureMemory) {
     long peakKib = std::stol(readFile(dir / "peak"));
-    long limitKib = static_cast<long>(4 * sourceBytes / 1024) + 16 * 1024;
+    // Every error is told, so the findings held grow with them: half a
+    // KiB each, a message and its place.
+    long limitKib = static_cast<long>(4 * sourceBytes / 1024 + errorCount / 2) + 16 * 1024;
     EXPECT_GT(peakKib, 0);
     EXPECT_LT(peakKib, limitKib) << "source of " << sourceBytes << " bytes";
   }
@@ -282,10 +285,17 @@ TEST(LargeInput, NumbersOf100Digits) {
     expected.push_back({"P" + k, std::string("_=lv[2]%") + kNumbers[i].value});
     expected.push_back({"G" + k, kNumbers[i].value});
   }
-  LargeRun run = compile(text, "warning: in function MAIN, statement P1 takes the remainder by zero; the program "
-                               "stops there when it runs\n"
-                               "warning: in function MAIN, statement P2 takes the remainder by zero; the program "
-                               "stops there when it runs\n");
+  // No table lists the GOING FROM statements, which are there for their numbers.
+  auto unlisted = [](int k) {
+    return "warning: in function MAIN, no table lists the GOING FROM statement G" + std::to_string(k) +
+           ", so it is never used\n";
+  };
+  auto byZero = [](int k) {
+    return "warning: in function MAIN, statement P" + std::to_string(k) +
+           " takes the remainder by zero; the program stops there when it runs\n";
+  };
+  LargeRun run = compile(text, unlisted(0) + byZero(1) + unlisted(1) + byZero(2) + unlisted(2) + unlisted(3) +
+                                   unlisted(4));
   EXPECT_EQ(run.result.out, reportOf(u"\n"));
   EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 2, "BODY", expected));
 }
@@ -296,10 +306,14 @@ TEST(LargeInput, HundredThousandNotPrefixes) {
   std::u16string nots;
   for (int i = 0; i < 100'000; ++i) nots += u"NOT ";
   std::u16string rest = u"\nTHE STATEMENT IGNORED IS " + nots + u"1 IS LABELED X.";
-  // The statement cannot be read: the warning shows its line whole.
-  LargeRun run = compile(kMainDecl + (u"THE STATEMENT NOT 0 IS NOT 1 IS LABELED A." + rest),
-                         "warning: the source cannot be read past this point\n");
+  // The statement cannot be read: the error points at the word and shows
+  // its line around it.
+  LargeRun run = compile(kMainDecl + (u"THE STATEMENT NOT 0 IS NOT 1 IS LABELED A." + rest));
   EXPECT_EQ(run.result.out, reportOf(rest));
+  EXPECT_NE(run.result.err.find("\nbig.qnt:3:34: error: expected ANYTHING or a number after NOT, found NOT\n"),
+            std::string::npos);
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_LT(run.result.err.size(), 2'000u);
   EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"A", "lv[0]=1"}}));
 }
 
@@ -339,6 +353,35 @@ TEST(LargeInput, MillionBlanks) {
 
   run = compile(b);
   EXPECT_EQ(run.result.out, reportOf(b));
+}
+
+// A source that cannot be read from its start: its memory is the source's
+// units and the report line that shows them (one byte in UTF-8 for a line
+// feed or a letter, three for a CJK character), with no table of its lines
+// and no second copy of the report; the stop warning shows the line around
+// its column.
+TEST(LargeInput, UnreadSourceCostsItsSizeAndItsReport) {
+  if (!kMeasureMemory) GTEST_SKIP() << "the sanitizers' own memory swamps it";
+  constexpr size_t kUnits = 8 * 1024 * 1024;
+  struct Case {
+    const char* name;
+    char16_t unit;
+    size_t reportBytes;  // per unit
+  };
+  for (const Case& c : {Case{"line feeds", u'\n', 1}, Case{"letters", u'x', 1}, Case{"CJK", u'\u4E00', 3}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::string bytes = "\xFF\xFE";
+    for (size_t i = 0; i < kUnits; ++i) bytes += {static_cast<char>(c.unit & 0xFF), static_cast<char>(c.unit >> 8)};
+    writeFile(dir / "big.qnt", bytes);
+    RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE,
+                                       {"--peak-memory", (dir / "peak").string(), "big.qnt"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.err.size(), 4000u);
+    long peakKib = std::stol(readFile(dir / "peak"));
+    long limitKib = static_cast<long>((bytes.size() + kUnits * c.reportBytes) / 1024) + 24 * 1024;
+    EXPECT_LT(peakKib, limitKib);
+  }
 }
 
 }  // namespace

@@ -143,6 +143,43 @@ TEST(SpawnProgram, StartsTheChildWithSigpipeAtItsDefault) {
   }
 }
 
+// What the host compiler, its linker and its launcher see of the
+// environment: what they need, taken from ours, and nothing else; a standard
+// PATH where ours has none.
+TEST(CompilerEnvironment, KeepsOnlyWhatTheCompilerAndItsLauncherNeed) {
+  struct Case {
+    std::vector<const char*> given;
+    std::string_view launcher;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"LANG=de_DE.UTF-8", "PATH=/opt/bin:/usr/bin", "TMPDIR=/var/tmp", "HOME=/home/u", "TERM=xterm",
+        "LANGUAGE=de", "LC_ALL=C", "LC_MESSAGES=C", "XDG_CACHE_HOME=/c", "XDG_CONFIG_HOME=/f"},
+       "",
+       {"LANG=de_DE.UTF-8", "PATH=/opt/bin:/usr/bin", "TMPDIR=/var/tmp", "HOME=/home/u", "TERM=xterm",
+        "LANGUAGE=de", "LC_ALL=C", "LC_MESSAGES=C", "XDG_CACHE_HOME=/c", "XDG_CONFIG_HOME=/f"}},
+      {{}, "", {"PATH=/usr/local/bin:/usr/bin:/bin"}},
+      {{"PATH=", "LC_ALL=C"}, "", {"LC_ALL=C", "PATH=/usr/local/bin:/usr/bin:/bin"}},
+      // Whatever else reaches into a build, named or not.
+      {{"CPATH=/x", "LIBRARY_PATH=/x", "GCC_EXEC_PREFIX=/x", "LD_RUN_PATH=/x", "LLD_REPRODUCE=/x.tar",
+        "GCC_COMPARE_DEBUG=1", "LD_PRELOAD=/x.so", "MAKEFLAGS=-j9", "PATHS=/x", "SOMETHING_NEW=1", "NOEQUALS",
+        "PATH=/bin"},
+       "",
+       {"PATH=/bin"}},
+      // The launcher's own variables, by its file name.
+      {{"CCACHE_DIR=/cache", "DISTCC_HOSTS=h", "CCACHE=1", "PATH=/bin"}, "/usr/bin/ccache",
+       {"CCACHE_DIR=/cache", "PATH=/bin"}},
+      {{"CCACHE_DIR=/cache", "DISTCC_HOSTS=h", "DISTCC_VERBOSE=1", "PATH=/bin"}, "distcc",
+       {"DISTCC_HOSTS=h", "DISTCC_VERBOSE=1", "PATH=/bin"}},
+      {{"MY_CC_WRAPPER_LOG=/l", "PATH=/bin"}, "tools/my-cc.wrapper", {"MY_CC_WRAPPER_LOG=/l", "PATH=/bin"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> environment = c.given;
+    environment.push_back(nullptr);
+    EXPECT_EQ(platform::compilerEnvironment(environment.data(), c.launcher), c.expected) << c.launcher;
+  }
+}
+
 // A child may be given an environment of its own, and a process group of
 // its own, whose leader it is.
 TEST(SpawnProgram, GivesTheChildItsEnvironmentAndProcessGroup) {

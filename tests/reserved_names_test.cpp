@@ -1,7 +1,8 @@
 // The names a function cannot have. The header names are a table in the
-// source, made once with the host compiler; here it is made again, and a
-// name that the headers declare but the table lacks fails with the
-// difference.
+// source, made once with the host compiler by building a function of each
+// candidate name at each parameter count; here it is made again, and a
+// difference fails. The keywords are held to the host compiler the same
+// way: each one, and no other word, fails as a function's name.
 
 #include <gtest/gtest.h>
 
@@ -25,61 +26,111 @@ std::set<std::string> lines(const std::string& text) {
   return out;
 }
 
+bool isWord(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+bool hostIsGcc(const testing_support::ScratchDir& dir) {
+  testing_support::RunResult macros =
+      testing_support::run(QUENTHAL_CXX, {"-dM", "-E", "-x", "c++", "/dev/null"}, dir.path());
+  return macros.status == 0 && macros.out.find("#define __GNUC__ ") != std::string::npos &&
+         macros.out.find("#define __clang__ ") == std::string::npos;
+}
+
 TEST(ReservedNames, TablesAreSortedAndHoldOnlyWords) {
-  for (auto table : {frontend::keywordNames(), frontend::generatedNames(), frontend::headerNames()}) {
+  for (auto table : {frontend::keywordNames(), frontend::generatedNames(), frontend::classMemberNames()}) {
     EXPECT_TRUE(std::is_sorted(table.begin(), table.end()));
     EXPECT_EQ(std::adjacent_find(table.begin(), table.end()), table.end());
   }
-  // A header name is one a source can write: letters and digits.
-  for (std::string_view name : frontend::headerNames())
-    EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-        << name;
+  auto headers = frontend::headerNames();
+  EXPECT_TRUE(std::is_sorted(headers.begin(), headers.end()));
+  for (const auto& [name, counts] : headers) {
+    EXPECT_TRUE(isWord(name)) << name;
+    EXPECT_FALSE(counts.empty()) << name;
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << name;
+    EXPECT_EQ(counts.find_first_not_of("012345"), std::string_view::npos) << name;
+  }
 }
 
-TEST(ReservedNames, KindOfEachName) {
-  const std::pair<std::u16string_view, ReservedKind> kCases[] = {
-      {u"and", ReservedKind::Keyword},      {u"not", ReservedKind::Keyword},
-      {u"typeof", ReservedKind::Keyword},   {u"execute", ReservedKind::Generated},
-      {u"m", ReservedKind::Generated},      {u"main", ReservedKind::Generated},
-      {u"rand", ReservedKind::Header},      {u"printf", ReservedKind::Header},
-      {u"unix", ReservedKind::Header},      {u"EOF", ReservedKind::Header},
-      {u"system", ReservedKind::Header},    {u"MAIN", ReservedKind::None},
-      {u"result", ReservedKind::None},      {u"Rand", ReservedKind::None},
-      {u"quot", ReservedKind::None},  // a member of div_t, no name at file scope
-      {std::u16string(100, u'a'), ReservedKind::None},
+TEST(ReservedNames, KindOfEachNameAndCount) {
+  const struct {
+    std::u16string_view name;
+    int32_t parameters;
+    ReservedKind kind;
+  } kCases[] = {
+      {u"and", 0, ReservedKind::Keyword},     {u"not", 2, ReservedKind::Keyword},
+      {u"typeof", 0, ReservedKind::Keyword},  {u"concept", 0, ReservedKind::None},
+      {u"requires", 1, ReservedKind::None},   {u"m", 0, ReservedKind::Generated},
+      {u"main", 3, ReservedKind::Generated},  {u"f", 0, ReservedKind::None},
+      {u"execute", 0, ReservedKind::None},    {u"rand", 0, ReservedKind::Header},
+      {u"rand", 1, ReservedKind::None},       {u"getchar", 0, ReservedKind::Header},
+      {u"putchar", 1, ReservedKind::Header},  {u"putchar", 0, ReservedKind::None},
+      {u"div", 2, ReservedKind::Header},      {u"div", 1, ReservedKind::None},
+      {u"printf", 1, ReservedKind::None},     {u"qsort", 0, ReservedKind::None},
+      {u"unix", 0, ReservedKind::Header},     {u"EOF", 9, ReservedKind::Header},
+      {u"stdin", 7, ReservedKind::Header},    {u"MAIN", 0, ReservedKind::None},
+      {u"Rand", 0, ReservedKind::None},       {u"quot", 0, ReservedKind::None},
+      {std::u16string(100, u'a'), 0, ReservedKind::None},
   };
-  for (const auto& [name, kind] : kCases)
-    EXPECT_EQ(frontend::reservedKind(name), kind) << std::string(name.begin(), name.end());
+  for (const auto& c : kCases)
+    EXPECT_EQ(frontend::reservedKind(c.name, c.parameters), c.kind)
+        << std::string(c.name.begin(), c.name.end()) << " " << c.parameters;
+  EXPECT_TRUE(frontend::isClassMember(u"lv"));
+  EXPECT_FALSE(frontend::isClassMember(u"LV"));
 }
 
 TEST(ReservedNames, HeaderNamesMatchTheHostCompiler) {
-  std::string cxx = QUENTHAL_CXX;
   testing_support::ScratchDir dir;
-  testing_support::RunResult macros = testing_support::run(cxx, {"-dM", "-E", "-x", "c++", "/dev/null"}, dir.path());
-  if (macros.status != 0 || macros.out.find("#define __GNUC__ ") == std::string::npos ||
-      macros.out.find("#define __clang__ ") != std::string::npos)
-    GTEST_SKIP() << "the table is made with g++; the host compiler is " << cxx;
+  if (!hostIsGcc(dir)) GTEST_SKIP() << "the table is made with g++; the host compiler is " << QUENTHAL_CXX;
 
   testing_support::RunResult made = testing_support::run(
-      "/bin/sh", {(testing_support::testsDir() / ".." / "scripts" / "header-names").string(), cxx}, dir.path());
+      "/bin/sh", {(testing_support::testsDir() / ".." / "scripts" / "header-names").string(), QUENTHAL_CXX},
+      dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
-  std::set<std::string> declared = lines(made.out);
-  ASSERT_GT(declared.size(), 100u) << made.out << made.err;
+  std::set<std::string> found = lines(made.out);
+  ASSERT_GT(found.size(), 20u) << made.out << made.err;
   std::set<std::string> table;
-  for (std::string_view name : frontend::headerNames()) table.emplace(name);
+  for (const auto& [name, counts] : frontend::headerNames())
+    table.insert(std::string(name) + " " + std::string(counts));
 
   std::string missing, gone;
-  for (const std::string& name : declared)
-    if (!table.count(name)) missing += "+" + name + "\n";
-  for (const std::string& name : table)
-    if (!declared.count(name)) gone += "-" + name + "\n";
-  // A name the table holds but the headers no longer declare costs a user
-  // one name; one the headers declare but the table lacks lets a function
-  // replace the C library's.
-  EXPECT_EQ(missing, "") << "the headers declare names that src/frontend/reserved_names.cpp lacks "
-                            "(make it again with scripts/header-names):\n"
-                         << missing;
-  if (!gone.empty()) std::cout << "names in the table that the headers no longer declare:\n" << gone;
+  for (const std::string& line : found)
+    if (!table.count(line)) missing += "+" + line + "\n";
+  for (const std::string& line : table)
+    if (!found.count(line)) gone += "-" + line + "\n";
+  // A line the table lacks lets a function break the program or replace
+  // the C library's; one the table holds in excess costs a user a name.
+  EXPECT_EQ(missing + gone, "") << "src/frontend/reserved_names.cpp differs from what the host compiler gives "
+                                   "(make it again with scripts/header-names):\n";
+}
+
+// Each keyword of the table fails as a function's name in the dialect the
+// program is built in (the host compiler's default); the words that are
+// keywords only in a later standard do not.
+TEST(ReservedNames, KeywordsAreThoseOfTheHostDialect) {
+  testing_support::ScratchDir dir;
+  if (!hostIsGcc(dir)) GTEST_SKIP() << "the table is made with g++; the host compiler is " << QUENTHAL_CXX;
+  std::vector<std::string> words(frontend::keywordNames().begin(), frontend::keywordNames().end());
+  const std::vector<std::string> kNoKeywords = {"concept", "consteval", "constinit", "requires", "result"};
+  words.insert(words.end(), kNoKeywords.begin(), kNoKeywords.end());
+  // One line a word, each in a namespace of its own; a line with an error
+  // is a keyword.
+  std::string probe;
+  for (const std::string& word : words) probe += "namespace p" + word + " { int " + word + "() { return 0; } }\n";
+  testing_support::writeFile(dir / "k.cpp", probe);
+  testing_support::RunResult r =
+      testing_support::run(QUENTHAL_CXX, {"-fsyntax-only", "-fmax-errors=0", "-x", "c++", "k.cpp"}, dir.path());
+  std::set<size_t> failed;
+  std::istringstream err(r.err);
+  for (std::string line; std::getline(err, line);) {
+    if (line.rfind("k.cpp:", 0) != 0 || line.find(": error: ") == std::string::npos) continue;
+    failed.insert(std::stoul(line.substr(6)));
+  }
+  for (size_t i = 0; i < words.size(); ++i) {
+    bool keyword = i < frontend::keywordNames().size();
+    if (words[i].find('_') != std::string::npos) continue;  // no source name holds one
+    EXPECT_EQ(failed.count(i + 1) == 1, keyword) << words[i];
+  }
 }
 
 }  // namespace

@@ -102,7 +102,11 @@ const StreamCase kStreams[] = {
   {"AtTheLimit",           "s.qnt",   R"(limit=$(stat -c %s s.qnt); cat s.qnt | "$Q" --stream-limit "$limit" /dev/stdin)", "", 0},
   {"OneByteOverTheLimit",  "s.qnt",   R"(limit=$(($(stat -c %s s.qnt) - 1)); cat s.qnt | "$Q" --stream-limit "$limit" /dev/stdin)", kRead, 1},
   {"LargeStreamOverLimit", "big.qnt", R"(cat big.qnt | "$Q" --stream-limit 200000 /dev/stdin)", kRead, 1},
-  {"EndlessDevice",        "s.qnt",   R"(exec "$Q" --stream-limit 300000 /dev/zero)", "ERROR 27, unable to read file '/dev/zero'\n", 1},
+  // A device without the mark is refused at its first read, not read to
+  // the limit; with the mark, it is read to the limit.
+  {"EndlessDevice",        "s.qnt",   R"(exec "$Q" /dev/zero)", "ERROR 0, '/dev/zero' is not UTF-16LE encoded\n", 1},
+  {"EndlessStreamWithMark", "s.qnt",  R"({ printf '\377\376'; exec cat /dev/zero; } | "$Q" --stream-limit 300000 /dev/stdin)",
+   "ERROR 27, unable to read file '/dev/stdin'\n", 1},
 };
 // clang-format on
 

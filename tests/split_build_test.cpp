@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -47,7 +48,10 @@ TEST(BuildSettings, ParseCount) {
                         {"0", std::nullopt}, {"1025", std::nullopt}, {"", std::nullopt},
                         {"-3", std::nullopt}, {"+3", std::nullopt},  {" 4", std::nullopt},
                         {"4 ", std::nullopt}, {"4x", std::nullopt},  {"0x10", std::nullopt},
-                        {"99999999999999999999", std::nullopt}};
+                        {"99999999999999999999", std::nullopt},
+                        // By value, whatever the zeros in front.
+                        {"00001", 1}, {"000000000000000000001024", 1024}, {"0000", std::nullopt},
+                        {"000000000000000000001025", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(platform::parseCount(c.text), c.count) << '"' << c.text << '"';
 }
 
@@ -88,10 +92,13 @@ TEST(BuildSettings, UnitCount) {
 
 fs::path clExe() { return ts::layoutUnder(ts::buildDir()).compileStep; }
 
-// A launcher that notes each compile in the file COMPILES names, then runs it.
+// A launcher that notes each compile in the file COUNT_COMPILES_FILE names,
+// then runs it.
 fs::path countingLauncher(const ts::ScratchDir& dir) {
   fs::path script = dir / "count-compiles";
-  ts::writeFile(script, "#!/bin/sh\necho \"$*\" >> \"$COMPILES\"\nexec \"$@\"\n");
+  // Its variable is named after it, as the compiler's environment keeps a
+  // launcher's own variables only.
+  ts::writeFile(script, "#!/bin/sh\necho \"$*\" >> \"$COUNT_COMPILES_FILE\"\nexec \"$@\"\n");
   fs::permissions(script, fs::perms::owner_all);
   return script;
 }
@@ -188,7 +195,7 @@ Outcome build(const std::string& sourceBytes, const char* units, bool launcher, 
   std::string script = countingLauncher(dir).string(), compiles = (dir / "compiles").string();
   ts::ScopedEnv env{{"QUENTHAL_UNITS", units},
                     {"QUENTHAL_CXX_LAUNCHER", launcher ? script.c_str() : ""},
-                    {"COMPILES", compiles.c_str()},
+                    {"COUNT_COMPILES_FILE", compiles.c_str()},
                     // A stack trace (which the sanitizer run asks for) names
                     // addresses and folders that differ from build to build.
                     {"UBSAN_OPTIONS", nullptr}};
@@ -206,6 +213,22 @@ void expectSame(const Outcome& one, const Outcome& split) {
   EXPECT_EQ(split.program.status, one.program.status);
   EXPECT_EQ(split.program.out, one.program.out);
   EXPECT_EQ(split.program.err, one.program.err);
+}
+
+// A launcher named by a relative path is the one in the working folder,
+// though the compiles run in a folder of their own.
+TEST(LauncherBuild, ARelativePathIsFoundInTheWorkingFolder) {
+  ts::ScratchDir dir;
+  ts::writeFile(dir / "source.qnt", ts::utf16le(manyFunctions(3, 20).source));
+  fs::create_directory(dir / "tools");
+  fs::rename(countingLauncher(dir), dir / "tools" / "count-compiles");
+  std::string compiles = (dir / "compiles").string();
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"},
+                    {"QUENTHAL_CXX_LAUNCHER", "tools/count-compiles"},
+                    {"COUNT_COMPILES_FILE", compiles.c_str()}};
+  ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(linesIn(compiles), 2u);
 }
 
 TEST(SplitBuild, BehavesAsTheOneUnitBuild) {
@@ -299,6 +322,62 @@ void writeUnits(const fs::path& folder) {
   EXPECT_TRUE(fs::exists(folder / "u2.cpp"));
 }
 
+// A launcher script named `launch` in the folder, with `body` after its
+// first line; its variables are LAUNCH_*.
+std::string launchScript(const ts::ScratchDir& dir, const std::string& body) {
+  std::string script = (dir / "launch").string();
+  ts::writeFile(script, "#!/bin/sh\n" + body + "\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+// A compile step killed by a signal (the out-of-memory killer, kill -9)
+// says nothing itself: quenthal tells it.
+TEST(CompileStep, KilledBySignalIsTold) {
+  ts::ScratchDir dir;
+  fs::create_directory(dir / "tmp");
+  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+  std::string script = launchScript(dir, "kill -KILL $PPID"), tmp = (dir / "tmp").string();
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"}, {"QUENTHAL_CXX_LAUNCHER", script.c_str()}, {"TMPDIR", tmp.c_str()}};
+  ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("quenthal: the compile step was killed by SIGKILL\n")) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+// quenthal killed (kill -9) while its compile step builds: the step ends
+// too, with the compiles it started, rather than build on for nobody.
+TEST(CompileStep, EndsWithItsRun) {
+  ts::ScratchDir dir;
+  fs::create_directory(dir / "tmp");
+  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+  std::string script = launchScript(dir, "echo $PPID $$ >> \"$LAUNCH_PIDS\"; exec sleep infinity");
+  std::string tmp = (dir / "tmp").string(), pids = (dir / "pids").string();
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"},
+                    {"QUENTHAL_CXX_LAUNCHER", script.c_str()},
+                    {"TMPDIR", tmp.c_str()},
+                    {"LAUNCH_PIDS", pids.c_str()}};
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  platform::ProgramHandle quenthal = platform::spawnProgram(
+      {ts::quenthalExe().string(), "source.qnt"},
+      {.stdinFd = null, .stdoutFd = null, .stderrFd = null, .workingFolder = dir.path().string()});
+  close(null);
+  ASSERT_TRUE(quenthal.running());
+  waitFor([&] { return linesIn(pids) == 2; });  // the compiles have started
+  platform::stopProgram(quenthal, SIGKILL);
+  platform::waitProgram(quenthal);
+  std::string text = ts::readFile(pids);
+  std::vector<pid_t> started;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of(" \n", at);
+    started.push_back(static_cast<pid_t>(std::stol(text.substr(at, end - at))));
+    at = end + 1;
+  }
+  ASSERT_EQ(started.size(), 4u) << text;
+  // The step and its compiles: waited for, as they end only once told.
+  for (pid_t pid : started) waitFor([&] { return ended(pid); });
+}
+
 TEST(SplitBuild, LeavesNoFileBehind) {
   enum class End { Success, Fails, NoLauncher, Terminated, Interrupted, Quit };
   struct Case {
@@ -310,9 +389,9 @@ TEST(SplitBuild, LeavesNoFileBehind) {
       {"success", "exec \"$@\"", End::Success},
       {"a failing compile", "exit 3", End::Fails},
       {"a launcher that is not there", nullptr, End::NoLauncher},
-      {"SIGTERM", "echo $$ >> \"$PIDS\"; exec sleep infinity", End::Terminated},
-      {"SIGINT", "echo $$ >> \"$PIDS\"; exec sleep infinity", End::Interrupted},
-      {"SIGQUIT", "echo $$ >> \"$PIDS\"; exec sleep infinity", End::Quit},
+      {"SIGTERM", "echo $$ >> \"$LAUNCH_PIDS\"; exec sleep infinity", End::Terminated},
+      {"SIGINT", "echo $$ >> \"$LAUNCH_PIDS\"; exec sleep infinity", End::Interrupted},
+      {"SIGQUIT", "echo $$ >> \"$LAUNCH_PIDS\"; exec sleep infinity", End::Quit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,7 +407,7 @@ TEST(SplitBuild, LeavesNoFileBehind) {
     ts::ScopedEnv env{{"QUENTHAL_UNITS", "3"},
                       {"QUENTHAL_CXX_LAUNCHER", script.c_str()},
                       {"TMPDIR", tmp.c_str()},
-                      {"PIDS", pids.c_str()}};
+                      {"LAUNCH_PIDS", pids.c_str()}};
     pid_t cl = startCl(dir);
     ASSERT_GT(cl, 0);
     int stop = c.end == End::Terminated     ? SIGTERM
@@ -445,36 +524,10 @@ TEST(LauncherBuild, CcacheServesAnUnchangedProgramFromItsCache) {
 // group of its own; stopped, and its workers reaped, at the end.
 class Daemon {
  public:
+  // Another program may take the free port before the daemon binds it: the
+  // daemon then ends, and is started again on another port.
   Daemon(const fs::path& log) : log_(log) {
-    // A free port, which the daemon takes up right after.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port_ = ntohs(address.sin_port);
-    close(probe);
-    // Started as root it runs as a user of its own, which writes the log.
-    ts::writeFile(log, "");
-    fs::permissions(log, fs::perms::all);
-    std::vector<std::string> args{"distccd", "--daemon", "--no-detach", "--allow", "127.0.0.1",
-                                  "--listen", "127.0.0.1", "--port", std::to_string(port_),
-                                  "--jobs", "2", "--log-level", "info", "--log-file", log.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (port_ == 0 || posix_spawnp(&pid_, "distccd", &actions, &attr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    for (int attempt = 0; attempt < 20 && pid_ <= 0; ++attempt) start();
   }
   ~Daemon() {
     if (pid_ <= 0) return;
@@ -487,24 +540,8 @@ class Daemon {
   Daemon(const Daemon&) = delete;
   Daemon& operator=(const Daemon&) = delete;
 
-  // Waits until the daemon takes connections; false when it ended instead.
-  bool listening() const {
-    if (pid_ <= 0) return false;
-    bool up = false, ended = false;
-    waitFor([&] {
-      int s = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(port_);
-      up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-      close(s);
-      int status;
-      ended = !up && waitpid(pid_, &status, WNOHANG) == pid_;
-      return up || ended;
-    });
-    return up;
-  }
+  // The daemon has bound its port and takes connections.
+  bool listening() const { return pid_ > 0; }
   std::string host() const { return "127.0.0.1:" + std::to_string(port_) + "/2"; }
   size_t compiles() const {
     std::string log = ts::readFile(log_);
@@ -514,6 +551,50 @@ class Daemon {
   }
 
  private:
+  void start() {
+    // A free port, which the daemon takes up right after.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    port_ = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+    close(probe);
+    // Started as root it runs as a user of its own, which writes the log.
+    ts::writeFile(log_, "");
+    fs::permissions(log_, fs::perms::all);
+    std::vector<std::string> args{"distccd", "--daemon", "--no-detach", "--allow", "127.0.0.1",
+                                  "--listen", "127.0.0.1", "--port", std::to_string(port_),
+                                  "--jobs", "2", "--log-level", "info", "--log-file", log_.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    bool spawned = port_ != 0 && posix_spawnp(&pid, "distccd", &actions, &attr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (!spawned) return;
+    // Its log says when it has bound the port and its workers wait; a
+    // daemon that could not bind it ends.
+    bool ended = false;
+    waitFor([&] {
+      int status;
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      return ended || ts::readFile(log_).find("daemon started") != std::string::npos;
+    });
+    if (!ended) pid_ = pid;
+  }
+
   fs::path log_;
   uint16_t port_ = 0;
   pid_t pid_ = -1;

@@ -69,6 +69,10 @@ TEST(Terminal, ShowsTheControlCharactersOfTheReport) {
        "b"},
       {"TabsAndLineBreaksStay", "x\ty\r\nz\n", "x\ty\r\nz\n"},
       {"LoneCarriageReturn", "x\ry", "x\xE2\x90\x8Dy"},
+      // The C1 controls have no pictures: each is shown as its escape. The
+      // character after them, U+00A0, is none.
+      {"C1Controls", "\xC2\x80\xC2\x85\xC2\x9B" "2J\xC2\x9D" "0;t\xC2\x9C\xC2\x9F\xC2\xA0",
+       "<U+0080><U+0085><U+009B>2J<U+009D>0;t<U+009C><U+009F>\xC2\xA0"},
       {"OtherTextStays",
        "Gr\xC3\xBC\xC3\x9F"
        "e \xE2\x82\xAC",
@@ -81,10 +85,12 @@ TEST(Terminal, ShowsTheControlCharactersOfTheReport) {
     writeFile(dir / "s.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
                                      "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n" +
                                      c.rest));
+    // The rest cannot be read: an error, so nothing is compiled.
     std::string terminal = runOnTerminal(QUENTHAL_NOCOMPILE_EXE, "s.qnt", dir);
-    EXPECT_EQ(terminal, "END OF CODE: \"\n" + c.shown + "\"\r\n(compile step)\n");
+    EXPECT_EQ(terminal, "END OF CODE: \"\n" + c.shown + "\"\r\n");
     testing_support::RunResult piped = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"s.qnt"}, dir.path());
-    EXPECT_EQ(piped.out, "END OF CODE: \"\n" + c.rest + "\"\r\n(compile step)\n");
+    EXPECT_EQ(piped.out, "END OF CODE: \"\n" + c.rest + "\"\r\n");
+    EXPECT_EQ(piped.status, 1);
   }
 }
 

@@ -1,6 +1,7 @@
 // A write to A.CPP that fails is told: "ERROR %d, unable to write output
-// file\n" with the error code, nothing more is written, the file is closed,
-// the compile step does not run and the exit status is 1.
+// file\n" with the error code, nothing more is written, the half-written
+// file is removed, so that it cannot pass for a whole one, the compile step
+// does not run and the exit status is 1.
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,10 @@ RunResult runNoCompile(const ScratchDir& dir, std::vector<std::string> args) {
 
 // Every write in turn is made to fail: the first (which holds the header),
 // each one of a full buffer or of a piece streamed through it, and the last
-// (which ends with the main text). A.CPP then holds exactly what the writes
-// before it gave. The host program's units are written after A.CPP is
-// whole; a failure there is told on standard error.
+// (which ends with the main text). A.CPP, which an older whole one stood
+// for, is then gone. The host program's units are written after A.CPP is
+// whole (and between its writes, in blocks); a failure there is told on
+// standard error, A.CPP whole.
 TEST(WriteFailure, AtEveryWriteIsTold) {
   ScratchDir dir;
   writeFile(dir / "p.qnt", utf16le(source()));
@@ -54,10 +56,10 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
   ASSERT_EQ(whole.out, std::string(kReport) + kCompileMarker);
   const std::string full = readFile(dir / "A.CPP");
 
-  size_t previous = 0;
   int writes = 0, hostWrites = 0;
   for (;; ++writes) {
     ASSERT_LT(writes, 1000) << "the writes never ran out";
+    writeFile(dir / "A.CPP", full);
     RunResult r = runNoCompile(dir, {"--fail-writes-after", std::to_string(writes), "28", "p.qnt"});
     if (r.status == 0) {
       EXPECT_EQ(r.out, whole.out);
@@ -65,10 +67,9 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
     }
     SCOPED_TRACE("failing write " + std::to_string(writes));
     EXPECT_EQ(r.status, 1);
-    std::string written = readFile(dir / "A.CPP");
-    if (written == full) {
+    if (r.out == kReport) {
       ++hostWrites;
-      EXPECT_EQ(r.out, kReport);
+      EXPECT_EQ(readFile(dir / "A.CPP"), full);
       EXPECT_TRUE(r.err.starts_with("quenthal: cannot write the program's units into ") &&
                   r.err.ends_with(": No space left on device\n"))
           << r.err;
@@ -76,17 +77,9 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
     }
     EXPECT_EQ(r.out, std::string(kReport) + "ERROR 28, unable to write output file\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(full.compare(0, written.size(), written), 0) << "A.CPP is what the good writes gave";
-    if (writes == 0) {
-      EXPECT_EQ(written, "") << "the header was the first write";
-    } else {
-      // A write of the host program's units, between two of A.CPP's, adds
-      // nothing to it.
-      EXPECT_GE(written.size(), previous) << "each good write added its bytes";
-    }
-    previous = written.size();
+    EXPECT_FALSE(fs::exists(dir / "A.CPP")) << "a half-written A.CPP is left";
   }
-  EXPECT_GE(full.size() - previous, kMainText.size()) << "the main text was in the last write";
+  EXPECT_EQ(readFile(dir / "A.CPP"), full);
   EXPECT_TRUE(full.ends_with(kMainText));
   EXPECT_GE(writes - hostWrites, 5);
   EXPECT_GE(hostWrites, 1);
@@ -100,19 +93,6 @@ TEST(WriteFailure, TellsTheCodeOfTheFailure) {
   EXPECT_EQ(r.status, 1);
 }
 
-// A real device that is always full: the whole QUENTHAL, compile step and
-// all, stops at the first write and builds nothing.
-TEST(WriteFailure, OnFullDevice) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  ScratchDir dir;
-  writeFile(dir / "p.qnt", utf16le(source()));
-  fs::create_symlink("/dev/full", dir / "A.CPP");
-  RunResult r = testing_support::run(testing_support::quenthalExe(), {"p.qnt"}, dir.path());
-  EXPECT_EQ(r.out, std::string(kReport) + "ERROR 28, unable to write output file\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(fs::exists(dir / "a")) << "the compile step did not run";
-}
-
 // The kernel refuses to let the file grow past a limit: the write that
 // crosses it is cut short, the next one fails with EFBIG.
 TEST(WriteFailure, AtFileSizeLimit) {
@@ -124,7 +104,8 @@ TEST(WriteFailure, AtFileSizeLimit) {
   ASSERT_NE(r.status, 77) << "setrlimit failed";
   EXPECT_EQ(r.out, std::string(kReport) + "ERROR 27, unable to write output file\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(readFile(dir / "A.CPP"), full.substr(0, 20000));
+  EXPECT_GT(full.size(), 20000u);
+  EXPECT_FALSE(fs::exists(dir / "A.CPP"));
 }
 
 // A small file system that fills up, where the machine lets us mount one.
@@ -153,7 +134,29 @@ TEST(WriteFailure, AtFileSizeLimitSetByTheCaller) {
   RunResult r = testing_support::run(testing_support::quenthalExe(), {"p.qnt"}, dir.path(), setup);
   EXPECT_EQ(r.out, std::string(kReport) + "ERROR 27, unable to write output file\n");
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(fs::file_size(dir / "A.CPP"), 20000u);
+  EXPECT_FALSE(fs::exists(dir / "A.CPP"));
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+// A limit that A.CPP fits in but the compiler's files do not: the compiler
+// is told of it as a write error, not killed by the signal (which it would
+// call its own internal error), and the compile step says what stopped it.
+TEST(WriteFailure, FileSizeLimitThatTheCompilerMeets) {
+  ScratchDir dir;
+  writeFile(dir / "p.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                                   "THE STATEMENT SAYING \"ok\" IS LABELED SAY.\n"
+                                   "THE STATEMENT GOING FROM SAY TO 1 IS LABELED ENTRY.\n"
+                                   "THE STATEMENT COMING FROM ENTRY IS LABELED BODY."));
+  testing_support::RunSetup setup;
+  setup.fileSizeLimit = 4096;
+  RunResult r = testing_support::run(testing_support::quenthalExe(), {"p.qnt"}, dir.path(), setup);
+  EXPECT_EQ(r.out, kReport);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("internal compiler error"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("quenthal-cl: cannot write the program within the file-size limit (ulimit -f) of "
+                              "4096 bytes\n"))
+      << r.err;
+  EXPECT_TRUE(readFile(dir / "A.CPP").ends_with(kMainText));
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,7 @@ platform::ProgramHandle spawnJob(const Job& job, const sigset_t& mask) {
                                                 .ownProcessGroup = true,
                                                 .workingFolder = job.folder,
                                                 .searchPath = true,
+                                                .ignoreFileSizeSignal = true,
                                                 .signalMask = &mask});
     if (!program.running()) error = platform::lastError();
   }
@@ -268,6 +270,17 @@ Attempt buildIn(const std::string& folder, size_t units, const std::string& outp
   return attempt;
 }
 
+// Under a file-size limit a failed build is most likely a file that the
+// compiler or the linker could not write past it: said in our words after
+// theirs, which name only their own temporary files.
+int toldFileSizeLimit(int status) {
+  rlimit limit;
+  if (status != 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    std::fprintf(stderr, "quenthal-cl: cannot write the program within the file-size limit (ulimit -f) of %llu bytes\n",
+                 static_cast<unsigned long long>(limit.rlim_cur));
+  return status;
+}
+
 // What the build wrote into the folder beside the units.
 void removeBuildFiles(const std::string& folder, size_t units) {
   for (size_t u = 0; u < units; ++u)
@@ -297,6 +310,14 @@ std::optional<BuildSettings> readSettings() {
   // Set, even to nothing, the variable overrides the configured launcher.
   const char* launcher = std::getenv("QUENTHAL_CXX_LAUNCHER");
   settings.launcher = parseLauncher(launcher ? launcher : QUENTHAL_CXX_LAUNCHER);
+  // The compiles run in the units' folder: a relative path means the
+  // working folder, where the user named it.
+  if (!settings.launcher.empty() && settings.launcher[0].find('/') != std::string::npos &&
+      settings.launcher[0][0] != '/') {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(settings.launcher[0], error);
+    if (!error) settings.launcher[0] = absolute.string();
+  }
   return settings;
 }
 
@@ -334,28 +355,6 @@ std::string runtimeObject() {
   return folder + "/" + QUENTHAL_RUNTIME_FROM_COMPILE_STEP;
 }
 
-std::vector<std::string> compilerEnvironment(const char* const* environment) {
-  static constexpr std::string_view kKeptOut[] = {
-      "CPATH",           "C_INCLUDE_PATH",      "CPLUS_INCLUDE_PATH",  "OBJC_INCLUDE_PATH",
-      "OBJCPLUS_INCLUDE_PATH", "LIBRARY_PATH",  "COMPILER_PATH",       "GCC_EXEC_PREFIX",
-      "DEPENDENCIES_OUTPUT",   "SUNPRO_DEPENDENCIES", "LD_RUN_PATH",   "CCC_OVERRIDE_OPTIONS",
-  };
-  constexpr std::string_view kStandardPath = "PATH=/usr/local/bin:/usr/bin:/bin";
-  std::vector<std::string> out;
-  bool hasPath = false;
-  for (const char* const* e = environment; e && *e; ++e) {
-    std::string_view entry = *e;
-    std::string_view name = entry.substr(0, entry.find('='));
-    if (std::find(std::begin(kKeptOut), std::end(kKeptOut), name) != std::end(kKeptOut)) continue;
-    if (name == "PATH") {
-      if (hasPath || entry.size() == name.size() + 1 || entry.size() == name.size()) continue;
-      hasPath = true;
-    }
-    out.emplace_back(entry);
-  }
-  if (!hasPath) out.emplace_back(kStandardPath);
-  return out;
-}
 
 int buildUnits(const std::string& folder, size_t units, const std::string& output,
                const std::vector<std::string>& environment, const BuildSettings& settings) {
@@ -405,9 +404,10 @@ int run(int argc, char** argv) {
                  std::strerror(errno));
     return 2;
   }
-  std::vector<std::string> environment = compilerEnvironment(environ);
+  std::vector<std::string> environment =
+      platform::compilerEnvironment(environ, settings->launcher.empty() ? "" : settings->launcher[0]);
   int status = buildUnits(folder, units, program.temporary(), environment, *settings);
-  if (status != 0) return status;
+  if (status != 0) return toldFileSizeLimit(status);
   if (program.finish()) return 0;
   std::fprintf(stderr, "quenthal-cl: cannot put the program in place as '%s': %s\n", output.c_str(),
                std::strerror(errno));

@@ -48,13 +48,6 @@ std::vector<std::string> linkArguments(const std::vector<std::string>& objects, 
 // quenthal-cl; empty when its own folder is unknown.
 std::string runtimeObject();
 
-// The environment that the host compiler runs in, "NAME=value" each: ours
-// without the variables that would reach into every build (search paths for
-// headers, libraries and the compiler's own tools, dependency files, an
-// embedded library path, rewritten options), and with the standard PATH
-// where ours has none or an empty one.
-std::vector<std::string> compilerEnvironment(const char* const* environment);
-
 // Compiles the `units` units of `folder` there (each u<N>.o beside its
 // u<N>.cpp, removed afterwards) and links them into `output`. Gives the
 // exit status; a stop signal is raised again once the jobs are ended.

@@ -41,9 +41,10 @@ void report(std::string_view format, int code) {
 bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
                   bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output,
                   HostProgram* host) {
-  // The program would replace the source: refused as A.CPP is, before
-  // anything is written.
-  if (platform::isKeptUnwritten(std::string(t::kProgramName))) {
+  // The program would replace the source, of this run or of another one
+  // that holds it: refused as A.CPP is, before anything is written.
+  std::string programName(t::kProgramName);
+  if (platform::isKeptUnwritten(programName) || platform::isHeldByOthers(programName)) {
     report(t::kOpenError, EBUSY);
     return false;
   }
@@ -72,11 +73,14 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
 
   int code = out.failureCode();
   bool flushed = !out.failed() && file.flushWrites();
-  platform::removeOnInterrupt(nullptr);
   if (!flushed) {
+    // Half written, it would pass for whole, as after an interruption.
+    platform::discardFile(file, std::string(t::kOutputName));
+    platform::removeOnInterrupt(nullptr);
     report(t::kWriteError, out.failed() ? code : platform::lastError());
     return false;
   }
+  platform::removeOnInterrupt(nullptr);
   output = std::move(file);
   return true;
 }

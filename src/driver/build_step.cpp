@@ -30,7 +30,12 @@ int runBuildRunner(const std::string& folder) {
     platform::errorWrite("quenthal: cannot run '" + step + "': " + std::strerror(platform::lastError()) + "\n");
     return -1;
   }
-  return platform::waitProgram(program);
+  int signal = 0;
+  int status = platform::waitProgram(program, &signal);
+  // Killed (by the out-of-memory killer, or kill -9), the runner says
+  // nothing itself: told here, so that no run fails without a word.
+  if (signal != 0) platform::errorWrite("quenthal: the compile step was killed by " + platform::signalName(signal) + "\n");
+  return status;
 }
 
 }  // namespace driver

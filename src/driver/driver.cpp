@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
@@ -14,7 +15,7 @@
 #include "driver/encoding_hint.h"
 #include "frontend/analysis.h"
 #include "frontend/parser.h"
-#include "frontend/stop_warning.h"
+#include "frontend/scanner.h"
 #include "platform/build_settings.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -30,20 +31,23 @@ constexpr std::string_view kOpenError = "ERROR %d, unable to open file '%s'\n";
 constexpr std::string_view kReadError = "ERROR %d, unable to read file '%s'\n";
 constexpr std::string_view kNotUtf16 = "ERROR %d, '%s' is not UTF-16LE encoded\n";
 constexpr std::string_view kNoMemory = "ERROR %d, not enough memory\n";
+// The byte-order mark of UTF-16LE, which every source begins with.
+constexpr std::string_view kMark = "\xFF\xFE";
 
 bool fail(std::string_view format, const std::string& fileName) {
   platform::consoleWrite(platform::formatMessage(format, {platform::lastError(), fileName}));
   return false;
 }
 
-// The loaded source. The file is held only while it is read, so that other
-// runs may read it too; from then on it is kept unwritten until the run
-// ends, so that neither A.CPP nor the program can take its place.
+// The loaded source. The file stays held, shared with other runs that read
+// it, and kept unwritten until the run ends, so that neither A.CPP nor the
+// program of this run or another can take its place.
 struct Source {
   struct Release {
     size_t bytes;
     void operator()(char16_t* units) const { platform::releaseBlock(units, bytes); }
   };
+  platform::File file;
   std::optional<platform::KeepUnwritten> kept;
   std::unique_ptr<char16_t[], Release> buffer;
   std::u16string_view text;  // the units after the mark
@@ -60,7 +64,8 @@ bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isSt
 // Opens and reads the file and checks its mark; false once the failure has
 // been reported.
 bool loadSource(const std::string& fileName, Source& source) {
-  platform::File file = platform::openForReading(fileName);
+  source.file = platform::openForReading(fileName);
+  platform::File& file = source.file;
   if (!file.isOpen()) return fail(kOpenError, fileName);
   source.kept.emplace(file.id());
 
@@ -70,14 +75,12 @@ bool loadSource(const std::string& fileName, Source& source) {
   void* block = nullptr;
   size_t blockBytes = 0;
   uint32_t read = 0;
-  if (!platform::readWhole(file, block, blockBytes, read)) return fail(kReadError, fileName);
+  if (!platform::readWhole(file, block, blockBytes, read, kMark)) return fail(kReadError, fileName);
   source.buffer = {static_cast<char16_t*>(block), Source::Release{blockBytes}};
   bool isStream = platform::isStream(file);
-  file.close();
 
-  const auto* bytes = reinterpret_cast<const unsigned char*>(source.buffer.get());
-  if (read < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
-    return failNotUtf16(fileName, std::string_view(reinterpret_cast<const char*>(bytes), read), isStream);
+  std::string_view bytes(reinterpret_cast<const char*>(source.buffer.get()), read);
+  if (!bytes.starts_with(kMark)) return failNotUtf16(fileName, bytes, isStream);
 
   // The units after the mark; an odd last byte belongs to none.
   size_t length = (read - 2) / 2;
@@ -113,6 +116,7 @@ int toldOutputFailure(int status) {
 }  // namespace
 
 int runQuenthal(int argc, char** argv, const Hooks& hooks) {
+  platform::openStandardStreams();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   platform::ignoreFileSizeSignal();
   platform::stopOnInterrupt("quenthal");
@@ -151,26 +155,34 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   std::string report = frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset);
   // Callers of a file or a pipe rely on the very bytes; a terminal is shown
   // the source's control characters, which could otherwise drive it.
-  platform::consoleWrite(platform::consoleIsTerminal() ? platform::withControlsShown(report) : report);
+  // (Not by ?:, whose result would be a copy of a report as large as the rest.)
+  if (platform::consoleIsTerminal())
+    platform::consoleWrite(platform::withControlsShown(report));
+  else
+    platform::consoleWrite(report);
 
   // Each function's dispatch index is built once, for the analysis, A.CPP
-  // and the site map.
+  // and the host program.
   frontend::DispatchIndexes indexes;
   frontend::Analysis analysis = frontend::analyze(program, indexes, source.text);
 
-  // Source order: the findings, where the parse stopped (behind every item
-  // parsed), then what is about the whole file. Each is written as it is
-  // made: thousands of them need not be held at once.
-  if (!analysis.findings.empty()) {
+  // Where the parse stopped before the end, the source is read again for
+  // the messages: every item that cannot be read, and what the analysis
+  // finds in all that can. A.CPP is still made from what the parse read.
+  std::u16string_view rest = source.text.substr(restOffset);
+  bool stopped = std::any_of(rest.begin(), rest.end(), [](char16_t c) { return !frontend::isBlank(c); });
+  frontend::Analysis told = stopped ? frontend::analyzeSource(source.text) : frontend::Analysis{};
+  const frontend::Analysis& messages = stopped ? told : analysis;
+
+  // Source order, then what is about the whole file. Each is written as it
+  // is made: thousands of them need not be held at once.
+  if (!messages.findings.empty()) {
     frontend::SourceLines lines(source.text);
-    for (const frontend::Finding& finding : analysis.findings)
+    for (const frontend::Finding& finding : messages.findings)
       if (!finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
-    platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
-    for (const frontend::Finding& finding : analysis.findings)
+    for (const frontend::Finding& finding : messages.findings)
       if (finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
-    platform::errorWrite(analysis.untoldLine(fileName));
-  } else {
-    platform::errorWrite(frontend::stopWarning(fileName, source.text, restOffset));
+    platform::errorWrite(messages.untoldLine(fileName));
   }
 
   // Past a size limit A.CPP would be giant: nothing is written. Other errors
@@ -181,7 +193,7 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // A.CPP stays held until the build is done: a second run in this folder
   // is refused rather than rewriting it under the first one's build.
   platform::File output;
-  if (analysis.hasErrors()) {
+  if (analysis.hasErrors() || messages.hasErrors()) {
     codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output);
     return 1;
   }

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frontend/keywords.h"
+#include "frontend/messages.h"
 #include "frontend/operators.h"
 #include "frontend/parser.h"
 #include "frontend/reserved_names.h"
+#include "frontend/syntax_errors.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -18,60 +23,6 @@ namespace {
 
 namespace k = keyword;
 using Severity = Finding::Severity;
-
-// The messages. "%ls" takes a name or label, "%s" bytes, "%d" a number.
-constexpr std::string_view kJumpOutside =
-    "in function %ls, statement %ls jumps to entry %d of table %ls, which has %s";
-constexpr std::string_view kTooManyParameters = "function %ls has %s but only %s";
-constexpr std::string_view kLocalOutside =
-    "in function %ls, statement %ls uses %s, outside its slots 0 to %d";
-constexpr std::string_view kListsNoGoingFrom =
-    "in function %ls, table %ls lists %ls, but no GOING FROM statement of %ls is labeled %ls; "
-    "the table has no entry for it";
-constexpr std::string_view kListsOtherStatement =
-    "in function %ls, table %ls lists %ls, which is no GOING FROM statement; the table has no entry for it";
-constexpr std::string_view kDividesByZero =
-    "in function %ls, statement %ls %s zero; the program stops there when it runs";
-// Both an error and a warning about a text.
-constexpr std::string_view kSaysText = "in function %ls, statement %ls says a text where %s";
-
-constexpr std::string_view kFunctionTwice = "function %ls is declared twice";
-constexpr std::string_view kFunctionFirst = "the first declaration of %ls is here";
-constexpr std::string_view kReservedKeyword = "a function cannot be named %ls: it is a C++ keyword";
-constexpr std::string_view kReservedGenerated =
-    "a function cannot be named %ls: the generated program uses that name itself";
-constexpr std::string_view kReservedHeader =
-    "a function cannot be named %ls: the C library that the generated program includes declares it";
-constexpr std::string_view kNoMain = "the program declares no function MAIN, where it begins";
-constexpr std::string_view kMainParameters =
-    "function MAIN is declared with %s, but it is called with none";
-constexpr std::string_view kCountPastLimit = "function %ls declares %s %s, past the limit of %s";
-constexpr std::string_view kLabelTwice = "function %ls has two statements labeled %ls";
-constexpr std::string_view kLabelFirst = "the first statement labeled %ls is here";
-constexpr std::string_view kImplementsUnknown =
-    "function %ls implements %ls, but no statement of %ls is labeled %ls";
-constexpr std::string_view kImplementsNoTable =
-    "function %ls implements %ls, but statement %ls is no COMING FROM statement, so no dispatch table";
-constexpr std::string_view kTargetUnknown =
-    "in function %ls, statement %ls %s %ls, but no statement of %ls is labeled %ls";
-constexpr std::string_view kTargetElsewhere =
-    "in function %ls, statement %ls %s %ls, but %ls is a statement of function %ls";
-constexpr std::string_view kTargetTable =
-    "in function %ls, statement %ls %s %ls, but %ls is a COMING FROM statement: a dispatch table, "
-    "not a statement that runs";
-constexpr std::string_view kCallsUndeclared =
-    "in function %ls, statement %ls calls %ls, but no function %ls is declared";
-constexpr std::string_view kCallsWrongCount =
-    "in function %ls, statement %ls calls %ls with %s, but %ls takes %s";
-constexpr std::string_view kCalledDeclared = "%ls is declared here";
-constexpr std::string_view kAssignsRandom =
-    "in function %ls, statement %ls %s ANYTHING, the random number, which cannot be assigned";
-constexpr std::string_view kListPastLimit =
-    "in function %ls, statement %ls %s %s, past the limit of %s";
-constexpr std::string_view kTablePastLimit =
-    "in function %ls, table %ls has %s entries, past the limit of %s";
-constexpr std::string_view kTablesPastLimit =
-    "in function %ls, table %ls brings the entries of all tables to %s, past the limit of %s";
 
 std::string counted(int64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -247,8 +198,9 @@ struct FunctionFacts {
 
 class Checker {
  public:
-  Checker(const Program& program, std::u16string_view source, DispatchIndexes& indexes, Analysis& result)
-      : locate_(source), indexes_(indexes), result_(result) {
+  Checker(const Program& program, std::u16string_view source, DispatchIndexes& indexes, Analysis& result,
+          const UnreadItems* unread)
+      : locate_(source), indexes_(indexes), result_(result), unread_(unread) {
     for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions_.push_back(f);
     std::reverse(functions_.begin(), functions_.end());
   }
@@ -263,14 +215,17 @@ class Checker {
       // Sized once: a function of a million statements grows nothing.
       facts.statements.resize(count);
       for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement()) facts.statements[--count] = s;
-      byName_.emplace(functions_[i]->name.view(), functions_[i]);
+      // The function of no name holds what follows a declaration that
+      // could not be read: nothing is known of it.
+      if (functions_[i]->name.length != 0) byName_.emplace(functions_[i]->name.view(), functions_[i]);
     }
     bool hasMain = false;
     for (FunctionFacts& facts : facts_) {
+      if (facts.function->name.length == 0) continue;
       hasMain = hasMain || facts.function->name.view() == u"MAIN";
       checkFunction(facts);
     }
-    if (!hasMain) {
+    if (!hasMain && !mayBeUnread(u"MAIN")) {
       result_.errorFound = true;
       Finding finding;
       finding.severity = Severity::Error;
@@ -295,21 +250,117 @@ class Checker {
 
     bool hasTable = false;
     for (const Statement* s : relabeled_) {
-      if (onlyCounted()) {
-        add(Severity::Error, 0, {}, {});
-        continue;
-      }
       add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
           Finding::Note{locate_.label(*byLabel_.at(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
     }
-    for (const Statement* s : facts.statements) hasTable = hasTable || s->kind() == StatementKind::ComingFrom;
+    listed_.clear();
+    for (const Statement* s : facts.statements) {
+      if (s->kind() != StatementKind::ComingFrom) continue;
+      hasTable = true;
+      for (const Item* item = s->itemList(); item; item = item->nextItem()) listed_.insert(item->payload().text.view());
+    }
 
     const GoingFromIndex* index = nullptr;
     if (hasTable) index = &indexes_.of(function);
     for (const Statement* s : facts.statements) {
       checkStatement(*s);
       if (s->kind() == StatementKind::ComingFrom) checkTable(*s, *index);
+    }
+    auto implemented = byLabel_.find(function.implementingLabel.view());
+    if (implemented != byLabel_.end() && implemented->second->kind() == StatementKind::ComingFrom)
+      checkEndless(*implemented->second, *index);
+  }
+
+  // Whether a statement surely runs without a run-time stop: it reads no
+  // memory cell and no slot outside the function's, and calls nothing.
+  bool neverStops(const Statement& s, int depth = 0) {
+    auto safe = [&](const Operand& o) {
+      if (o.kind == OperandKind::Memory) return false;
+      if (o.kind == OperandKind::LocalVariable)
+        return o.payload.number >= 0 && o.payload.number <= function_->localCount;
+      return true;
+    };
+    switch (s.kind()) {
+      case StatementKind::SayText:
+        return true;
+      case StatementKind::SayNumber:
+      case StatementKind::SayChar:
+        return safe(s.operandA());
+      case StatementKind::Assign:
+        return safe(s.operandA()) && safe(s.operandB());
+      case StatementKind::Stating:
+        if (depth > 64) return false;
+        for (const Item* item = s.itemList(); item; item = item->nextItem()) {
+          auto bearer = byLabel_.find(item->payload().text.view());
+          if (bearer == byLabel_.end() || bearer->second->kind() == StatementKind::ComingFrom ||
+              !neverStops(*bearer->second, depth + 1))
+            return false;
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Whether a statement that runs without a stop surely yields non-zero:
+  // a SAYING (printf counts what it printed, putchar gives back the byte),
+  // an assignment of a non-zero number, a STATING whose value, that of its
+  // first label (run last), is one of these.
+  bool alwaysNonZero(const Statement& s, int depth = 0) {
+    switch (s.kind()) {
+      case StatementKind::SayNumber:
+        return true;
+      case StatementKind::SayChar:
+        return s.operandA().kind == OperandKind::Literal && (s.operandA().payload.number & 0xFF) != 0;
+      case StatementKind::SayText: {
+        std::u16string_view text = s.operandA().payload.text.view();
+        return !text.empty() && text[0] != u'\\';
+      }
+      case StatementKind::Assign:
+        return s.operandB().kind == OperandKind::Literal && s.operandB().payload.number != 0;
+      case StatementKind::Stating: {
+        if (depth > 64) return false;
+        const Item* first = s.itemList();
+        while (first && first->nextItem()) first = first->nextItem();
+        if (!first) return false;
+        auto bearer = byLabel_.find(first->payload().text.view());
+        return bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom &&
+               alwaysNonZero(*bearer->second, depth + 1);
+      }
+      default:
+        return false;
+    }
+  }
+
+  // From entry 0, an entry whose statement always yields non-zero jumps to
+  // its target; where that walk comes round to an entry again, the
+  // dispatch can never end.
+  void checkEndless(const Statement& table, const GoingFromIndex& index) {
+    std::vector<const Statement*> entries;
+    index.forEachMatch(table, [&](const Statement& going) { entries.push_back(&going); });
+    std::vector<bool> seen(entries.size());
+    std::vector<size_t> walk;
+    for (size_t i = 0; i < entries.size();) {
+      if (seen[i]) {
+        std::string involved;
+        for (size_t n = 0; n < walk.size(); ++n) {
+          if (n != 0) involved += n + 1 == walk.size() ? " and " : ", ";
+          involved += std::to_string(walk[n]) + " (statement " +
+                      platform::toUtf8(entries[walk[n]]->operandA().payload.text.view()) + ")";
+        }
+        add(Severity::Warning, locate_.label(table), kEndlessDispatch,
+            {function_->name.view(), table.label().view(),
+             std::string(walk.size() == 1 ? "entry " : "entries ") + involved});
+        return;
+      }
+      seen[i] = true;
+      walk.push_back(i);
+      auto bearer = byLabel_.find(entries[i]->operandA().payload.text.view());
+      if (bearer == byLabel_.end() || !neverStops(*bearer->second) || !alwaysNonZero(*bearer->second)) return;
+      int32_t target = entries[i]->operandB().payload.number;
+      if (target < 0) return;
+      i = static_cast<size_t>(target);
     }
   }
 
@@ -319,7 +370,7 @@ class Checker {
     if (first != &function)
       add(Severity::Error, function.sourceOffset, kFunctionTwice, {name},
           Finding::Note{first->sourceOffset, platform::formatMessage(kFunctionFirst, {name})});
-    switch (reservedKind(name)) {
+    switch (reservedKind(name, function.parameterCount)) {
       case ReservedKind::Keyword:
         add(Severity::Error, function.sourceOffset, kReservedKeyword, {name});
         break;
@@ -359,7 +410,7 @@ class Checker {
     }
 
     int64_t slots = int64_t{locals} + 1;
-    if (parameters > slots && locals >= 0 && parameters <= kMaxParameters)
+    if (parameters > slots && locals >= 0 && parameters <= kMaxParameters && !localsUnread())
       add(Severity::Warning, function.sourceOffset, kTooManyParameters,
           {name, counted(parameters, "parameter", "parameters"),
            counted(slots, "local-variable slot", "local-variable slots")});
@@ -369,11 +420,12 @@ class Checker {
     std::u16string_view implemented = function.implementingLabel.view();
     auto bearer = byLabel_.find(implemented);
     bool tableFound = bearer != byLabel_.end() && bearer->second->kind() == StatementKind::ComingFrom;
-    if (!tableFound && onlyCounted())
-      add(Severity::Error, 0, {}, {});
-    else if (bearer == byLabel_.end())
-      add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
-          {name, implemented, name, implemented});
+    (void)tableFound;
+    if (bearer == byLabel_.end()) {
+      if (!mayBeUnread(implemented))
+        add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
+            {name, implemented, name, implemented}, nearLabel(implemented));
+    }
     else if (bearer->second->kind() != StatementKind::ComingFrom)
       add(Severity::Error, locate_.implementingLabel(function), kImplementsNoTable,
           {name, implemented, implemented});
@@ -405,12 +457,16 @@ class Checker {
         const std::vector<const Item*>& items = sourceOrder(s.itemList());
         if (!listWithinLimit(s, items.size(), "states", "labels")) break;
         for (size_t i = 0; i < items.size(); ++i)
-          checkTarget(s, items[i]->payload().text.view(), "states", [&] { return locate_.listItem(s, i); });
+          checkTarget(s, items[i]->payload().text.view(), "states", [&] { return locate_.listItem(s, i); }, i != 0);
         break;
       }
       case StatementKind::GoingFrom:
-        checkTarget(s, s.operandA().payload.text.view(), "goes from",
-                    [&] { return locate_.afterKeywords(s, {k::GOING, k::FROM}); });
+        // Only a table's entries bring a GOING FROM into A.CPP.
+        if (listed_.count(s.label().view()))
+          checkTarget(s, s.operandA().payload.text.view(), "goes from",
+                      [&] { return locate_.afterKeywords(s, {k::GOING, k::FROM}); });
+        else if (!mayBeUnread(s.label().view()))
+          add(Severity::Warning, locate_.label(s), kGoingFromUnlisted, {fn, s.label().view()});
         break;
       case StatementKind::Calling:
         checkCall(s);
@@ -442,13 +498,16 @@ class Checker {
 
   // A STATING or GOING FROM label names a statement method of this very
   // function: a member of its class.
+  // A table anywhere but first in a STATING (`valueUnused`) is called and
+  // its result dropped: it compiles, and runs nothing.
   template <typename Where>
-  void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where) {
+  void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where,
+                   bool valueUnused = false) {
     std::u16string_view fn = function_->name.view();
     auto bearer = byLabel_.find(label);
     if (bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
-    if (onlyCounted()) {
-      add(Severity::Error, 0, {}, {});
+    if (bearer != byLabel_.end() && valueUnused) {
+      add(Severity::Warning, where(), kStatesTable, {fn, s.label().view(), label, label});
       return;
     }
     if (bearer != byLabel_.end()) {
@@ -459,13 +518,14 @@ class Checker {
     const FunctionDecl* owner = nullptr;
     if (labelOwners_.empty())
       for (const FunctionFacts& other : facts_)
-        for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
+        if (other.function->name.length != 0)
+          for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
     auto found = labelOwners_.find(label);
     if (found != labelOwners_.end()) owner = found->second;
     if (owner)
       add(Severity::Error, where(), kTargetElsewhere, {fn, s.label().view(), verb, label, label, owner->name.view()});
-    else
-      add(Severity::Error, where(), kTargetUnknown, {fn, s.label().view(), verb, label, fn, label});
+    else if (!mayBeUnread(label))
+      add(Severity::Error, where(), kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}, nearLabel(label));
   }
 
   void checkCall(const Statement& s) {
@@ -476,8 +536,14 @@ class Checker {
     if (!listWithinLimit(s, arguments, "passes", "arguments")) return;
     auto declared = byName_.find(called);
     uint32_t at = locate_.afterKeywords(s, {k::CALLING});
+    if (isClassMember(called)) {
+      add(Severity::Error, at, kCallsClassMember, {fn, s.label().view(), called, called});
+      return;
+    }
     if (declared == byName_.end()) {
-      add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called});
+      if (!mayBeUnread(called))
+        add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called},
+            nearest(called, byName_, [](const auto& f) { return f.second->sourceOffset; }));
       return;
     }
     int32_t parameters = declared->second->parameterCount;
@@ -503,6 +569,25 @@ class Checker {
       add(Severity::Warning, locate_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto piece = [&](size_t from, size_t to) { return platform::toUtf8(text.substr(from, to - from)); };
+    // An escape whose value is 0 ends the printed text there, as U+0000
+    // does; one past a byte keeps its low eight bits, which may be 0 too.
+    constexpr std::string_view kCut = "cuts it short: nothing from there on is printed";
+    auto byteEscape = [&](size_t start, size_t end, uint32_t value, bool above, bool octal) {
+      std::string escape = piece(start, end);
+      if (!above) {
+        if (value == 0) warning(start, escape + " " + std::string(kCut));
+        return;
+      }
+      uint8_t byte = static_cast<uint8_t>(value);
+      std::string range = escape + (octal ? " is out of range, above \\377" : " is out of range, above \\xFF");
+      if (byte == 0) {
+        warning(start, range + ", and wraps to \\0, which " + std::string(kCut));
+        return;
+      }
+      char wrapped[8];
+      std::snprintf(wrapped, sizeof wrapped, octal ? "\\%o" : "\\x%X", static_cast<unsigned>(byte));
+      warning(start, range + ", and wraps to " + wrapped);
+    };
 
     for (size_t i = 0; i < text.size(); ++i) {
       char16_t c = text[i];
@@ -533,7 +618,7 @@ class Checker {
         size_t end = i;
         while (end < text.size() && end < i + 3 && text[end] >= u'0' && text[end] <= u'7')
           value = value * 8 + (text[end++] - u'0');
-        if (value > 0xFF) warning(start, piece(start, end) + " is out of range, above \\377");
+        byteEscape(start, end, value, value > 0xFF, true);
         i = end - 1;
         continue;
       }
@@ -547,8 +632,8 @@ class Checker {
         }
         if (end == i + 1)
           error(start, "\\x has no hex digits after it");
-        else if (above)
-          warning(start, piece(start, end) + " is out of range, above \\xFF");
+        else
+          byteEscape(start, end, value, above, false);
         i = end - 1;
         continue;
       }
@@ -564,6 +649,11 @@ class Checker {
           error(start, piece(start, end) + " names no character, but half of a surrogate pair");
         else if (value > 0x7FFFFFFF)  // what the compiler takes, if no character
           error(start, piece(start, end) + " names no character");
+        else if (value > 0x10FFFF)  // taken, with a warning, as bytes that are no UTF-8
+          warning(start, piece(start, end) + " names no character, past U+10FFFF, and is printed as bytes that are "
+                                             "no UTF-8");
+        else if (value == 0)
+          warning(start, piece(start, end) + " " + std::string(kCut));
         i = end - 1;
         continue;
       }
@@ -574,8 +664,7 @@ class Checker {
       warning(start, piece(start, end) + " is no escape; the backslash is dropped (write \\\\ for one)");
       i = end - 1;
     }
-    if (text.size() != full.size())
-      warning(text.size(), "U+0000 cuts it short: nothing from there on is printed");
+    if (text.size() != full.size()) warning(text.size(), "U+0000 " + std::string(kCut));
   }
 
   // The operand positions of each kind, as the generator writes them. One
@@ -603,7 +692,7 @@ class Checker {
         checkOperand(s.operandB());
         break;
     }
-    if (outside_.empty() || function_->localCount < 0) return;
+    if (outside_.empty() || function_->localCount < 0 || localsUnread()) return;
     // "local variable 7", "local variables 7 and 9", "local variables 7, 8 and 9"
     std::string uses = outside_.size() == 1 ? "local variable " : "local variables ";
     for (size_t i = 0; i < outside_.size(); ++i) {
@@ -629,9 +718,11 @@ class Checker {
     for (size_t i = 0; i < items.size(); ++i) {
       std::u16string_view label = items[i]->payload().text.view();
       auto bearer = byLabel_.find(label);
-      if (bearer == byLabel_.end())
-        add(Severity::Warning, locate_.listItem(comingFrom, i), kListsNoGoingFrom,
-            {fn, comingFrom.label().view(), label, fn, label});
+      if (bearer == byLabel_.end()) {
+        if (!mayBeUnread(label))
+          add(Severity::Warning, locate_.listItem(comingFrom, i), kListsNoGoingFrom,
+              {fn, comingFrom.label().view(), label, fn, label}, nearLabel(label));
+      }
       else if (bearer->second->kind() != StatementKind::GoingFrom)
         add(Severity::Warning, locate_.listItem(comingFrom, i), kListsOtherStatement,
             {fn, comingFrom.label().view(), label});
@@ -663,19 +754,44 @@ class Checker {
     });
   }
 
-  // Past kMaxFindingsTold a finding is only counted, so no place need be
-  // found for it: where that costs a parse, the caller asks first.
-  bool onlyCounted() const { return result_.findings.size() >= kMaxFindingsTold; }
+  // A name or label that an item which could not be read may declare.
+  bool mayBeUnread(std::u16string_view name) const { return unread_ && unread_->words.count(name); }
+  bool localsUnread() const { return unread_ && unread_->localsUnread.count(function_); }
+
+  // "did you mean" the closest of `candidates` to `name`, at its place.
+  // The search looks at every name of its kind: a source of a million
+  // labels, each missing one, would take a million times a million steps.
+  // Past a budget of names looked at, no more is suggested.
+  template <typename Candidates, typename Place>
+  std::optional<Finding::Note> nearest(std::u16string_view name, const Candidates& candidates, Place place) {
+    if (suggestionSteps_ + candidates.size() > kSuggestionSteps) return {};
+    suggestionSteps_ += candidates.size();
+    size_t best = kNotClose;
+    decltype(&*std::begin(candidates)) found = nullptr;
+    for (const auto& candidate : candidates) {
+      size_t d = mistypingDistance(name, candidate.first);
+      if (d < best && candidate.first != name) {
+        best = d;
+        found = &candidate;
+      }
+    }
+    if (!found) return {};
+    return Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})};
+  }
+  std::optional<Finding::Note> nearLabel(std::u16string_view label) {
+    return nearest(label, byLabel_, [&](const auto& bearer) { return locate_.label(*bearer.second); });
+  }
 
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
            std::initializer_list<platform::FormatArg> args, std::optional<Finding::Note> note = {},
            bool beyondLimit = false) {
     result_.limitPassed = result_.limitPassed || beyondLimit;
     result_.errorFound = result_.errorFound || severity == Severity::Error;
-    // A source with a mistake in every item would fill the console, and the
-    // memory, with messages: past the first ones only the count is kept.
-    if (result_.findings.size() >= kMaxFindingsTold) {
-      ++(severity == Severity::Error ? result_.untoldErrors : result_.untoldWarnings);
+    // A source with a warning in every item would fill the console, and the
+    // memory, with messages: past the first ones only their count is kept.
+    // Every error is told: it is what the user must mend.
+    if (severity == Severity::Warning && result_.findings.size() >= kMaxFindingsTold) {
+      ++result_.untoldWarnings;
       return;
     }
     Finding finding;
@@ -690,12 +806,17 @@ class Checker {
   Locator locate_;
   DispatchIndexes& indexes_;
   Analysis& result_;
+  const UnreadItems* unread_;
+  static constexpr size_t kSuggestionSteps = 20'000'000;
+  size_t suggestionSteps_ = 0;
   std::vector<const FunctionDecl*> functions_;  // source order
   std::vector<FunctionFacts> facts_;
   // Of the function being checked: the first statement bearing each label,
   // and those bearing a label borne before.
   std::unordered_map<std::u16string_view, const Statement*> byLabel_;
   std::vector<const Statement*> relabeled_;
+  // The labels the function's tables list.
+  std::unordered_set<std::u16string_view> listed_;
   // The first function bearing each label, made only for a message that
   // names another function's label.
   std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwners_;
@@ -713,12 +834,8 @@ class Checker {
 }  // namespace
 
 std::string Analysis::untoldLine(std::string_view fileName) const {
-  if (untoldErrors == 0 && untoldWarnings == 0) return {};
-  std::string counts;
-  if (untoldErrors != 0) counts = counted(static_cast<int64_t>(untoldErrors), "error", "errors");
-  if (untoldWarnings != 0)
-    counts += (counts.empty() ? "" : " and ") +
-              counted(static_cast<int64_t>(untoldWarnings), "warning", "warnings");
+  if (untoldWarnings == 0) return {};
+  std::string counts = counted(static_cast<int64_t>(untoldWarnings), "warning", "warnings");
   return messageForFile(fileName, "note", counts + " more not shown, after the first " +
                                               grouped(static_cast<int64_t>(kMaxFindingsTold)));
 }
@@ -729,8 +846,17 @@ Analysis analyze(const Program& program, std::u16string_view source) {
 }
 
 Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16string_view source) {
+  return analyze(program, indexes, source, nullptr);
+}
+
+Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16string_view source,
+                 const UnreadItems* unread) {
   Analysis result;
-  Checker(program, source, indexes, result).run();
+  Checker(program, source, indexes, result, unread).run();
+  if (unread) {
+    result.errorFound = result.errorFound || !unread->errors.empty();
+    result.findings.insert(result.findings.end(), unread->errors.begin(), unread->errors.end());
+  }
   // Source order; a finding about the whole file comes last.
   std::stable_sort(result.findings.begin(), result.findings.end(), [](const Finding& a, const Finding& b) {
     if (a.wholeFile != b.wholeFile) return b.wholeFile;
@@ -740,6 +866,13 @@ Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16strin
 }
 
 std::vector<Finding> analyzeProgram(const Program& program) { return analyze(program).findings; }
+
+Analysis analyzeSource(std::u16string_view source) {
+  Program program(source.size());
+  UnreadItems unread = parseForMessages(program, source);
+  DispatchIndexes indexes;
+  return analyze(program, indexes, source, &unread);
+}
 
 std::string findingLine(const Finding& finding) {
   constexpr std::string_view kLine = "%s: %s\n";
@@ -751,7 +884,13 @@ std::string findingText(std::string_view fileName, const SourceLines& lines, con
   std::string_view kind = finding.severity == Severity::Error ? "error" : "warning";
   if (finding.wholeFile) return messageForFile(fileName, kind, finding.message);
   std::string out = messageAt(fileName, lines, finding.sourceOffset, kind, finding.message);
-  if (finding.note) out += messageAt(fileName, lines, finding.note->sourceOffset, "note", finding.note->message);
+  if (finding.note && finding.note->lineOnly) {
+    SourceLines::Place place = lines.placeOf(finding.note->sourceOffset);
+    out += std::string(fileName) + ':' + std::to_string(place.line) + ':' + std::to_string(place.column) +
+           ": note: " + finding.note->message + '\n';
+  } else if (finding.note) {
+    out += messageAt(fileName, lines, finding.note->sourceOffset, "note", finding.note->message);
+  }
   return out;
 }
 

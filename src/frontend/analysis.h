@@ -23,12 +23,15 @@ namespace frontend {
 // what a machine can take; a source past one is refused before anything is
 // written. See docs/language.md for where each lies and why.
 inline constexpr int64_t kMaxParameters = 10'000;
-inline constexpr int64_t kMaxLocalVariables = 16'777'215;
+// The slots are written as lv[N + 1]: the largest N whose N + 1 is still an
+// int. A count that large fails only when a call cannot get the memory,
+// which stops the program at run time.
+inline constexpr int64_t kMaxLocalVariables = 2'147'483'646;
 inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMING FROM
 inline constexpr int64_t kMaxTableEntries = 1'000'000;
 inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together
 
-// The findings kept and told; past them only their number.
+// The warnings told; past them only their number (every error is told).
 inline constexpr size_t kMaxFindingsTold = 10'000;
 
 struct Finding {
@@ -47,6 +50,9 @@ struct Finding {
   struct Note {
     uint32_t sourceOffset = 0;
     std::string message;
+    // At the finding's own word: told on its place line alone, without the
+    // source line again.
+    bool lineOnly = false;
   };
   std::optional<Note> note;
 };
@@ -58,12 +64,11 @@ struct Analysis {
   // What holds for all findings, those past kMaxFindingsTold too.
   bool errorFound = false;
   bool limitPassed = false;
-  size_t untoldErrors = 0;
   size_t untoldWarnings = 0;
 
   bool hasErrors() const { return errorFound; }
   bool beyondLimits() const { return limitPassed; }
-  // "FILE: note: N more errors and M more warnings not shown, ...", or empty.
+  // "FILE: note: N more warnings not shown, ...", or empty.
   std::string untoldLine(std::string_view fileName) const;
 };
 
@@ -73,6 +78,16 @@ Analysis analyze(const Program& program, std::u16string_view source = {});
 // The dispatch tables' entries come from `indexes`, built there once for
 // each function that has a table, for the generator to use again.
 Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16string_view source = {});
+
+struct UnreadItems;
+// With `unread`, the items of the source that could not be read: their
+// errors are among the findings, and nothing they may declare is missing.
+Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16string_view source,
+                 const UnreadItems* unread);
+
+// Every finding about a source text, without files: each item that cannot
+// be read, at its word, and what the analysis finds in all items that can.
+Analysis analyzeSource(std::u16string_view source);
 
 // analyze(program).findings.
 std::vector<Finding> analyzeProgram(const Program& program);

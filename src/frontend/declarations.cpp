@@ -27,10 +27,10 @@ std::string parseProgram(Program& program, const char16_t* text, size_t length,
 }
 
 std::string reportLine(const SourceCursor& rest) {
-  const char16_t* end = std::find(rest.position, rest.textEnd, u'\0');
-  std::string shown = platform::toUtf8(
-      std::u16string_view(rest.position, static_cast<size_t>(end - rest.position)));
-  return platform::formatMessage(kReportLine, {shown});
+  // Filled in as UTF-8 up to the first U+0000, straight from the units: a
+  // large rest is not held twice.
+  return platform::formatMessage(
+      kReportLine, {std::u16string_view(rest.position, static_cast<size_t>(rest.textEnd - rest.position))});
 }
 
 // item = function-decl | local-variables | labeled-statement

@@ -16,30 +16,49 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
-SourceLines::SourceLines(std::u16string_view text) : text_(text) {
-  starts_.push_back(0);
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == u'\n') starts_.push_back(i + 1);
-}
+SourceLines::SourceLines(std::u16string_view text) : text_(text) { starts_.push_back(0); }
 
-SourceLines::Place SourceLines::placeOf(size_t offset) const {
-  offset = std::min(offset, text_.size());
-  auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
-  Place place;
-  place.line = static_cast<size_t>(after - starts_.begin());
-  place.lineStart = after[-1];
-  place.lineEnd = after == starts_.end() ? text_.size() : *after - 1;
-  if (place.lineEnd > place.lineStart && text_[place.lineEnd - 1] == u'\r') --place.lineEnd;
+namespace {
+
+// The place of `offset` on the line from `lineStart` to `lineEnd`, which
+// is its line feed or the text's end.
+SourceLines::Place placeOnLine(std::u16string_view text, size_t line, size_t lineStart, size_t lineEnd,
+                               size_t offset) {
+  SourceLines::Place place;
+  place.line = line;
+  place.lineStart = lineStart;
+  place.lineEnd = lineEnd;
+  if (place.lineEnd > place.lineStart && text[place.lineEnd - 1] == u'\r') --place.lineEnd;
   place.column = offset - place.lineStart + 1;
   return place;
 }
 
-std::string messageAt(std::string_view fileName, const SourceLines& lines, size_t offset,
-                      std::string_view kind, std::string_view message, bool wholeLine) {
-  std::u16string_view text = lines.text();
-  offset = std::min(offset, text.size());
-  SourceLines::Place place = lines.placeOf(offset);
+}  // namespace
 
+SourceLines::Place SourceLines::placeOf(size_t offset) const {
+  offset = std::min(offset, text_.size());
+  // Up to the start of the line after the place's, where its line ends.
+  for (; scanned_ < text_.size() && starts_.back() <= offset; ++scanned_)
+    if (text_[scanned_] == u'\n') starts_.push_back(static_cast<uint32_t>(scanned_ + 1));
+  auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  size_t lineEnd = after == starts_.end() ? text_.size() : *after - 1;
+  return placeOnLine(text_, static_cast<size_t>(after - starts_.begin()), after[-1], lineEnd, offset);
+}
+
+SourceLines::Place SourceLines::placeIn(std::u16string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < offset; ++i)
+    if (text[i] == u'\n') ++line, lineStart = i + 1;
+  size_t lineEnd = text.find(u'\n', offset);
+  return placeOnLine(text, line, lineStart, lineEnd == std::u16string_view::npos ? text.size() : lineEnd,
+                     offset);
+}
+
+namespace {
+
+std::string messageAtPlace(std::string_view fileName, std::u16string_view text, SourceLines::Place place,
+                           size_t offset, std::string_view kind, std::string_view message) {
   std::string out(fileName);
   out += ':' + std::to_string(place.line) + ':' + std::to_string(place.column) + ": ";
   out += kind;
@@ -50,7 +69,7 @@ std::string messageAt(std::string_view fileName, const SourceLines& lines, size_
   // A very long line is shown around the column only, marked by "...".
   size_t from = place.lineStart, to = place.lineEnd;
   bool cutFront = false, cutBack = false;
-  if (!wholeLine && to - from > kMaxShownLine) {
+  if (to - from > kMaxShownLine) {
     size_t half = kMaxShownLine / 2;
     if (offset - from > half) {
       from = offset - half;
@@ -64,23 +83,39 @@ std::string messageAt(std::string_view fileName, const SourceLines& lines, size_
     }
   }
   // Control units would be invisible or act on the terminal (U+0000 among
-  // them, where the report line stops), so the line shows their pictures.
-  std::u16string sourceLine(text.substr(from, to - from));
-  std::transform(sourceLine.begin(), sourceLine.end(), sourceLine.begin(), platform::shownControl);
+  // them, where the report line stops), so the line shows their pictures
+  // and escapes.
   if (cutFront) out += "...";
-  platform::appendUtf8(out, sourceLine);
+  platform::appendShown(out, text.substr(from, to - from));
   if (cutBack) out += "...";
   out += '\n';
 
-  // One blank per character before the column; a tab stays a tab so that the
-  // caret lines up under it.
+  // One blank per character before the column, as many as its escape for a
+  // C1 control; a tab stays a tab so that the caret lines up under it.
   if (cutFront) out += "   ";
   for (size_t i = from; i < offset; ++i) {
     if (isLowSurrogate(text[i]) && i > from && isHighSurrogate(text[i - 1])) continue;
-    out += text[i] == u'\t' ? '\t' : ' ';
+    if (platform::isC1Control(text[i]))
+      out.append(platform::kShownC1Length, ' ');
+    else
+      out += text[i] == u'\t' ? '\t' : ' ';
   }
   out += "^\n";
   return out;
+}
+
+}  // namespace
+
+std::string messageAt(std::string_view fileName, const SourceLines& lines, size_t offset,
+                      std::string_view kind, std::string_view message) {
+  offset = std::min(offset, lines.text().size());
+  return messageAtPlace(fileName, lines.text(), lines.placeOf(offset), offset, kind, message);
+}
+
+std::string messageAt(std::string_view fileName, std::u16string_view text, size_t offset,
+                      std::string_view kind, std::string_view message) {
+  offset = std::min(offset, text.size());
+  return messageAtPlace(fileName, text, SourceLines::placeIn(text, offset), offset, kind, message);
 }
 
 std::string messageForFile(std::string_view fileName, std::string_view kind, std::string_view message) {

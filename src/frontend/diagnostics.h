@@ -5,6 +5,7 @@
 // not shown); columns count UTF-16 units from 1.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@
 namespace frontend {
 
 // The line starts of a text, found once, so that many messages about one
-// text cost a search each rather than a pass over the text.
+// text cost a search each rather than a pass over the text. They are found
+// when a place is first asked for, and only as far as it: a text whose
+// messages have no place keeps no table.
 class SourceLines {
  public:
   explicit SourceLines(std::u16string_view text);
@@ -25,21 +28,29 @@ class SourceLines {
   };
   // The place of the unit at `offset` (the text's end when past it).
   Place placeOf(size_t offset) const;
+  // The same, by one pass over the text up to `offset`, with no table: for
+  // the one message about a text.
+  static Place placeIn(std::u16string_view text, size_t offset);
 
   std::u16string_view text() const { return text_; }
 
  private:
   std::u16string_view text_;
-  std::vector<size_t> starts_;
+  // A source has fewer than 2^31 units, so an offset fits in 32 bits.
+  mutable std::vector<uint32_t> starts_;
+  mutable size_t scanned_ = 0;  // the units looked at for line starts
 };
 
 // "FILE:LINE:COLUMN: KIND: MESSAGE\n", the line (control units shown as their
-// pictures, so that none acts on the terminal) and the caret line, each ended
-// by "\n". `fileName` is printed as the very bytes given. A line longer than
-// 1,000 units is shown around the column only, cut off by "...", unless
-// `wholeLine`.
+// pictures or escapes, so that none acts on the terminal) and the caret
+// line, each ended by "\n". `fileName` is printed as the very bytes given. A
+// line longer than 1,000 units is shown around the column only, cut off by
+// "...".
 std::string messageAt(std::string_view fileName, const SourceLines& lines, size_t offset,
-                      std::string_view kind, std::string_view message, bool wholeLine = false);
+                      std::string_view kind, std::string_view message);
+// The same for the one message about `text`.
+std::string messageAt(std::string_view fileName, std::u16string_view text, size_t offset,
+                      std::string_view kind, std::string_view message);
 
 // "FILE: KIND: MESSAGE\n": a message about the whole file.
 std::string messageForFile(std::string_view fileName, std::string_view kind, std::string_view message);

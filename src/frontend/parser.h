@@ -50,6 +50,24 @@ class Parser {
   // "NO" gives 0, otherwise a number.
   bool parseCount(int32_t& count);
 
+  // Where a rule that failed at `at` stands for all its alternatives there:
+  // what they expected at `at` since `mark` is told as `what` instead.
+  struct FailureMark {
+    const char16_t* at = nullptr;
+    size_t count = 0;
+  };
+  FailureMark mark() const {
+    return cursor_.failure ? FailureMark{cursor_.failure->at, cursor_.failure->count} : FailureMark{};
+  }
+  bool describe(const FailureMark& mark, const char16_t* at, const Expectation& what) {
+    FurthestFailure* failure = cursor_.failure;
+    if (failure == nullptr || failure->at > at) return false;
+    failure->at = at;
+    failure->count = mark.at == at ? mark.count : 0;
+    failure->add(at, what);
+    return false;
+  }
+
   // Sets the cursor back to `start` and fails.
   bool fail(const char16_t* start) {
     cursor_.position = start;

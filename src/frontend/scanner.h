@@ -6,9 +6,44 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace frontend {
+
+// What a scan or a rule looked for where it failed: a keyword, or a
+// description such as "a number" with the keywords it stands for (those a
+// mistyped word is compared with).
+struct Expectation {
+  std::u16string_view shown;
+  std::span<const std::u16string_view> keywords;
+  bool isKeyword = false;
+};
+
+// The furthest place where a scan failed, and what was expected there. The
+// parse's result does not depend on it: it only tells a reader where and
+// why reading stopped.
+struct FurthestFailure {
+  static constexpr size_t kMaxExpected = 16;
+  const char16_t* at = nullptr;
+  Expectation expected[kMaxExpected];
+  size_t count = 0;
+
+  void add(const char16_t* where, const Expectation& e) {
+    if (where < at) return;
+    if (where > at) {
+      at = where;
+      count = 0;
+    }
+    for (size_t i = 0; i < count; ++i)
+      if (expected[i].shown == e.shown) return;
+    if (count < kMaxExpected) expected[count++] = e;
+  }
+  void clear() {
+    at = nullptr;
+    count = 0;
+  }
+};
 
 // Character classes of 16-bit code units.
 constexpr bool isBlank(char16_t c) {
@@ -23,6 +58,9 @@ struct SourceCursor {
   const char16_t* position = nullptr;   // the next unit to read
   const char16_t* textEnd = nullptr;    // behind the last unit; no unit is there
   const char16_t* textStart = nullptr;  // the first unit, where offsets count from
+
+  // Where the scans failed furthest; kept only when someone asks for it.
+  FurthestFailure* failure = nullptr;
 
   SourceCursor() = default;
   SourceCursor(const char16_t* text, size_t length)
@@ -57,7 +95,10 @@ struct SourceCursor {
   std::u16string_view scanIdentifier() {
     skipBlanks();
     const char16_t* start = position;
-    if (!takeLetter()) return {};
+    if (!takeLetter()) {
+      expect(start, {u"a name", {}, false});
+      return {};
+    }
     while (position < textEnd && (isLetter(*position) || isDigit(*position))) ++position;
     return std::u16string_view(start, static_cast<size_t>(position - start));
   }
@@ -69,7 +110,10 @@ struct SourceCursor {
     const char16_t* start = position;
     uint32_t total = 0;
     while (takeDigit()) total = total * 10u + static_cast<uint32_t>(position[-1] - u'0');
-    if (position == start) return false;
+    if (position == start) {
+      expect(start, {u"a number", {}, false});
+      return false;
+    }
     value = static_cast<int32_t>(total);
     return true;
   }
@@ -81,8 +125,10 @@ struct SourceCursor {
     // Equal units are equal bytes; with the keyword known where this is
     // inlined, the comparison becomes a few loads.
     if (static_cast<size_t>(textEnd - at) < keyword.size() ||
-        std::memcmp(at, keyword.data(), keyword.size() * sizeof(char16_t)) != 0)
+        std::memcmp(at, keyword.data(), keyword.size() * sizeof(char16_t)) != 0) {
+      expect(at, {keyword, {}, true});
       return false;
+    }
     position = at + keyword.size();
     return true;
   }
@@ -96,6 +142,10 @@ struct SourceCursor {
       }
     }
     return true;
+  }
+
+  void expect(const char16_t* at, const Expectation& e) {
+    if (failure) failure->add(at, e);
   }
 
  private:

@@ -22,9 +22,9 @@ struct SourceCheck {
   DispatchIndexes indexes;
   // Where the unparsed rest begins, in units from the start.
   size_t restOffset = 0;
-  // Its findings in the order the compiler tells them: those about places,
-  // then where the parse stopped (a warning, when anything but blanks is
-  // left), then those about the whole file.
+  // Its findings in the order the compiler tells them: those about places
+  // (among them each item that cannot be read), then those about the whole
+  // file.
   Analysis analysis;
 };
 

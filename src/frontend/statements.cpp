@@ -3,6 +3,7 @@
 // keywords match as prefixes, the orders below carry meaning.
 
 #include "frontend/keywords.h"
+#include "frontend/messages.h"
 #include "frontend/operators.h"
 #include "frontend/parser.h"
 
@@ -57,6 +58,7 @@ bool Parser::parseStatement(ParsedStatement& statement) {
       {&Parser::parseSayText, {k::SAYING}},
   };
   const char16_t* at = cursor_.afterBlanks();
+  FailureMark before = mark();
   for (const Form& form : kForms) {
     bool mayMatch = false;
     for (std::u16string_view keyword : form.firstKeywords)
@@ -67,7 +69,7 @@ bool Parser::parseStatement(ParsedStatement& statement) {
     if ((this->*form.parse)(statement)) return true;
   }
   statement = ParsedStatement{};
-  return false;
+  return describe(before, at, kExpectStatement);
 }
 
 // operator-form = named-operand "IS" operator operand
@@ -181,10 +183,18 @@ bool Parser::parseSayText(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
   if (!cursor_.matchKeyword(k::SAYING)) return false;
   cursor_.skipBlanks();
-  if (cursor_.position == cursor_.textEnd || *cursor_.position != k::QUOTE) return fail(start);
+  if (cursor_.position == cursor_.textEnd || *cursor_.position != k::QUOTE) {
+    cursor_.expect(cursor_.position, kExpectQuote);
+    return fail(start);
+  }
   const char16_t* textStart = ++cursor_.position;
   while (cursor_.position < cursor_.textEnd && *cursor_.position != k::QUOTE) ++cursor_.position;
-  if (cursor_.position == cursor_.textEnd) return fail(start);
+  if (cursor_.position == cursor_.textEnd) {
+    // Told at its opening quote: the end of the source says nothing.
+    if (cursor_.failure) cursor_.failure->clear();
+    cursor_.expect(textStart - 1, kExpectClosingQuote);
+    return fail(start);
+  }
   statement.operandA.payload.text = program_.viewText(
       std::u16string_view(textStart, static_cast<size_t>(cursor_.position - textStart)));
   ++cursor_.position;
@@ -226,7 +236,10 @@ bool Parser::parseNamedOperand(Operand& operand) {
 
 // operand = named-operand | literal
 bool Parser::parseOperand(Operand& operand) {
-  return parseNamedOperand(operand) || parseLiteral(operand);
+  // Where the failures are kept, an operand that is none is told as one.
+  FailureMark before = mark();
+  const char16_t* at = cursor_.failure ? cursor_.afterBlanks() : nullptr;
+  return parseNamedOperand(operand) || parseLiteral(operand) || describe(before, at, kExpectOperand);
 }
 
 // literal = number

@@ -29,11 +29,12 @@ bool readCount(std::string_view who, const char* name, size_t& count) {
 }  // namespace
 
 std::optional<size_t> parseCount(std::string_view text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   size_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<size_t>(c - '0');
+    // Held just past the limit: read by its value, however many digits.
+    value = std::min(value * 10 + static_cast<size_t>(c - '0'), kMaxBuildCount + 1);
   }
   if (value < 1 || value > kMaxBuildCount) return std::nullopt;
   return value;

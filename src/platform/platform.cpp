@@ -22,7 +22,8 @@ int gLastError = 0;
 
 // Every file the process holds, by device and inode: POSIX has no share
 // modes, so "no sharing" inside one process is kept here, and across
-// processes by an exclusive flock.
+// processes by a flock, shared for a file read and exclusive for one
+// written.
 std::set<std::pair<dev_t, ino_t>>& heldFiles() {
   static std::set<std::pair<dev_t, ino_t>> held;
   return held;
@@ -57,9 +58,11 @@ bool hold(int fd, dev_t& dev, ino_t& ino, bool forWriting, mode_t* mode = nullpt
     ::close(fd);
     return false;
   }
+  // Readers share the file with other readers, a writer with nobody: a
+  // source may be read by many runs at once, and written by none of them.
   // Some systems lock no pipes or devices (EINVAL): such a file is still
   // held within this process, by the registry alone.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+  if (flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
       (S_ISREG(st.st_mode) || (errno != EINVAL && errno != EOPNOTSUPP))) {
     failWith(errno == EWOULDBLOCK ? EBUSY : errno);
     ::close(fd);
@@ -92,6 +95,26 @@ KeepUnwritten::~KeepUnwritten() {
 bool isKeptUnwritten(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && keptFiles().count({st.st_dev, st.st_ino}) != 0;
+}
+
+bool isHeldByOthers(const std::string& path) {
+  struct stat st;
+  // Only a regular file is opened to try: opening a device may act on it.
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+void openStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor, which is this one.
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) ::close(null);
+  }
 }
 
 File::File(File&& other) noexcept { *this = std::move(other); }
@@ -165,28 +188,73 @@ File openForReading(const std::string& path) {
   return file;
 }
 
+namespace {
+bool isHeldOrKept(const struct stat& st) {
+  auto key = std::make_pair(st.st_dev, st.st_ino);
+  return heldFiles().count(key) != 0 || keptFiles().count(key) != 0;
+}
+
+// What stands at `path` and cannot be a file of its own that this run
+// writes: the error to refuse it with, or 0. A link would carry the writes
+// to another file (one outside the folder, for a link that a shipped folder
+// brought along), and a FIFO or a device is no file that is written whole.
+int refusalOf(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return ENXIO;
+  if (st.st_nlink > 1) return EMLINK;
+  return 0;
+}
+}  // namespace
+
 File createForWriting(const std::string& path) {
   File file;
+  // A name that leads to a file this run holds or keeps, through links too,
+  // is told as held (the source as A.CPP), before what the name is.
+  struct stat st;
+  int refusal = ::stat(path.c_str(), &st) == 0 && isHeldOrKept(st) ? EBUSY
+                : ::lstat(path.c_str(), &st) == 0                  ? refusalOf(st)
+                                                                   : 0;
+  if (refusal != 0) {
+    failWith(refusal);
+    return file;
+  }
   // No O_TRUNC: nothing may be cut before the file is known to be free.
-  // O_NONBLOCK so that a FIFO with no reader fails (ENXIO) instead of
-  // hanging the open; the writes themselves block as usual.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  // O_NOFOLLOW, and the checks again on what was opened, for a name
+  // replaced since it was looked at. O_NONBLOCK so that a FIFO put there
+  // meanwhile does not hang the open.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     failWith(errno);
     return file;
   }
   if (!hold(fd, file.dev_, file.ino_, true)) return file;
   file.fd_ = fd;
-  struct stat st;
   int flags = fcntl(fd, F_GETFL);
-  // As O_TRUNC would: only a regular file is cut; a device such as
-  // /dev/full or /dev/null is written as it is.
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || fstat(fd, &st) != 0 ||
-      (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+  if (fstat(fd, &st) != 0) {
+    failWith(errno);
+    file.close();
+  } else if ((refusal = refusalOf(st)) != 0) {
+    failWith(refusal);
+    file.close();
+  } else if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0) {
     failWith(errno);
     file.close();
   }
   return file;
+}
+
+void discardFile(File& file, const std::string& path) {
+  if (!file.isOpen()) return;
+  struct stat st;
+  // Unlinked while still held, so that no other run takes the name between.
+  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == file.dev_ && st.st_ino == file.ino_)
+    ::unlink(path.c_str());
+  int code = gLastError;
+  file.writeBuffer_.reset();
+  file.buffered_ = 0;
+  file.close();
+  gLastError = code;
 }
 
 namespace {
@@ -222,7 +290,7 @@ uint32_t gStreamLimit = UINT32_MAX;
 // The first block of a stream: most sources are far smaller.
 constexpr size_t kFirstStreamBlock = 64 * 1024;
 
-bool readStream(int fd, void*& block, size_t& blockBytes, uint32_t& read) {
+bool readStream(int fd, void*& block, size_t& blockBytes, uint32_t& read, std::string_view mark) {
   const size_t limit = gStreamLimit;
   // Room for one byte over the limit, which tells a stream that is too long.
   const size_t mostBytes = (limit / 2 + 1) * 2;
@@ -251,8 +319,12 @@ bool readStream(int fd, void*& block, size_t& blockBytes, uint32_t& read) {
       return giveUp(errno);
     }
     if (n == 0) break;
+    bool markUnknown = done < mark.size();
     done += static_cast<size_t>(n);
     if (done > limit) return giveUp(EFBIG);
+    // What does not begin with the mark is refused: the rest of it (all of
+    // /dev/zero) is not waited for.
+    if (markUnknown && done >= mark.size() && std::string_view(data, mark.size()) != mark) break;
   }
   block = data;
   blockBytes = capacity;
@@ -266,8 +338,8 @@ bool isStream(const File& file) { return file.stream_; }
 
 void limitStreamsTo(uint32_t bytes) { gStreamLimit = bytes == 0 ? UINT32_MAX : bytes; }
 
-bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read) {
-  if (file.stream_) return readStream(file.fd_, block, blockBytes, read);
+bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read, std::string_view mark) {
+  if (file.stream_) return readStream(file.fd_, block, blockBytes, read, mark);
   uint32_t size = 0;
   if (!fileSize(file.fd_, size)) return false;
   size_t bytes = (size_t{size} / 2 + 1) * 2;

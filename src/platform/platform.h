@@ -25,9 +25,10 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
-// A file the process holds. Files are held "with no sharing": while one is
-// open, no other open of the same file (same device and inode), in this
-// process or another, succeeds.
+// A file the process holds. Within the process files are held "with no
+// sharing": while one is open, no other open of the same file (same device
+// and inode) succeeds. Across processes a file open for reading is shared
+// with other readers only, and one open for writing with nobody.
 class File {
  public:
   File() = default;
@@ -48,8 +49,10 @@ class File {
  private:
   friend File openForReading(const std::string& path);
   friend File createForWriting(const std::string& path);
+  friend void discardFile(File& file, const std::string& path);
   friend bool isStream(const File& file);
-  friend bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+  friend bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read,
+                        std::string_view mark);
   friend bool writeFile(File& file, const void* data, size_t count);
   // Small writes are gathered here and go to the file in large ones: one
   // system call per chunk of generated text would cost more than the rest of
@@ -65,7 +68,8 @@ class File {
 };
 
 // Opens an existing file for reading only. On failure the File is not open
-// and lastError() tells why (EBUSY when the file is held). A FIFO without a
+// and lastError() tells why (EBUSY when the file is held in this process, or
+// by another for writing). A FIFO without a
 // writer does not hang the open; reading it then gives no bytes.
 File openForReading(const std::string& path);
 
@@ -80,17 +84,27 @@ bool isStream(const File& file);
 // so it never fills the memory. A block the system cannot give fails with
 // ENOMEM. On success `block` holds `read` bytes, with room behind them
 // (`blockBytes` is even and more than `read`), and belongs to the caller, who
-// gives it back with releaseBlock; on failure nothing is held.
-bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read);
+// gives it back with releaseBlock; on failure nothing is held. A stream whose
+// first bytes are not `mark` is read no further than the read that shows it.
+bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read,
+               std::string_view mark = {});
 
 // Makes readWhole take at most `bytes` of a stream (0: the 32-bit count again). Only
 // tests use it, to try the limit without four gigabytes.
 void limitStreamsTo(uint32_t bytes);
 
-// Creates or truncates a file for writing only. It refuses with EBUSY before
-// anything is truncated when the file is one this process holds or keeps
-// unwritten, or another process holds locked.
+// Creates or truncates a file for writing only: a regular file with no other
+// link, which the writes reach and nothing else. It refuses before anything
+// is truncated: with EBUSY when the name leads to a file this process holds
+// or keeps unwritten, or that another process holds locked; with ELOOP for
+// a symbolic link (dangling or not), EISDIR for a folder, ENXIO for a FIFO,
+// socket or device, and EMLINK for a file with a second hard link.
 File createForWriting(const std::string& path);
+
+// Closes a file made by createForWriting and removes it under `path` when
+// the name still leads to it: a file whose writes failed must not pass for
+// a whole one. The last error stays as it was.
+void discardFile(File& file, const std::string& path);
 
 // While it lives, the file `id` is one that this process must not write
 // although it no longer holds it (a source that has been read):
@@ -108,6 +122,15 @@ class KeepUnwritten {
 
 // True when `path` (links followed) names a file kept unwritten.
 bool isKeptUnwritten(const std::string& path);
+
+// True when `path` (links followed) names a regular file that another
+// process holds, as another run holds its source while it runs.
+bool isHeldByOthers(const std::string& path);
+
+// Opens each of the descriptors 0, 1 and 2 that is closed on /dev/null, so
+// that no file opened later takes its number: what is meant for standard
+// error would go into it. Called before anything else is opened.
+void openStandardStreams();
 
 // One write of `count` bytes; fails (setting the last error) unless every
 // byte was written. The bytes may wait in the File's buffer until a later

@@ -2,11 +2,16 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "platform/console.h"
@@ -60,14 +65,14 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
     if (from >= 0 && code == 0) code = posix_spawn_file_actions_adddup2(&actions, from, to);
   if (code == 0 && !options.workingFolder.empty())
     code = posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
-  // A child starts with SIGPIPE and SIGXFSZ at their defaults, whatever we
-  // chose for ours, and with the signal mask we had before holding the stop
+  // A child starts with SIGPIPE and SIGXFSZ (unless asked) at their
+  // defaults, whatever we chose for ours, and with the signal mask we had before holding the stop
   // signals back, unless the caller names one.
   StopSignalsHeld held;
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
+  if (!options.ignoreFileSizeSignal) sigaddset(&defaults, SIGXFSZ);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (options.ownProcessGroup) flags |= POSIX_SPAWN_SETPGROUP;
   if (code == 0) code = posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -102,7 +107,8 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
   return program;
 }
 
-int waitProgram(ProgramHandle& program) {
+int waitProgram(ProgramHandle& program, int* signal) {
+  if (signal) *signal = 0;
   if (!program.running()) return -1;
   pid_t pid = std::exchange(program.pid_, -1);
   int status = 0;
@@ -114,7 +120,20 @@ int waitProgram(ProgramHandle& program) {
     }
   }
   untrackChild(pid);
+  if (signal && WIFSIGNALED(status)) *signal = WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string signalName(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
+
+void endWithParent() {
+  pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // A parent gone before the request was made is told by the new one.
+  if (getppid() != parent) raise(SIGTERM);
 }
 
 bool tryWaitProgram(ProgramHandle& program, int& status) {
@@ -138,6 +157,36 @@ bool stopProgram(const ProgramHandle& program, int signal) {
   if (::kill(program.ownGroup_ ? -program.pid_ : program.pid_, signal) == 0) return true;
   setLastError(errno);
   return false;
+}
+
+std::vector<std::string> compilerEnvironment(const char* const* environment, std::string_view launcher) {
+  static constexpr std::string_view kNeeded[] = {"PATH",           "TMPDIR",          "HOME", "XDG_CACHE_HOME",
+                                                 "XDG_CONFIG_HOME", "TERM",           "LANG", "LANGUAGE"};
+  constexpr std::string_view kStandardPath = "PATH=/usr/local/bin:/usr/bin:/bin";
+  std::string launcherPrefix;
+  if (!launcher.empty()) {
+    for (char c : launcher.substr(launcher.rfind('/') + 1))
+      launcherPrefix += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+    launcherPrefix += '_';
+  }
+  std::vector<std::string> out;
+  bool hasPath = false;
+  for (const char* const* e = environment; e && *e; ++e) {
+    std::string_view entry = *e;
+    size_t equals = entry.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view name = entry.substr(0, equals);
+    bool needed = std::find(std::begin(kNeeded), std::end(kNeeded), name) != std::end(kNeeded) ||
+                  name.starts_with("LC_") || (!launcherPrefix.empty() && name.starts_with(launcherPrefix));
+    if (!needed) continue;
+    if (name == "PATH") {
+      if (hasPath || equals + 1 == entry.size()) continue;
+      hasPath = true;
+    }
+    out.emplace_back(entry);
+  }
+  if (!hasPath) out.emplace_back(kStandardPath);
+  return out;
 }
 
 int runProgram(const std::vector<std::string>& argv, const SpawnOptions& options) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -26,6 +27,11 @@ struct SpawnOptions {
   // An argv[0] without a slash is looked up in our PATH (not in the child's
   // environment), as for a launcher named by the user.
   bool searchPath = false;
+  // The child keeps our SIGXFSZ (ignored, after ignoreFileSizeSignal)
+  // rather than starting with it at its default: for the host compiler,
+  // which then meets a file-size limit as a write error that it tells,
+  // instead of dying by the signal with an "internal compiler error".
+  bool ignoreFileSizeSignal = false;
   // The signal mask the child starts with; null: ours from before the stop
   // signals were held back. For a caller that blocks signals to take them
   // by sigwaitinfo, which its children must not inherit.
@@ -48,7 +54,7 @@ class ProgramHandle {
 
  private:
   friend ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options);
-  friend int waitProgram(ProgramHandle& program);
+  friend int waitProgram(ProgramHandle& program, int* signal);
   friend bool tryWaitProgram(ProgramHandle& program, int& status);
   friend bool stopProgram(const ProgramHandle& program, int signal);
   pid_t pid_ = -1;
@@ -63,8 +69,17 @@ class ProgramHandle {
 ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options = {});
 
 // Waits for the child to end and returns its exit status, or -1 when it was
-// killed by a signal or was never started.
-int waitProgram(ProgramHandle& program);
+// killed by a signal or was never started; `signal`, when given, is set to
+// the signal that killed it, or 0.
+int waitProgram(ProgramHandle& program, int* signal = nullptr);
+
+// "SIGKILL" for SIGKILL: the name of a signal as a message gives it.
+std::string signalName(int signal);
+
+// Ends this process by SIGTERM when its parent ends, as when the parent is
+// killed (SIGKILL) and cannot stop it: a compile step that outlives its run
+// would only go on building for nobody.
+void endWithParent();
 
 // Does not wait: true when the child has ended (or was never started), with
 // `status` as waitProgram gives it; false while it runs.
@@ -73,6 +88,17 @@ bool tryWaitProgram(ProgramHandle& program, int& status);
 // Sends `signal` to the running child, or to its whole process group when it
 // leads one. False when there is no child to send it to.
 bool stopProgram(const ProgramHandle& program, int signal);
+
+// The environment for the host compiler, its linker and a compiler
+// launcher, "NAME=value" each: from `environment` (as environ holds it) only
+// what they need, so that nothing else reaches into every build (search
+// paths, dependency files, a linker's reproduce tar, a compare-debug run).
+// Kept are PATH (the standard one where it is unset or empty), TMPDIR,
+// HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME, TERM, the locale (LANG,
+// LANGUAGE, LC_*), and the launcher's own variables: those that begin with
+// the file name of `launcher` in capitals and "_" (CCACHE_ for ccache,
+// DISTCC_ for distcc, other characters as "_").
+std::vector<std::string> compilerEnvironment(const char* const* environment, std::string_view launcher = {});
 
 // spawnProgram, then waitProgram.
 int runProgram(const std::vector<std::string>& argv, const SpawnOptions& options = {});

@@ -122,18 +122,41 @@ char16_t shownControl(char16_t c) {
   return c;
 }
 
+void appendShownC1(std::string& out, char16_t c) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  out += "<U+00";
+  out += kDigits[c >> 4];
+  out += kDigits[c & 0xF];
+  out += '>';
+}
+
+void appendShown(std::string& out, std::u16string_view text) {
+  size_t run = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !isC1Control(text[i])) continue;
+    std::u16string shown(text.substr(run, i - run));
+    for (char16_t& c : shown) c = shownControl(c);
+    appendUtf8(out, shown);
+    if (i < text.size()) appendShownC1(out, text[i]);
+    run = i + 1;
+  }
+}
+
 std::string withControlsShown(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size(); ++i) {
-    // In UTF-8 a control character is a byte of its own, never part of
-    // another character.
+    // In UTF-8 a C0 control is a byte of its own, never part of another
+    // character, and a C1 control the two bytes C2 80 to C2 9F.
     auto c = static_cast<unsigned char>(utf8[i]);
     bool lineBreak = c == '\n' || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n');
-    if ((c < 0x20 || c == 0x7F) && !lineBreak)
+    if ((c < 0x20 || c == 0x7F) && !lineBreak) {
       appendUtf8(out, std::u16string(1, shownControl(c)));
-    else
+    } else if (c == 0xC2 && i + 1 < utf8.size() && isC1Control(static_cast<unsigned char>(utf8[i + 1]))) {
+      appendShownC1(out, static_cast<unsigned char>(utf8[++i]));
+    } else {
       out += utf8[i];
+    }
   }
   return out;
 }

@@ -78,8 +78,20 @@ void walkFormat(std::string_view format, std::initializer_list<FormatArg> args, 
 // line stops); a tab, and every other unit, as it is.
 char16_t shownControl(char16_t c);
 
-// UTF-8 text for a terminal: each control character as its picture, but for
-// tabs and line breaks (a line feed, and a carriage return before one).
+// The C1 controls, U+0080 to U+009F, have no pictures; some terminals act
+// on them (U+009B starts a sequence, as ESC [ does). They are shown as an
+// escape of this many characters, "<U+009B>", as less shows them.
+inline constexpr size_t kShownC1Length = 8;
+inline bool isC1Control(char16_t c) { return c >= 0x80 && c <= 0x9F; }
+void appendShownC1(std::string& out, char16_t c);
+
+// Appends `text` as UTF-8 with every control unit shown: C0 and DEL as
+// their pictures (a tab as it is), C1 as its escape.
+void appendShown(std::string& out, std::u16string_view text);
+
+// UTF-8 text for a terminal: each control character as its picture or
+// escape, but for tabs and line breaks (a line feed, and a carriage return
+// before one).
 std::string withControlsShown(std::string_view utf8);
 
 // The format text with its placeholders filled in.
