@@ -1,11 +1,11 @@
-// Prints the host compiler's command lines of the compile step, one argument
-// a line: the compile of the translation from standard input into
+// Prints the host compiler's command lines of the build runner, one
+// argument a line: the compile of a unit from standard input into
 // OUTPUT.o, an empty line, then the link of OUTPUT.o into OUTPUT.
 // Usage: quenthal-compiler-args OUTPUT
 
 #include <cstdio>
 
-#include "cl/cl_translate.h"
+#include "cl/cl_build.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string object = std::string(argv[1]) + ".o";
-  for (const std::string& arg : clstep::compileArguments(object)) std::printf("%s\n", arg.c_str());
+  for (const std::string& arg : clstep::compileArguments("-", object)) std::printf("%s\n", arg.c_str());
   std::printf("\n");
-  for (const std::string& arg : clstep::linkArguments(object, argv[1])) std::printf("%s\n", arg.c_str());
+  for (const std::string& arg : clstep::linkArguments({object}, argv[1])) std::printf("%s\n", arg.c_str());
   return 0;
 }

@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "cl/cl_translate.h"
 #include "test_support.h"
 
 namespace {
@@ -290,7 +289,7 @@ Outcome check(const Program& p) {
   writeFile(dir / "p.qnt", utf16le(o.source));
   o.quenthal = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"p.qnt"}, dir.path());
   if (std::filesystem::exists(dir / "A.CPP")) {
-    writeFile(dir / "t.cpp", clstep::translate(readFile(dir / "A.CPP"), "A.CPP"));
+    writeFile(dir / "t.cpp", testing_support::standardCpp(readFile(dir / "A.CPP")));
     o.compiler = testing_support::run(QUENTHAL_CXX, {"-fsyntax-only", "-fwrapv", "-x", "c++", "t.cpp"}, dir.path());
   }
   return o;

@@ -680,8 +680,8 @@ TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
 }
 
 // Two statements of one function with the same text: the stop must name
-// the one that stopped. Today it names the other (disabled until mended).
-TEST(Differential, DISABLED_AStopNamesTheStatementThatStopped) {
+// the one that stopped, each with its own place.
+TEST(Differential, AStopNamesTheStatementThatStopped) {
   const std::string source =
       "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
       "THE STATEMENT IGNORED IS NOT 2817 IS LABELED HIGH.\n"

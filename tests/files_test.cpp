@@ -254,7 +254,7 @@ TEST(Files, SourceStaysHeldUntilTheRunEnds) {
   fs::current_path(dir.path());
   int lockDuringCompile = 0;
   driver::Hooks hooks;
-  hooks.compileStep = [&] {
+  hooks.compileStep = [&](const std::string&) {
     int fd = open("s.qnt", O_RDONLY | O_CLOEXEC);
     lockDuringCompile = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
     close(fd);
@@ -380,7 +380,7 @@ TEST(OutputFile, AFailedWriteIsReportedAndNothingIsCompiled) {
 
   bool compiled = false;
   driver::Hooks hooks;
-  hooks.compileStep = [&] {
+  hooks.compileStep = [&](const std::string&) {
     compiled = true;
     return 0;
   };

@@ -240,9 +240,10 @@ TEST(GeneratedProgram, NegativeLiteralsAfterEveryOperator) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// A STATING of 3000 labels, which the compile step hands over in groups of
-// statements, runs them in its order and yields the value of the one listed
-// first: 0 here, so that entry 1 runs next.
+// A STATING of 3000 labels, which the host program runs as a loop over a
+// table of its items rather than written out, runs them in its order and
+// yields the value of the one listed first: 0 here, so that entry 1 runs
+// next.
 TEST(GeneratedProgram, ALongStatingRunsInOrderAndYieldsItsFirstLabel) {
   std::string labels;
   for (int i = 0; i < 1500; ++i) labels += ", PA, PB";
@@ -262,6 +263,33 @@ TEST(GeneratedProgram, ALongStatingRunsInOrderAndYieldsItsFirstLabel) {
   RunResult r = program.run();
   EXPECT_EQ(r.out, expected + "x");
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A table of 3000 entries, which the host program runs as a loop over its
+// entries rather than written out: each jump taken in order, the one that
+// leads outside stops there with its place, the output before it kept.
+TEST(GeneratedProgram, ALargeTableRunsItsEntriesAndStopsAtAJumpOutside) {
+  constexpr int kEntries = 3000, kBad = 2000;
+  std::string source =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT IGNORED IS + 1 IS LABELED INC.\n"
+      "THE STATEMENT SAYING IGNORED IS LABELED SAY.\n";
+  std::string listed;
+  for (int k = 0; k < kEntries; ++k) {
+    std::string to = std::to_string(k == kBad ? kEntries + 7 : k + 1);
+    source += "THE STATEMENT GOING FROM " + std::string(k % 1000 == 999 ? "SAY" : "INC") + " TO " + to +
+              " IS LABELED G" + std::to_string(k) + ".\n";
+    listed = "G" + std::to_string(k) + (k ? ", " : "") + listed;
+  }
+  source += "THE STATEMENT COMING FROM " + listed + " IS LABELED BODY.\n";
+  BuiltProgram program(source);
+  ASSERT_EQ(program.compile().status, 0) << program.compile().err;
+  RunResult r = program.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "999 1998 ");
+  EXPECT_EQ(r.err, "source.qnt:" + std::to_string(kBad + 4) +
+                       ":1: runtime error: statement G2000 of function MAIN jumps to entry 3007 of table BODY, "
+                       "outside 0 to 3000\n");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Golden tests of the code generator. Each tests/cases/NAME.txt is a source
 // program, kept as UTF-8 text and handed to quenthal as UTF-16LE with its
 // mark; NAME.acpp is the A.CPP it must give (empty where none is written),
-// NAME.out the bytes it must print and NAME.err, where there is one, what it
-// must print on standard error (without one, nothing). An optional NAME.args holds the arguments
+// NAME.out the bytes it must print, NAME.err, where there is one, what it
+// must print on standard error (without one, nothing), and NAME.cpp, where
+// there is one, the host program written from the same model (its units
+// one after the other, each without the head that every unit has; none
+// where the analysis tells an error). An optional NAME.args holds the arguments
 // given in front of the file name. A difference shows as a line diff.
 //
 // With QUENTHAL_UPDATE_GOLDEN=1 the runner writes the expected files from
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "codegen/chunk_buffer.h"
+#include "codegen/host_program.h"
 #include "expected_text.h"
 #include "test_support.h"
 
@@ -64,16 +68,27 @@ std::vector<std::string> argsOf(const std::string& name) {
 struct Generated {
   testing_support::RunResult result;
   std::string acpp;
+  std::string host;  // the units of the host program, in order
 };
 
 // Runs quenthal on `source` (UTF-8) in a fresh folder and takes A.CPP back.
 Generated generate(std::string_view source, const std::vector<std::string>& argsBefore = {}) {
   ScratchDir dir;
   writeFile(dir / "source.qnt", utf16le(source));
-  std::vector<std::string> args = argsBefore;
+  fs::create_directory(dir / "host");
+  std::vector<std::string> args = {"--keep-host", (dir / "host").string()};
+  args.insert(args.end(), argsBefore.begin(), argsBefore.end());
   args.push_back("source.qnt");
-  Generated g{run(kNoCompile, args, dir.path()), {}};
+  Generated g{run(kNoCompile, args, dir.path()), {}, {}};
   if (fs::exists(dir / "A.CPP")) g.acpp = readFile(dir / "A.CPP");
+  // Each unit without the head that every unit of every program has.
+  const std::string head = codegen::HostProgram::unitHead();
+  for (int unit = 0; fs::exists(dir / "host" / ("u" + std::to_string(unit) + ".cpp")); ++unit) {
+    std::string text = readFile(dir / "host" / ("u" + std::to_string(unit) + ".cpp"));
+    EXPECT_TRUE(text.starts_with(head)) << "unit " << unit;
+    if (text.starts_with(head)) text.erase(0, head.size());
+    g.host += text;
+  }
   return g;
 }
 
@@ -109,6 +124,7 @@ TEST_P(GoldenTest, MatchesByteForByte) {
   expectCaseFile(name, ".out", g.result.out);
   expectCaseFile(name, ".err", g.result.err, true);
   expectCaseFile(name, ".acpp", g.acpp);
+  expectCaseFile(name, ".cpp", g.host, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(caseNames()),

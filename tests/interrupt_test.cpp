@@ -95,7 +95,7 @@ TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
       if (c.moment == Moment::WritingAcpp && ++draws == 200) raise(c.signal);
       return 0;
     };
-    hooks.compileStep = [&] {
+    hooks.compileStep = [&](const std::string&) {
       // sleep itself, with no shell in between: a shell that the signal
       // reaches before it has started its command catches it and starts
       // the command all the same, which then never ends.
@@ -158,7 +158,7 @@ TEST(Interrupt, WithStandardErrorClosedAcppTakesNoMessage) {
     close(2);
     driver::Hooks hooks;
     hooks.drawRandom = [] { return 0; };
-    hooks.compileStep = [] {
+    hooks.compileStep = [](const std::string&) {
       raise(SIGTERM);
       return 0;
     };

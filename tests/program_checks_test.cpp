@@ -146,8 +146,10 @@ TEST(ProgramChecks, AJumpOutsideItsTableStops) {
 
 // MAIN prints, then DEEP calls itself for ever: first the stack runs out,
 // and with local variables of 4 MB a call, under a limit of the address
-// space, the memory; each ends with a message, and the text printed before
-// is not lost.
+// space, the memory; each ends with a message at the call that could not
+// be made, or at the function whose call had no memory, and the text
+// printed before is not lost. A recursion that never ends must end so,
+// never as a loop that never ends: DEEP's call is its last act.
 TEST(ProgramChecks, DeepRecursionEndsWithMessage) {
   auto source = [](const char* locals) {
     return std::string(
@@ -168,12 +170,14 @@ TEST(ProgramChecks, DeepRecursionEndsWithMessage) {
   RunResult stack = compileAndRun(source("1"));
   EXPECT_EQ(stack.status, 1);
   EXPECT_EQ(stack.out, "before");
-  EXPECT_EQ(stack.err, "p.qnt: runtime error: stack overflow: the calls nest too deep\n");
+  EXPECT_EQ(stack.err,
+            "p.qnt:9:1: runtime error: statement AGAIN of function DEEP calls DEEP: stack overflow: the calls nest "
+            "too deep\n");
 
   RunResult memory = compileAndRun(source("1000000"), {}, "ulimit -v 300000; exec ./a");
   EXPECT_EQ(memory.status, 1);
   EXPECT_EQ(memory.out, "before");
-  EXPECT_EQ(memory.err, "p.qnt: runtime error: out of memory for the local variables of a call\n");
+  EXPECT_EQ(memory.err, "p.qnt:7:1: runtime error: function DEEP has no memory for the local variables of a call\n");
 }
 
 // Output that cannot be written is an error, found at the end at the latest;
@@ -195,21 +199,63 @@ TEST(ProgramChecks, UnwritableOutputFails) {
   }
 }
 
-// quenthal-cl run by hand on A.CPP has no map of the source: the messages
-// name A.CPP's lines, and still the statement and its function.
-TEST(ProgramChecks, WithoutASiteMapTheMessageNamesAcpp) {
-  ScratchDir dir;
-  writeFile(dir / "p.qnt", utf16le(program({"IGNORED IS NOT 2817", "SAYING 5", "SAYING NOTHING"})));
-  ASSERT_EQ(testing_support::run(quenthalExe(), {"p.qnt"}, dir.path()).status, 0);
-  std::filesystem::remove(dir / "a");
-  RunResult built = testing_support::run(testing_support::layoutUnder(testing_support::buildDir()).compileStep,
-                                         {"a.cpp"}, dir.path());
-  ASSERT_EQ(built.status, 0) << built.err;
-  RunResult r = testing_support::run(dir / "a", {}, dir.path());
+// A STATING that reaches itself runs for ever in A.CPP, as a recursion of
+// its statement methods: here it stops at the stack's end, at the STATING
+// that ran itself once too often, the output before it kept.
+TEST(ProgramChecks, AStatingThatReachesItselfStops) {
+  RunResult r = compileAndRun(
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYING \"once\" IS LABELED HELLO.\n"
+      "THE STATEMENT IGNORED IS + 1 IS LABELED COUNT.\n"
+      "THE STATEMENT STATING AGAIN, COUNT IS LABELED AGAIN.\n"
+      "THE STATEMENT STATING AGAIN, HELLO IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "5 ");
-  const std::string tail = ": runtime error: statement S2 of function MAIN uses memory cell 2817, outside 0 to 2816\n";
-  EXPECT_TRUE(r.err.starts_with("A.CPP:") && r.err.ends_with(tail)) << r.err;
+  EXPECT_EQ(r.out, "once");
+  EXPECT_EQ(r.err,
+            "p.qnt:4:1: runtime error: statement AGAIN of function MAIN runs statement AGAIN: stack overflow: the "
+            "calls nest too deep\n");
+}
+
+// More parameters than slots: A.CPP's copies would write past `lv`; the
+// call stops at the function's declaration instead (QUENTHAL warns about it
+// when it compiles).
+TEST(ProgramChecks, AParameterWithoutASlotStops) {
+  RunResult r = compileAndRun(
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYING 1 IS LABELED FIRST.\n"
+      "THE STATEMENT CALLING THREE 1 2 3 IS LABELED CALL.\n"
+      "THE STATEMENT STATING CALL, FIRST IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+      "THREE IS A FUNCTION OF 3 PARAMETERS THAT IMPLEMENTS TBODY.\n"
+      "THE STATEMENT SAYING NOT 0 IS LABELED SAY.\n"
+      "THE STATEMENT GOING FROM SAY TO 1 IS LABELED T0.\n"
+      "THE STATEMENT COMING FROM T0 IS LABELED TBODY.\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "1 ");
+  EXPECT_EQ(r.err, "p.qnt:7:1: runtime error: function THREE is called with 3 parameters but has only 1 "
+                   "local-variable slots\n");
+}
+
+// Names of any length reach the message whole: a function and labels of a
+// thousand letters, in a stop at a memory cell and at a jump.
+TEST(ProgramChecks, LongNamesComeWhole) {
+  const std::string f(1000, 'F'), s(1000, 'S'), g(1000, 'G'), t(1000, 'T');
+  std::string source = f + " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS " + t + ".\n"
+                       "THE STATEMENT SAYING IGNORED IS LABELED " + s + ".\n"
+                       "THE STATEMENT GOING FROM " + s + " TO 9 IS LABELED " + g + ".\n"
+                       "THE STATEMENT COMING FROM " + g + " IS LABELED " + t + ".\n"
+                       "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                       "THE STATEMENT CALLING " + f + " IS LABELED CALL.\n"
+                       "THE STATEMENT GOING FROM CALL TO 1 IS LABELED E0.\n"
+                       "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
+  RunResult r = compileAndRun(source);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "0 ");
+  EXPECT_EQ(r.err, "p.qnt:3:1: runtime error: statement " + g + " of function " + f + " jumps to entry 9 of table " +
+                       t + ", outside 0 to 1\n");
 }
 
 // A source deep in folders gives a message longer than a short buffer holds:

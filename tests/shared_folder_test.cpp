@@ -94,7 +94,7 @@ TEST(SameSource, IsCompiledInTwoFoldersAtOnce) {
   fs::current_path(first.path());
   RunResult inner;
   driver::Hooks hooks;
-  hooks.compileStep = [&] {
+  hooks.compileStep = [&](const std::string&) {
     inner = run(quenthalExe(), {(first / "s.qnt").string()}, second.path());
     return 0;
   };

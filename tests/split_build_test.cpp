@@ -1,9 +1,11 @@
 // A program built as several units behaves exactly as the one-unit build:
 // the same messages at compile time, the same output, stop messages and exit
-// status when it runs. And the compile step's own settings, and its
-// temporary folder, which no way of ending leaves behind.
+// status when it runs. And the build's own settings, and the files of the
+// build runner, which no way of ending leaves behind.
 
 #include "cl/cl_build.h"
+#include "codegen/host_program.h"
+#include "platform/build_settings.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -50,7 +52,7 @@ TEST(BuildSettings, ParseCount) {
                         // By value, whatever the zeros in front.
                         {"00001", 1}, {"000000000000000000001024", 1024}, {"0000", std::nullopt},
                         {"000000000000000000001025", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(clstep::parseCount(c.text), c.count) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(platform::parseCount(c.text), c.count) << '"' << c.text << '"';
 }
 
 TEST(BuildSettings, ParseLauncher) {
@@ -83,10 +85,7 @@ TEST(BuildSettings, UnitCount) {
       {10000, 15, 1, 1},
   };
   for (const Case& c : cases) {
-    clstep::BuildSettings settings;
-    settings.jobs = c.jobs;
-    settings.units = c.units;
-    EXPECT_EQ(clstep::unitCount(c.statements, settings), c.expected)
+    EXPECT_EQ(codegen::HostProgram::plannedUnits(c.statements, c.jobs, c.units), c.expected)
         << c.statements << " statements, " << c.jobs << " jobs, " << c.units << " units";
   }
 }
@@ -255,9 +254,11 @@ TEST(SplitBuild, BehavesAsTheOneUnitBuild) {
       Outcome split = build(c.source, "4", launcher, c.input);
       expectSame(one, split);
       // A program that would not compile is stopped by the analysis before
-      // any unit is compiled; the others' units were compiled apart.
+      // any unit is compiled; the others' functions were compiled apart, as
+      // many units as there are functions, up to the four asked for.
       if (launcher && c.name != "fails to compile") {
-        EXPECT_GE(split.compiles, 2u);
+        bool several = c.name == "quicksort" || c.name == "factorial" || c.name == "stops at run time";
+        EXPECT_EQ(split.compiles >= 2u, several) << split.compiles;
       }
     }
   }
@@ -282,9 +283,9 @@ TEST(SplitBuild, ALargeProgramSplitByItsSize) {
   expectSame(one, split);
 }
 
-// quenthal-cl started on its own, with A.CPP in `dir`.
+// quenthal-cl started on its own in `dir`, on the units in its folder "units".
 pid_t startCl(const ts::ScratchDir& dir) {
-  std::string exe = clExe().string(), arg = "a.cpp";
+  std::string exe = clExe().string(), arg = "units";
   char* argv[] = {exe.data(), arg.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -309,14 +310,16 @@ bool ended(pid_t pid) {
   return stat.find(") Z") != std::string::npos;
 }
 
-// The A.CPP of a program of two functions, as QUENTHAL writes it.
-std::string programText() {
+// The host program of three functions, in three units, as QUENTHAL writes
+// them into `folder`.
+void writeUnits(const fs::path& folder) {
   ts::ScratchDir dir;
-  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
-  ts::ScopedEnv env{{"QUENTHAL_UNITS", "1"}, {"QUENTHAL_CXX_LAUNCHER", ""}};
-  ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  ts::writeFile(dir / "source.qnt", ts::utf16le(manyFunctions(2, 3).source));
+  fs::create_directory(folder);
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "3"}};
+  ts::RunResult r = ts::run(QUENTHAL_NOCOMPILE_EXE, {"--keep-host", folder.string(), "source.qnt"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
-  return ts::readFile(dir / "A.CPP");
+  EXPECT_TRUE(fs::exists(folder / "u2.cpp"));
 }
 
 // A launcher script named `launch` in the folder, with `body` after its
@@ -375,8 +378,7 @@ TEST(CompileStep, EndsWithItsRun) {
   for (pid_t pid : started) waitFor([&] { return ended(pid); });
 }
 
-TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
-  const std::string program = programText();
+TEST(SplitBuild, LeavesNoFileBehind) {
   enum class End { Success, Fails, NoLauncher, Terminated, Interrupted, Quit };
   struct Case {
     const char* name;
@@ -395,7 +397,7 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
     SCOPED_TRACE(c.name);
     ts::ScratchDir dir;
     fs::create_directory(dir / "tmp");
-    ts::writeFile(dir / "A.CPP", program);
+    writeUnits(dir / "units");
     std::string script = (dir / "launch").string(), pids = (dir / "pids").string();
     if (c.launcher) {
       ts::writeFile(script, std::string("#!/bin/sh\n") + c.launcher + "\n");
@@ -432,13 +434,25 @@ TEST(SplitBuild, LeavesNoTemporaryFolderBehind) {
       EXPECT_EQ(fs::exists(dir / "a"), c.end == End::Success);
     }
     if (c.end == End::NoLauncher) {
-      EXPECT_EQ(ts::readFile(dir / "cl.err"),
-                "quenthal-cl: cannot run " + script + ": No such file or directory\n");
+      // Once for each of the three compiles.
+      std::string line = "quenthal-cl: cannot run " + script + ": No such file or directory\n";
+      EXPECT_EQ(ts::readFile(dir / "cl.err"), line + line + line);
     }
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    // Of the build, only the units it was given are left, and the program
+    // where it was made whole.
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "units"))
+      left.push_back(entry.path().filename().string());
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+      if (entry.path().filename().string().starts_with("a.")) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"u0.cpp", "u1.cpp", "u2.cpp"}));
   }
 }
 
+// quenthal, which plans the units, and quenthal-cl, which runs the
+// compiles, each refuse a bad count before anything is built.
 TEST(SplitBuild, RefusesBadSettings) {
   struct Case {
     const char* name;
@@ -449,12 +463,16 @@ TEST(SplitBuild, RefusesBadSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
     ts::ScratchDir dir;
-    ts::writeFile(dir / "A.CPP", ts::readFile(ts::testsDir() / "cases" / "two_functions.acpp"));
+    writeUnits(dir / "units");
+    ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
     ts::ScopedEnv env{{c.name, c.value}};
-    ts::RunResult r = ts::run(clExe(), {"a.cpp"}, dir.path());
+    std::string message = std::string(" must be a whole number from 1 to 1024, not '") + c.value + "'\n";
+    ts::RunResult q = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+    EXPECT_EQ(q.status, 1);
+    EXPECT_EQ(q.err, std::string("quenthal: ") + c.name + message);
+    ts::RunResult r = ts::run(clExe(), {"units"}, dir.path());
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, std::string("quenthal-cl: ") + c.name + " must be a whole number from 1 to 1024, not '" +
-                         c.value + "'\n");
+    EXPECT_EQ(r.err, std::string("quenthal-cl: ") + c.name + message);
     EXPECT_FALSE(fs::exists(dir / "a"));
   }
 }

@@ -46,7 +46,9 @@ RunResult runNoCompile(const ScratchDir& dir, std::vector<std::string> args) {
 // Every write in turn is made to fail: the first (which holds the header),
 // each one of a full buffer or of a piece streamed through it, and the last
 // (which ends with the main text). A.CPP, which an older whole one stood
-// for, is then gone.
+// for, is then gone. The host program's units are written after A.CPP is
+// whole (and between its writes, in blocks); a failure there is told on
+// standard error, A.CPP whole.
 TEST(WriteFailure, AtEveryWriteIsTold) {
   ScratchDir dir;
   writeFile(dir / "p.qnt", utf16le(source()));
@@ -54,7 +56,7 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
   ASSERT_EQ(whole.out, std::string(kReport) + kCompileMarker);
   const std::string full = readFile(dir / "A.CPP");
 
-  int writes = 0;
+  int writes = 0, hostWrites = 0;
   for (;; ++writes) {
     ASSERT_LT(writes, 1000) << "the writes never ran out";
     writeFile(dir / "A.CPP", full);
@@ -65,13 +67,22 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
     }
     SCOPED_TRACE("failing write " + std::to_string(writes));
     EXPECT_EQ(r.status, 1);
+    if (r.out == kReport) {
+      ++hostWrites;
+      EXPECT_EQ(readFile(dir / "A.CPP"), full);
+      EXPECT_TRUE(r.err.starts_with("quenthal: cannot write the program's units into ") &&
+                  r.err.ends_with(": No space left on device\n"))
+          << r.err;
+      continue;
+    }
     EXPECT_EQ(r.out, std::string(kReport) + "ERROR 28, unable to write output file\n");
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(fs::exists(dir / "A.CPP")) << "a half-written A.CPP is left";
   }
   EXPECT_EQ(readFile(dir / "A.CPP"), full);
   EXPECT_TRUE(full.ends_with(kMainText));
-  EXPECT_GE(writes, 5);
+  EXPECT_GE(writes - hostWrites, 5);
+  EXPECT_GE(hostWrites, 1);
 }
 
 TEST(WriteFailure, TellsTheCodeOfTheFailure) {

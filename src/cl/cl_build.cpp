@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,22 +18,17 @@
 #include <sstream>
 
 #include "build_config.h"
-#include "cl/cl_translate.h"
-#include "cl/cl_units.h"
+#include "codegen/program_facts.h"
+#include "platform/build_settings.h"
+#include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+
+extern char** environ;
 
 namespace clstep {
 namespace {
 
-constexpr size_t kMaxCount = 1024;
-// Measured on a 15-core machine: from a few hundred statements in several
-// functions the split pays many times over; a program as small as the
-// quicksort sample stays one unit, as it always was. Fewer statements per
-// unit than this would only add compiles of the head.
-constexpr size_t kSplitFrom = 200;
-constexpr size_t kStatementsPerUnit = 50;
-constexpr std::string_view kUnitFolder = "units";
 
 // While a build runs, the signals that stop it and SIGCHLD are blocked and
 // taken by sigwaitinfo, so that a stop is handled outside any handler:
@@ -194,49 +190,70 @@ std::string readAll(const std::string& path) {
   return text.str();
 }
 
+std::string unitName(size_t unit) { return "u" + std::to_string(unit); }
+
+// The program is built under a name of its own in its folder and renamed
+// into place once whole, so that a failed or stopped build never leaves a
+// half-written program, nor takes away the one that stood there.
+class ProgramUnderConstruction {
+ public:
+  // Reserves "<output>.tmp.XXXXXX" beside `output`; empty when it cannot.
+  explicit ProgramUnderConstruction(const std::string& output) : output_(output) {
+    // A stop between making the file and naming it for removal would leave it.
+    platform::StopSignalsHeld held;
+    std::string pattern = output + ".tmp.XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return;
+    ::close(fd);
+    temporary_ = pattern;
+    platform::removeOnInterrupt(temporary_.c_str());
+  }
+  ProgramUnderConstruction(const ProgramUnderConstruction&) = delete;
+  ProgramUnderConstruction& operator=(const ProgramUnderConstruction&) = delete;
+  ~ProgramUnderConstruction() {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    platform::removeOnInterrupt(nullptr);
+  }
+
+  const std::string& temporary() const { return temporary_; }
+
+  // Gives the built program the mode that a linker gives a new one and
+  // renames it into place; false, with errno set, when that fails.
+  bool finish() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(temporary_.c_str(), 0777 & ~mask) != 0 || ::rename(temporary_.c_str(), output_.c_str()) != 0)
+      return false;
+    platform::removeOnInterrupt(nullptr);
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  std::string output_;
+  std::string temporary_;
+};
+
 struct Attempt {
   int status = 0;
   std::string messages;  // everything the jobs wrote on standard error
   int stop = 0;          // the stop signal that ended it, or 0
-  size_t units = 0;      // the units written
 };
 
-// Writes each unit that `split` makes into the folder as it comes, and
-// gives the count, or 0 when one could not be written.
-using UnitSplit = std::function<size_t(const std::function<bool(std::string_view)>&)>;
-
-Attempt buildIn(const TempFolder& folder, const UnitSplit& split, const std::string& output,
+Attempt buildIn(const std::string& folder, size_t units, const std::string& output,
                 const std::vector<std::string>* environment, const BuildSettings& settings,
                 const SignalGuard& guard) {
   Attempt attempt;
   std::vector<Job> compiles;
   std::vector<std::string> objects;
-  bool written = true;
-  size_t count = split([&](std::string_view unit) {
+  for (size_t u = 0; u < units; ++u) {
     // Relative names in the folder: the cache key of a launcher such as
     // ccache must not hold the folder's name, which changes every run.
-    std::string name = std::string(kUnitFolder) + "/u" + std::to_string(objects.size());
-    std::ofstream out(folder.path() + "/" + name + ".cpp", std::ios::binary);
-    out << unit;
-    out.close();
-    objects.push_back(folder.path() + "/" + name + ".o");
-    return written = static_cast<bool>(out);
-  });
-  attempt.units = objects.size();
-  if (written && objects.empty()) return attempt;  // the split made nothing to build
-  if (!written || count == 0) {
-    attempt.status = 2;
-    attempt.messages = "quenthal-cl: cannot write a unit into " + folder.path() + "\n";
-    return attempt;
-  }
-  for (size_t u = 0; u < count; ++u) {
-    std::string name = std::string(kUnitFolder) + "/u" + std::to_string(u);
-    Job job{settings.launcher, folder.path(), folder.path() + "/" + name + ".err", environment};
-    job.argv.push_back(QUENTHAL_HOST_CXX);
-    for (std::string& flag : hostFlags()) job.argv.push_back(std::move(flag));
-    for (const std::string& rest : {std::string("-c"), name + ".cpp", std::string("-o"), name + ".o"})
-      job.argv.push_back(rest);
+    std::string name = unitName(u);
+    Job job{settings.launcher, folder, folder + "/" + name + ".err", environment};
+    for (std::string& arg : compileArguments(name + ".cpp", name + ".o")) job.argv.push_back(std::move(arg));
     compiles.push_back(std::move(job));
+    objects.push_back(folder + "/" + name + ".o");
   }
 
   std::vector<int> statuses;
@@ -246,56 +263,32 @@ Attempt buildIn(const TempFolder& folder, const UnitSplit& split, const std::str
     if (status != 0 && attempt.status == 0) attempt.status = status;
   if (attempt.stop != 0 || attempt.status != 0) return attempt;
 
-  Job link{{QUENTHAL_HOST_CXX}, "", folder.path() + "/" + std::string(kUnitFolder) + "/link.err",
-           environment};
-  if (*QUENTHAL_FAST_LINKER) link.argv.push_back(QUENTHAL_FAST_LINKER);
-  // No sanitizer flags: their library would stand in for the program
-  // runtime's handlers of the checks.
-  link.argv.insert(link.argv.end(), objects.begin(), objects.end());
-  link.argv.push_back(runtimeObject());
-  link.argv.push_back("-o");
-  link.argv.push_back(output);
+  Job link{linkArguments(objects, output), "", folder + "/link.err", environment};
   attempt.stop = runJobs({link}, 1, guard, statuses);
   attempt.messages += readAll(link.errorFile);
   attempt.status = statuses[0];
   return attempt;
 }
 
-size_t processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<size_t>(CPU_COUNT(&set));
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<size_t>(online) : 1;
+// Under a file-size limit a failed build is most likely a file that the
+// compiler or the linker could not write past it: said in our words after
+// theirs, which name only their own temporary files.
+int toldFileSizeLimit(int status) {
+  rlimit limit;
+  if (status != 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    std::fprintf(stderr, "quenthal-cl: cannot write the program within the file-size limit (ulimit -f) of %llu bytes\n",
+                 static_cast<unsigned long long>(limit.rlim_cur));
+  return status;
 }
 
-// The count in the environment variable `name`, if set and not empty.
-bool readCount(const char* name, size_t& count) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return true;
-  std::optional<size_t> parsed = parseCount(value);
-  if (!parsed) {
-    std::fprintf(stderr, "quenthal-cl: %s must be a whole number from 1 to %zu, not '%s'\n", name,
-                 kMaxCount, value);
-    return false;
-  }
-  count = *parsed;
-  return true;
+// What the build wrote into the folder beside the units.
+void removeBuildFiles(const std::string& folder, size_t units) {
+  for (size_t u = 0; u < units; ++u)
+    for (const char* end : {".o", ".err"}) ::unlink((folder + "/" + unitName(u) + end).c_str());
+  ::unlink((folder + "/link.err").c_str());
 }
 
 }  // namespace
-
-std::optional<size_t> parseCount(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  size_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    // Held just past the limit: read by its value, however many digits.
-    value = std::min(value * 10 + static_cast<size_t>(c - '0'), kMaxCount + 1);
-  }
-  if (value < 1 || value > kMaxCount) return std::nullopt;
-  return value;
-}
 
 std::vector<std::string> parseLauncher(std::string_view text) {
   std::vector<std::string> items;
@@ -310,10 +303,10 @@ std::vector<std::string> parseLauncher(std::string_view text) {
 }
 
 std::optional<BuildSettings> readSettings() {
+  std::optional<platform::BuildCounts> counts = platform::readBuildCounts("quenthal-cl");
+  if (!counts) return std::nullopt;
   BuildSettings settings;
-  settings.jobs = std::min(processors(), kMaxCount);
-  if (!readCount("QUENTHAL_JOBS", settings.jobs) || !readCount("QUENTHAL_UNITS", settings.units))
-    return std::nullopt;
+  settings.jobs = counts->jobs;
   // Set, even to nothing, the variable overrides the configured launcher.
   const char* launcher = std::getenv("QUENTHAL_CXX_LAUNCHER");
   settings.launcher = parseLauncher(launcher ? launcher : QUENTHAL_CXX_LAUNCHER);
@@ -328,64 +321,46 @@ std::optional<BuildSettings> readSettings() {
   return settings;
 }
 
-size_t unitCount(size_t statements, const BuildSettings& settings) {
-  if (settings.units != 0) return settings.units;
-  if (statements < kSplitFrom) return 1;
-  return std::min(settings.jobs, std::max<size_t>(2, statements / kStatementsPerUnit));
+size_t unitsIn(const std::string& folder) {
+  size_t units = 0;
+  struct stat info;
+  while (::stat((folder + "/" + unitName(units) + ".cpp").c_str(), &info) == 0 && S_ISREG(info.st_mode)) ++units;
+  return units;
 }
 
-std::optional<int> buildUnits(const std::string& translated, const std::string& sourceName,
-                              const std::string& output, const std::vector<std::string>& environment,
-                              const BuildSettings& settings) {
-  size_t wanted = settings.units != 0 ? settings.units : unitCount(countStatements(translated), settings);
-  // One unit without a launcher is the one-unit build from standard input.
-  if (wanted < 2 && settings.launcher.empty()) return std::nullopt;
-  // A text laid out otherwise stays one unit, the text itself: without a
-  // launcher, that is the one-unit build from standard input.
-  bool declined = false;
-  UnitSplit units = [&](const std::function<bool(std::string_view)>& emit) {
-    return splitUnitsInto(translated, wanted, [&](std::string_view unit) {
-      if (settings.launcher.empty() && unit.data() == translated.data()) {
-        declined = true;
-        return false;
-      }
-      return emit(unit);
-    });
-  };
-  UnitSplit whole = [&](const std::function<bool(std::string_view)>& emit) {
-    return emit(translated) ? size_t{1} : size_t{0};
-  };
+std::vector<std::string> hostFlags() { return {"-O2", "-fwrapv", "-w"}; }
 
+std::vector<std::string> compileArguments(const std::string& unit, const std::string& object) {
+  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  for (std::string& flag : hostFlags()) args.push_back(std::move(flag));
+  if (unit == "-") args.insert(args.end(), {"-x", "c++"});
+  args.insert(args.end(), {"-c", unit, "-o", object});
+  return args;
+}
+
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output) {
+  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  if (*QUENTHAL_FAST_LINKER) args.push_back(QUENTHAL_FAST_LINKER);
+  args.insert(args.end(), objects.begin(), objects.end());
+  args.insert(args.end(), {runtimeObject(), "-o", output});
+  return args;
+}
+
+// The project's own program runtime, which quenthal-cl links into every
+// program, where the install layout puts it relative to quenthal-cl; empty
+// when the running executable's folder is not known.
+std::string runtimeObject() {
+  std::string folder = platform::executableFolder();
+  if (folder.empty()) return folder;
+  return folder + "/" + QUENTHAL_RUNTIME_FROM_COMPILE_STEP;
+}
+
+
+int buildUnits(const std::string& folder, size_t units, const std::string& output,
+               const std::vector<std::string>& environment, const BuildSettings& settings) {
   SignalGuard guard;
-  TempFolder folder("quenthal-cl");
-  if (folder.path().empty()) {
-    std::fprintf(stderr, "quenthal-cl: cannot create a temporary folder in %s: %s\n",
-                 platform::temporaryBase().c_str(), std::strerror(errno));
-    return 2;
-  }
-  // The compiler shows each message's source line from the file that #line
-  // names, relative to where it runs: A.CPP is found there too. Everything
-  // the build writes goes into a folder beside it, so that no name of the
-  // build's own can lead through the link onto the source.
-  std::error_code linkError;
-  if (mkdir((folder.path() + "/" + std::string(kUnitFolder)).c_str(), 0700) != 0) {
-    std::fprintf(stderr, "quenthal-cl: cannot create a folder in %s: %s\n", folder.path().c_str(),
-                 std::strerror(errno));
-    return 2;
-  }
-  std::filesystem::create_symlink(std::filesystem::absolute(sourceName, linkError),
-                                  folder.path() + "/" + sourceName, linkError);
   Attempt attempt = buildIn(folder, units, output, &environment, settings, guard);
-  if (declined) {
-    folder.remove();
-    return std::nullopt;
-  }
-  if (attempt.stop == 0 && attempt.units > 1 && (attempt.status != 0 || !attempt.messages.empty())) {
-    // The one unit says it exactly as it would have without the split.
-    if (settings.launcher.empty()) return std::nullopt;
-    attempt = buildIn(folder, whole, output, &environment, settings, guard);
-  }
-  folder.remove();
+  removeBuildFiles(folder, units);
   if (attempt.stop != 0) {
     // The stop is raised again with the handler that was there before, which
     // takes away what else is half made and ends the process by the signal.
@@ -395,6 +370,48 @@ std::optional<int> buildUnits(const std::string& translated, const std::string& 
   }
   std::fputs(attempt.messages.c_str(), stderr);
   return attempt.status;
+}
+
+int run(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: quenthal-cl FOLDER\n", stderr);
+    return 2;
+  }
+  std::string folder = argv[1];
+  size_t units = unitsIn(folder);
+  if (units == 0) {
+    std::fprintf(stderr, "quenthal-cl: no unit u0.cpp in '%s'\n", folder.c_str());
+    return 2;
+  }
+  if (runtimeObject().empty()) {
+    std::fputs("quenthal-cl: cannot find the folder of its own executable, so not the program runtime\n",
+               stderr);
+    return 2;
+  }
+  std::optional<BuildSettings> settings = readSettings();
+  if (!settings) return 2;
+
+  // The compiles run in process groups of their own, which an interruption
+  // stops whole; quenthal says that it was interrupted. Away from the
+  // terminal's foreground group, their messages must still reach the
+  // terminal, under "stty tostop" too: SIGTTOU stays ignored in them.
+  platform::stopOnInterrupt(nullptr);
+  signal(SIGTTOU, SIG_IGN);
+  const std::string output(codegen::program_facts::kProgramName);
+  ProgramUnderConstruction program(output);
+  if (program.temporary().empty()) {
+    std::fprintf(stderr, "quenthal-cl: cannot create a temporary file beside '%s': %s\n", output.c_str(),
+                 std::strerror(errno));
+    return 2;
+  }
+  std::vector<std::string> environment =
+      platform::compilerEnvironment(environ, settings->launcher.empty() ? "" : settings->launcher[0]);
+  int status = buildUnits(folder, units, program.temporary(), environment, *settings);
+  if (status != 0) return toldFileSizeLimit(status);
+  if (program.finish()) return 0;
+  std::fprintf(stderr, "quenthal-cl: cannot put the program in place as '%s': %s\n", output.c_str(),
+               std::strerror(errno));
+  return 1;
 }
 
 }  // namespace clstep

@@ -1,7 +1,12 @@
 #pragma once
-// Building a large program as several translation units at once: the units
-// compile in a bounded pool of jobs, each through the compiler launcher if
-// one is set (ccache, distcc), then link with the program runtime.
+// quenthal-cl, the build runner: given the folder in which quenthal wrote
+// the host program's units (u0.cpp, u1.cpp, ...), it compiles them with the
+// host C++ compiler in a bounded pool of jobs, each through the compiler
+// launcher if one is set (ccache, distcc), links them with the program
+// runtime, and puts the program in place as `a` in the working directory,
+// under a temporary name renamed when whole. It reads no text of its own:
+// what it builds is handed to it.
+//   quenthal-cl FOLDER
 
 #include <cstddef>
 #include <optional>
@@ -9,44 +14,47 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace clstep {
 
-// A private folder in platform::temporaryBase(), removed with everything
-// in it.
-using TempFolder = platform::PrivateFolder;
-
 struct BuildSettings {
-  size_t jobs = 1;   // compiles at the same time
-  size_t units = 0;  // 0: as many as the program's size pays for
+  size_t jobs = 1;                    // compiles at the same time
   std::vector<std::string> launcher;  // program and arguments; empty: none
 };
-
-// A whole number from 1 to 1024, written in decimal digits alone.
-std::optional<size_t> parseCount(std::string_view text);
 
 // A launcher as CMake writes a list: the program (a path, or a name looked
 // up in PATH), then its arguments, separated by ';'. Empty items are dropped.
 std::vector<std::string> parseLauncher(std::string_view text);
 
-// From QUENTHAL_JOBS (default: the processors this process may use),
-// QUENTHAL_UNITS and QUENTHAL_CXX_LAUNCHER (default: the one configured).
-// A bad value gives a message on standard error and nothing.
+// From QUENTHAL_JOBS (default: the processors this process may use) and
+// QUENTHAL_CXX_LAUNCHER (default: the one configured). A bad value gives a
+// message on standard error and nothing.
 std::optional<BuildSettings> readSettings();
 
-// The units for a text of `statements` statement methods: one below the
-// size where splitting pays, never more than the jobs.
-size_t unitCount(size_t statements, const BuildSettings& settings);
+// The units in `folder`: u0.cpp, u1.cpp, ... up to the first missing.
+size_t unitsIn(const std::string& folder);
 
-// Builds `output` from the translated text of the file `sourceName` (in the
-// working folder) as `settings` ask. Nothing when
-// the one-unit build from standard input is the one to run: a small program
-// without launcher, or a split build whose units failed or said anything,
-// so that the one unit gives the messages exactly as it always has.
-// The compiles and the link run with `environment` ("NAME=value" entries).
-std::optional<int> buildUnits(const std::string& translated, const std::string& sourceName,
-                              const std::string& output, const std::vector<std::string>& environment,
-                              const BuildSettings& settings);
+// The host compiler's flags for a program's units: optimised, int
+// arithmetic that wraps, and no warnings, so that no host compiler message
+// ever reaches the user.
+std::vector<std::string> hostFlags();
+
+// The host compiler's command lines: the compile of `unit` ("-": standard
+// input) into `object`, and the link of `objects` with the program runtime
+// into `output`, with the fastest linker at hand.
+std::vector<std::string> compileArguments(const std::string& unit, const std::string& object);
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output);
+
+// The program runtime that every program links, found relative to
+// quenthal-cl; empty when its own folder is unknown.
+std::string runtimeObject();
+
+// Compiles the `units` units of `folder` there (each u<N>.o beside its
+// u<N>.cpp, removed afterwards) and links them into `output`. Gives the
+// exit status; a stop signal is raised again once the jobs are ended.
+int buildUnits(const std::string& folder, size_t units, const std::string& output,
+               const std::vector<std::string>& environment, const BuildSettings& settings);
+
+// The whole step; returns the exit status.
+int run(int argc, char** argv);
 
 }  // namespace clstep

@@ -1,4 +1,4 @@
-#include "cl/cl_translate.h"
+#include "cl/cl_build.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/process.h"

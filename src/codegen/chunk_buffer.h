@@ -34,10 +34,11 @@ class ChunkBuffer {
   ChunkBuffer(const ChunkBuffer&) = delete;
   ChunkBuffer& operator=(const ChunkBuffer&) = delete;
 
-  // A fixed text, appended unchanged.
+  // A fixed text, appended unchanged. An empty one may have no bytes at
+  // all (a piece that a statement kind leaves out).
   void append(std::string_view text) {
     if (text.size() <= kCapacity - length_) {
-      std::memcpy(data_.get() + length_, text.data(), text.size());
+      if (!text.empty()) std::memcpy(data_.get() + length_, text.data(), text.size());
       length_ += text.size();
       return;
     }

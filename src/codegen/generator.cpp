@@ -39,7 +39,8 @@ void report(std::string_view format, int code) {
 }  // namespace
 
 bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
-                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output) {
+                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output,
+                  HostProgram* host) {
   // The program would replace the source, of this run or of another one
   // that holds it: refused as A.CPP is, before anything is written.
   std::string programName(t::kProgramName);
@@ -57,13 +58,16 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
   platform::removeOnInterrupt(t::kOutputName.data());
   ChunkBuffer out(file);
   std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
-  Generator gen{out, cheerLinesEnabled, drawRandom, indexes};
+  Generator gen{out, cheerLinesEnabled, drawRandom, indexes, {}};
 
   out.append(t::kHeader);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
     writeDeclarations(gen, *f);
-  for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
+  for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction) {
+    gen.cheers.clear();
     writeDefinitions(gen, *f);
+    if (host) host->writeFunction(*f, gen.cheers);
+  }
   out.append(t::kMain);
   out.flush();
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "codegen/chunk_buffer.h"
+#include "codegen/host_program.h"
 #include "codegen/pipeline_hooks.h"
 #include "frontend/dispatch_index.h"
 #include "frontend/model.h"
@@ -18,9 +19,11 @@ namespace codegen {
 // would take the place of a file kept unwritten (the source); the failure
 // has been reported on the console.
 // The dispatch tables' entries come from `indexes`, shared with the
-// analysis.
+// analysis. With `host`, the same walk writes the host program too, each
+// function right after its definitions in A.CPP, with the same cheer lines.
 bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
-                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output);
+                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output,
+                  HostProgram* host = nullptr);
 
 // What the per-function writers share.
 struct Generator {
@@ -28,6 +31,8 @@ struct Generator {
   bool cheerLinesEnabled;
   const std::function<int()>& drawRandom;
   frontend::DispatchIndexes& indexes;
+  // The cheer lines of the function being written, for the host program.
+  std::vector<CheerOf> cheers;
 };
 
 void writeDeclarations(Generator& gen, const frontend::FunctionDecl& function);
@@ -35,6 +40,6 @@ void writeDefinitions(Generator& gen, const frontend::FunctionDecl& function);
 void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function,
                           const frontend::Statement& statement);
 void appendOperandText(Generator& gen, const frontend::Operand& operand);
-void appendCheerLine(Generator& gen);
+void appendCheerLine(Generator& gen, const frontend::Statement& statement);
 
 }  // namespace codegen

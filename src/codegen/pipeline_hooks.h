@@ -4,12 +4,15 @@
 // compile step. The driver takes them and hands the generator its part.
 
 #include <functional>
+#include <string>
 
 namespace codegen {
 
 struct PipelineHooks {
   std::function<int()> drawRandom;   // empty: rand()
-  std::function<int()> compileStep;  // empty: the cl-compatible compile step
+  // Given the folder that holds the host program's units; empty: the build
+  // runner quenthal-cl.
+  std::function<int(const std::string& hostFolder)> compileStep;
 };
 
 }  // namespace codegen

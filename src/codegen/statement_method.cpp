@@ -1,8 +1,8 @@
 // Statement methods: one int method per statement that is not a ComingFrom.
 
 #include "codegen/generator.h"
+#include "codegen/statement_forms.h"
 #include "codegen/templates.h"
-#include "frontend/operators.h"
 
 namespace codegen {
 
@@ -11,7 +11,6 @@ using frontend::Item;
 using frontend::Operand;
 using frontend::OperandKind;
 using frontend::Statement;
-using frontend::StatementKind;
 
 void appendOperandText(Generator& gen, const Operand& operand) {
   ChunkBuffer& out = gen.out;
@@ -35,83 +34,51 @@ void appendOperandText(Generator& gen, const Operand& operand) {
 }
 
 // One draw in fifty gives a line; only then is a second draw made.
-void appendCheerLine(Generator& gen) {
+void appendCheerLine(Generator& gen, const Statement& statement) {
   if (gen.drawRandom() % 50 != 5) return;
   int message = gen.drawRandom() % 6;
-  gen.out.fill<t::kCheerLine>(t::kCheerLines[message < 0 ? -message : message]);
+  if (message < 0) message = -message;
+  gen.out.fill<t::kCheerLine>(t::kCheerLines[message]);
+  gen.cheers.push_back({&statement, message});
 }
 
 void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function,
                           const Statement& statement) {
   ChunkBuffer& out = gen.out;
   out.fill<t::kMethodHead>(function.name.view(), statement.label().view());
-  if (gen.cheerLinesEnabled) appendCheerLine(gen);
+  if (gen.cheerLinesEnabled) appendCheerLine(gen, statement);
   out.append(t::kReturn);
 
-  const Operand& a = statement.operandA();
-  const Operand& b = statement.operandB();
-  switch (statement.kind()) {
-    case StatementKind::Assign:
+  const StatementForm& form = formOf(statement.kind());
+  const Operand a = statement.operandA();
+  out.append(form.acppOpen);
+  switch (form.a) {
+    case Role::Value:
+    case Role::Target:
       appendOperandText(gen, a);
-      out.append(frontend::operatorCppText(statement.kind()));
-      appendOperandText(gen, b);
       break;
-    case StatementKind::Less:
-    case StatementKind::LessEqual:
-    case StatementKind::GreaterEqual:
-    case StatementKind::Greater:
-    case StatementKind::NotEqual:
-    case StatementKind::Equal:
-    case StatementKind::Add:
-    case StatementKind::Subtract:
-    case StatementKind::Multiply:
-    case StatementKind::Divide:
-    case StatementKind::Remainder:
-      out.append(t::kIntoAccumulator);
-      appendOperandText(gen, a);
-      out.append(frontend::operatorCppText(statement.kind()));
-      appendOperandText(gen, b);
-      break;
-    case StatementKind::SayNumber:
-      out.append(t::kSayNumber);
-      appendOperandText(gen, a);
-      out.append(t::kClose);
-      break;
-    case StatementKind::SayChar:
-      out.append(t::kSayChar);
-      appendOperandText(gen, a);
-      out.append(t::kClose);
-      break;
-    case StatementKind::SayText:
-      out.append(t::kSayText);
+    case Role::Text:
       out.fill<t::kSayTextText>(a.payload.text.view());
-      out.append(t::kSayTextEnd);
       break;
-    case StatementKind::Returns:
-    case StatementKind::GoingFrom:
-      appendOperandText(gen, statement.kind() == StatementKind::Returns ? a : b);
-      break;
-    case StatementKind::Calling:
+    case Role::Callee:
       out.fill<t::kCall>(a.payload.text.view());
       for (const Item* item = statement.itemList(); item; item = item->nextItem()) {
         if (item != statement.itemList()) out.append(t::kListSeparator);
         appendOperandText(gen, item->operand());
       }
-      out.append(t::kClose);
       break;
-    case StatementKind::Stating:
+    case Role::Labels:
       for (const Item* item = statement.itemList(); item; item = item->nextItem()) {
         if (item != statement.itemList()) out.append(t::kListSeparator);
         out.fill<t::kStatingCall>(item->payload().text.view());
       }
       break;
-    case StatementKind::Reading:
-      appendOperandText(gen, a);
-      out.append(t::kRead);
-      break;
-    case StatementKind::ComingFrom:
+    case Role::None:
       break;
   }
+  out.append(form.acppMiddle);
+  if (form.b == Role::Value) appendOperandText(gen, statement.operandB());
+  out.append(form.acppClose);
 
   out.append(t::kMethodEnd);
 }

@@ -10,12 +10,13 @@
 #include <optional>
 
 #include "codegen/generator.h"
+#include "codegen/host_program.h"
+#include "driver/build_step.h"
 #include "driver/encoding_hint.h"
-#include "codegen/site_map.h"
 #include "frontend/analysis.h"
 #include "frontend/parser.h"
 #include "frontend/scanner.h"
-#include "platform/compile_command.h"
+#include "platform/build_settings.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
@@ -93,6 +94,17 @@ bool loadSource(const std::string& fileName, Source& source) {
 // Standard output that could not be written is told last, on standard
 // error, and fails the run: its caller would otherwise take a lost report
 // for a whole one.
+// While it lives, an interruption removes the folder of the host program
+// with everything in it.
+struct FolderRemovedOnInterrupt {
+  explicit FolderRemovedOnInterrupt(const std::string& folder) {
+    platform::removeFolderOnInterrupt(folder.c_str(), nullptr);
+  }
+  FolderRemovedOnInterrupt(const FolderRemovedOnInterrupt&) = delete;
+  FolderRemovedOnInterrupt& operator=(const FolderRemovedOnInterrupt&) = delete;
+  ~FolderRemovedOnInterrupt() { platform::removeFolderOnInterrupt(nullptr, nullptr); }
+};
+
 int toldOutputFailure(int status) {
   platform::consoleFlush();
   int code = platform::consoleOutputError();
@@ -150,7 +162,7 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
     platform::consoleWrite(report);
 
   // Each function's dispatch index is built once, for the analysis, A.CPP
-  // and the site map.
+  // and the host program.
   frontend::DispatchIndexes indexes;
   frontend::Analysis analysis = frontend::analyze(program, indexes, source.text);
 
@@ -178,15 +190,32 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   if (analysis.beyondLimits()) return 1;
   // The report comes out before A.CPP is written, whatever stops the run.
   platform::consoleFlush();
-  // A.CPP stays held until the compile step is done with it: a second run in
-  // this folder is refused rather than rewriting it under the first one's
-  // compile step.
+  // A.CPP stays held until the build is done: a second run in this folder
+  // is refused rather than rewriting it under the first one's build.
   platform::File output;
-  if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output)) return 1;
-  if (analysis.hasErrors() || messages.hasErrors()) return 1;
-  int status = hooks.compileStep
-                   ? hooks.compileStep()
-                   : platform::runCompileCommand(output, codegen::siteMap(program, indexes, source.text, fileName));
+  if (analysis.hasErrors() || messages.hasErrors()) {
+    codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output);
+    return 1;
+  }
+  std::optional<platform::BuildCounts> counts = platform::readBuildCounts("quenthal");
+  if (!counts) return 1;
+  // The host program goes into a folder only we may enter, never the
+  // working directory, and is taken away with it.
+  platform::PrivateFolder folder("quenthal");
+  if (folder.path().empty()) {
+    platform::errorWrite("quenthal: cannot create a temporary folder in " + platform::temporaryBase() + ": " +
+                         std::strerror(platform::lastError()) + "\n");
+    return 1;
+  }
+  FolderRemovedOnInterrupt removal(folder.path());
+  codegen::HostProgram host(program, indexes, source.text, fileName, folder.path(), counts->jobs, counts->units);
+  if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host)) return 1;
+  if (!host.finish()) {
+    platform::errorWrite("quenthal: cannot write the program's units into " + folder.path() + ": " +
+                         std::strerror(platform::lastError()) + "\n");
+    return 1;
+  }
+  int status = hooks.compileStep ? hooks.compileStep(folder.path()) : runBuildRunner(folder.path());
   output.close();
   return status == 0 ? 0 : 1;
 }

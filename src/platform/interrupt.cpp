@@ -1,5 +1,7 @@
 #include "platform/interrupt.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +37,27 @@ std::atomic<const char*> gFolder{nullptr};      // a private folder to remove
 std::atomic<const char*> gFolderFile{nullptr};  // the file in it
 std::atomic<const char*> gWho{nullptr};
 
+// Everything in `folder` (files only), with system calls alone, as a
+// signal handler may.
+void removeEntries(const char* folder) {
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  alignas(8) char block[4096];
+  while (true) {
+    long n = ::syscall(SYS_getdents64, fd, block, sizeof block);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      const char* entry = block + at;
+      unsigned short length;
+      std::memcpy(&length, entry + 16, sizeof length);
+      const char* name = entry + 19;
+      if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) ::unlinkat(fd, name, 0);
+      at += length;
+    }
+  }
+  ::close(fd);
+}
+
 void say(const char* text) {
   size_t length = std::strlen(text);
   while (length > 0) {
@@ -60,7 +83,10 @@ void onStopSignal(int signal) {
   }
   if (const char* path = gRemoval.load()) ::unlink(path);
   if (const char* file = gFolderFile.load()) ::unlink(file);
-  if (const char* folder = gFolder.load()) ::rmdir(folder);
+  if (const char* folder = gFolder.load()) {
+    if (gFolderFile.load() == nullptr) removeEntries(folder);
+    ::rmdir(folder);
+  }
   if (const char* who = gWho.load()) {
     say(who);
     say(": interrupted by ");

@@ -27,7 +27,8 @@ void stopOnInterrupt(const char* who);
 void removeOnInterrupt(const char* path);
 
 // A private folder that an interruption removes with the one file it may
-// hold, or nulls for none. Both texts must stay valid while they are set.
+// hold (with every file in it when `file` is null), or nulls for none. Both
+// texts must stay valid while they are set.
 void removeFolderOnInterrupt(const char* folder, const char* file);
 
 // For starting children (process.cpp): the children that an interruption

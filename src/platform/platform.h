@@ -54,7 +54,6 @@ class File {
   friend bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read,
                         std::string_view mark);
   friend bool writeFile(File& file, const void* data, size_t count);
-  friend int runCompileCommand(const File& output, const std::string& siteMap);
   // Small writes are gathered here and go to the file in large ones: one
   // system call per chunk of generated text would cost more than the rest of
   // the generation.

@@ -1,66 +1,59 @@
-// Linked into every program that quenthal-cl builds, beside the translated
-// A.CPP. It ends the program with a message on standard error and exit
-// status 1 when the program goes wrong at run time:
-// - the checks compiled into the statements (an index outside its array, a
-//   division by zero or of INT_MIN by -1) call the handlers below, which
-//   name the statement's place in the source file by the table of sites
-//   that quenthal-cl appended to the translation;
-// - a jump outside its dispatch table calls quenthal_bad_jump;
-// - a stack overflow, which deep recursion gives, is caught as SIGSEGV;
-// - memory that runs out (the wrapper's new) calls the new-handler;
+// Linked into every program that quenthal-cl builds, beside the host
+// program that the code generator wrote. It holds `main`, which runs the
+// program on a stack of its own, and ends the program with a message on
+// standard error and exit status 1 when the program goes wrong at run time:
+// - the checks written into the host program (a memory cell or local
+//   variable outside its array, a division by zero or of INT_MIN by -1, a
+//   jump outside its table, calls nested too deep, a parameter without a
+//   slot, no memory for a call's local variables) call the q_stop_
+//   functions below with the source place as C data;
+// - a stack overflow that the checks did not foresee is caught as SIGSEGV;
 // - output that cannot be written is found at exit.
 // Whatever the program printed before reaches standard output first.
 //
-// Built by the same host compiler as the programs, with no sanitizer; the
-// checks' own library is not linked, so that these handlers are the ones.
+// Built by the same host compiler as the programs, with no sanitizer. The
+// interface is the one the host program declares (codegen/host_program.cpp).
 
 #include <errno.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <new>
-
 extern "C" {
-// From the translation; absent (null) in a program built some other way.
-__attribute__((weak)) extern const char quenthal_source_file[];
-__attribute__((weak)) extern const char quenthal_sites[];
+// A source place: the statement `label` of `function` (no label: the
+// function's declaration itself).
+struct q_site {
+  int line;
+  int column;
+  const char* function;
+  const char* label;
+};
+
+// From the host program.
+extern const char q_source_file[];
+void q_program_main();
+
+// Below it the stack has no room for another call; read by the checks.
+uintptr_t q_stack_floor = 0;
 }
 
 namespace {
 
 constexpr int kExitStatus = 1;
-// Room for the longest path the system takes and the rest of the message.
-constexpr size_t kMessageSize = PATH_MAX + 1024;
-
-// The layout the compilers give the checks' data.
-struct SourceLocation {
-  const char* file;
-  uint32_t line;
-  uint32_t column;
-};
-struct TypeDescriptor {
-  uint16_t kind;  // 0: integer
-  uint16_t info;  // log2 of the width << 1, | 1 when signed
-  char name[1];
-};
-struct OutOfBoundsData {
-  SourceLocation location;
-  const TypeDescriptor* arrayType;
-  const TypeDescriptor* indexType;
-};
-struct OverflowData {
-  SourceLocation location;
-  const TypeDescriptor* type;
-};
-
-const char* sourceFile() { return quenthal_source_file != nullptr ? quenthal_source_file : "a"; }
+// The program's own stack; the depth it gives is told in docs/language.md.
+constexpr size_t kStackSize = size_t{1} << 30;
+constexpr size_t kGuard = size_t{64} << 10;
+// The most a call may use below the check that let it in: its frame, and
+// the C library's printf beneath it.
+constexpr size_t kMargin = size_t{256} << 10;
 
 void writeError(const char* text, size_t length) {
   while (length > 0) {
@@ -72,76 +65,45 @@ void writeError(const char* text, size_t length) {
   }
 }
 
-[[noreturn]] void stop(const char* message) {
+// The message, of any length, on standard error after what the program
+// printed; then the end.
+[[noreturn]] void stopWith(const char* message) {
   fflush(stdout);
   writeError(message, strlen(message));
   _exit(kExitStatus);
 }
 
-long long integerValue(const TypeDescriptor* type, uintptr_t handle) {
-  unsigned width = 1u << (type->info >> 1);
-  bool isSigned = (type->info & 1) != 0;
-  uint64_t bits = handle;
-  if (width > sizeof(uintptr_t) * 8) bits = *reinterpret_cast<const uint64_t*>(handle);
-  if (width < 64) {
-    bits &= (uint64_t{1} << width) - 1;
-    if (isSigned && (bits >> (width - 1)) != 0) bits |= ~uint64_t{0} << width;
+// "FILE:LINE:COLUMN: runtime error: statement L of function F " (or
+// "function F " for the declaration), then `rest`, formatted.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void stopAt(const q_site* site, const char* rest, ...) {
+  char* head = nullptr;
+  char* tail = nullptr;
+  int headLength = site->label != nullptr
+                       ? asprintf(&head, "%s:%d:%d: runtime error: statement %s of function %s ", q_source_file,
+                                  site->line, site->column, site->label, site->function)
+                       : asprintf(&head, "%s:%d:%d: runtime error: function %s ", q_source_file, site->line,
+                                  site->column, site->function);
+  va_list args;
+  va_start(args, rest);
+  int tailLength = vasprintf(&tail, rest, args);
+  va_end(args);
+  fflush(stdout);
+  if (headLength < 0 || tailLength < 0) {
+    // No memory for the message: its words without the numbers.
+    writeError(q_source_file, strlen(q_source_file));
+    stopWith(": runtime error: the program stops\n");
   }
-  return isSigned ? static_cast<long long>(bits) : static_cast<long long>(bits & INT64_MAX);
-}
-
-// The site of A.CPP line `line`: "ALINE LINE COLUMN KIND SLOTS FUNCTION LABEL".
-struct Site {
-  long line = 0, column = 0, slots = 0;
-  char kind = '?';
-  char function[256] = "";
-  char label[256] = "";
-};
-
-bool findSite(uint32_t aLine, Site& site) {
-  if (quenthal_sites == nullptr) return false;
-  for (const char* at = quenthal_sites; *at != '\0';) {
-    const char* end = strchr(at, '\n');
-    if (end == nullptr) return false;
-    if (strtoul(at, nullptr, 10) == aLine &&
-        sscanf(at, "%*u %ld %ld %c %ld %255s %255s", &site.line, &site.column, &site.kind, &site.slots,
-               site.function, site.label) == 6)
-      return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-// "FILE:LINE:COLUMN: runtime error: statement L of function F " or, with no
-// site, the A.CPP place.
-int writePlace(char* out, size_t size, const SourceLocation& location, Site& site, bool& found) {
-  found = findSite(location.line, site);
-  if (found && site.line > 0)
-    return snprintf(out, size, "%s:%ld:%ld: runtime error: statement %s of function %s ", sourceFile(), site.line,
-                    site.column, site.label, site.function);
-  if (found)
-    return snprintf(out, size, "%s:%u:%u: runtime error: statement %s of function %s ", location.file,
-                    location.line, location.column, site.label, site.function);
-  return snprintf(out, size, "%s:%u:%u: runtime error: a statement ", location.file, location.line,
-                  location.column);
-}
-
-// Gives the length written, short of `size` even when the text was cut.
-size_t placeOf(char* out, size_t size, const SourceLocation& location, Site& site, bool& found) {
-  int used = writePlace(out, size, location, site, found);
-  return used < 0 ? 0 : std::min(static_cast<size_t>(used), size - 1);
+  writeError(head, static_cast<size_t>(headLength));
+  stopWith(tail);
 }
 
 // The stack overflow's handler runs on a stack of its own.
 alignas(16) char alternateStack[64 * 1024];
-uintptr_t stackTop = 0;   // near the top of the main thread's stack
-uintptr_t stackRoom = 0;  // how far below it the stack may reach
+uintptr_t stackLow = 0;  // the lowest the stack may reach
 
 void onFault(int signal, siginfo_t* info, void*) {
   uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-  // The guard page lies just below the lowest the stack may reach; allow a
-  // generous margin for the frame that crossed it.
-  if (address < stackTop && stackTop - address <= stackRoom + (1u << 20)) {
+  if (stackLow != 0 && address < q_stack_floor + kMargin && address + (size_t{1} << 20) >= stackLow) {
     // What the program printed waits in stdout's buffer, whose bounds glibc
     // keeps in public fields; write(2) may be called here, fflush may not.
     const char* pending = stdout->_IO_write_base;
@@ -155,9 +117,8 @@ void onFault(int signal, siginfo_t* info, void*) {
         length -= static_cast<size_t>(n);
       }
     }
-    const char* file = sourceFile();
     constexpr char kMessage[] = ": runtime error: stack overflow: the calls nest too deep\n";
-    writeError(file, strlen(file));
+    writeError(q_source_file, strlen(q_source_file));
     writeError(kMessage, sizeof kMessage - 1);
     _exit(kExitStatus);
   }
@@ -167,35 +128,7 @@ void onFault(int signal, siginfo_t* info, void*) {
   raise(signal);
 }
 
-void onNoMemory() {
-  char message[kMessageSize];
-  snprintf(message, sizeof message, "%s: runtime error: out of memory for the local variables of a call\n", sourceFile());
-  stop(message);
-}
-
-// A program whose output did not all arrive must not end with status 0.
-void checkOutput() {
-  errno = 0;
-  bool flushed = fflush(stdout) == 0;
-  if (flushed && !ferror(stdout)) return;
-  char message[kMessageSize];
-  snprintf(message, sizeof message, "%s: runtime error: the output cannot be written%s%s\n", sourceFile(),
-           !flushed && errno != 0 ? ": " : "", !flushed && errno != 0 ? strerror(errno) : "");
-  writeError(message, strlen(message));
-  _exit(kExitStatus);
-}
-
-__attribute__((constructor)) void installRuntime() {
-  std::set_new_handler(onNoMemory);
-  atexit(checkOutput);
-
-  char here;
-  stackTop = reinterpret_cast<uintptr_t>(&here);
-  struct rlimit limit;
-  stackRoom = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                  ? static_cast<uintptr_t>(limit.rlim_cur)
-                  : static_cast<uintptr_t>(1) << 32;
-
+void catchFaults() {
   stack_t stack = {};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
@@ -207,67 +140,103 @@ __attribute__((constructor)) void installRuntime() {
   sigaction(SIGSEGV, &action, nullptr);
 }
 
+// A program whose output did not all arrive must not end with status 0.
+void checkOutput() {
+  errno = 0;
+  bool flushed = fflush(stdout) == 0;
+  if (flushed && !ferror(stdout)) return;
+  const char* reason = !flushed && errno != 0 ? strerror(errno) : nullptr;
+  writeError(q_source_file, strlen(q_source_file));
+  constexpr char kMessage[] = ": runtime error: the output cannot be written";
+  writeError(kMessage, sizeof kMessage - 1);
+  if (reason != nullptr) {
+    writeError(": ", 2);
+    writeError(reason, strlen(reason));
+  }
+  writeError("\n", 1);
+  _exit(kExitStatus);
+}
+
+void* runProgram(void*) {
+  catchFaults();
+  q_program_main();
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 
-[[noreturn]] void __ubsan_handle_out_of_bounds_abort(OutOfBoundsData* data, uintptr_t index) {
-  char message[kMessageSize];
-  Site site;
-  bool found = false;
-  size_t used = placeOf(message, sizeof message, data->location, site, found);
-  long long value = integerValue(data->indexType, index);
-  // The array's type is "'int [N]'": memory has 2817 cells, a call's local
-  // variables as many as its function declares.
-  const char* open = strchr(data->arrayType->name, '[');
-  long bound = open != nullptr ? strtol(open + 1, nullptr, 10) : 0;
-  const char* what = bound != 2817 ? "local variable" : found && site.slots == 2817 ? "memory cell or local variable"
-                                                                                      : "memory cell";
-  snprintf(message + used, sizeof message - used, "uses %s %lld, outside 0 to %ld\n", what,
-           value, bound - 1);
-  stop(message);
+[[noreturn]] void q_stop_memory(const q_site* site, int cell, int last) {
+  stopAt(site, "uses memory cell %d, outside 0 to %d\n", cell, last);
 }
 
-[[noreturn]] void __ubsan_handle_divrem_overflow_abort(OverflowData* data, uintptr_t left, uintptr_t right) {
-  char message[kMessageSize];
-  Site site;
-  bool found = false;
-  size_t used = placeOf(message, sizeof message, data->location, site, found);
-  long long a = integerValue(data->type, left), b = integerValue(data->type, right);
-  size_t room = sizeof message - used;
-  const char* verb = site.kind == 'R' ? "takes the remainder of" : "divides";
-  const char* by = site.kind == 'R' ? "divided by" : "by";
-  if (b == 0)
-    snprintf(message + used, room, "%s %lld %s zero\n", verb, a, by);
-  else
-    snprintf(message + used, room, "%s %lld %s %lld, whose quotient %lld does not fit in an int\n", verb, a, by, b,
-             -a);
-  stop(message);
+[[noreturn]] void q_stop_local(const q_site* site, int slot, int last) {
+  stopAt(site, "uses local variable %d, outside 0 to %d\n", slot, last);
 }
 
-// `site`, from the translation: "FUNCTION TABLE SIZE ALINE", then for each
-// entry that leads outside "ENTRY NUMBER LINE COLUMN LABEL".
-[[noreturn]] void quenthal_bad_jump(const char* site, int entry) {
-  char function[256] = "?", table[256] = "?", label[256] = "?";
-  long size = 0, aLine = 0, number = 0, line = 0, column = 0;
-  sscanf(site, "%255s %255s %ld %ld", function, table, &size, &aLine);
-  for (const char* at = strchr(site, '\n'); at != nullptr && at[1] != '\0'; at = strchr(at + 1, '\n')) {
-    long e = -1;
-    if (sscanf(at + 1, "%ld %ld %ld %ld %255s", &e, &number, &line, &column, label) == 5 && e == entry) break;
-    strcpy(label, "?");
-    line = 0;
-  }
-  char message[kMessageSize];
-  if (line > 0)
-    snprintf(message, sizeof message,
-             "%s:%ld:%ld: runtime error: statement %s of function %s jumps to entry %ld of table %s, "
-             "outside 0 to %ld\n",
-             sourceFile(), line, column, label, function, number, table, size);
-  else
-    snprintf(message, sizeof message,
-             "A.CPP:%ld:1: runtime error: entry %d of table %s of function %s jumps to entry %ld, outside 0 to %ld\n",
-             aLine, entry, table, function, number, size);
-  stop(message);
+[[noreturn]] void q_stop_divide(const q_site* site, int left, int right, int remainder) {
+  const char* verb = remainder ? "takes the remainder of" : "divides";
+  const char* by = remainder ? "divided by" : "by";
+  if (right == 0) stopAt(site, "%s %d %s zero\n", verb, left, by);
+  stopAt(site, "%s %d %s %d, whose quotient %lld does not fit in an int\n", verb, left, by, right,
+         -static_cast<long long>(left));
 }
+
+[[noreturn]] void q_stop_jump(const q_site* site, const char* table, int entry, int size) {
+  stopAt(site, "jumps to entry %d of table %s, outside 0 to %d\n", entry, table, size);
+}
+
+// `what` is "calls FUNCTION" or "runs statement LABEL".
+[[noreturn]] void q_stop_overflow(const q_site* site, const char* what) {
+  stopAt(site, "%s: stack overflow: the calls nest too deep\n", what);
+}
+
+[[noreturn]] void q_stop_parameters(const q_site* site, int parameters, int slots) {
+  stopAt(site, "is called with %d parameters but has only %d local-variable slots\n", parameters, slots);
+}
+
+// The local variables of a call too many for the stack, all 0.
+int* q_locals(const q_site* site, int slots) {
+  void* block = calloc(static_cast<size_t>(slots), sizeof(int));
+  if (block == nullptr) stopAt(site, "has no memory for the local variables of a call\n");
+  return static_cast<int*>(block);
+}
+
+void q_free_locals(int* slots) { free(slots); }
 
 }  // extern "C"
+
+int main() {
+  atexit(checkOutput);
+  // The program runs on a stack of its own, much deeper than the usual one;
+  // where the system gives none, on this thread's.
+  void* stack = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (stack != MAP_FAILED) {
+    uintptr_t low = reinterpret_cast<uintptr_t>(stack);
+    pthread_attr_t attributes;
+    pthread_t thread;
+    if (mprotect(stack, kGuard, PROT_NONE) == 0 && pthread_attr_init(&attributes) == 0 &&
+        pthread_attr_setstack(&attributes, stack, kStackSize) == 0) {
+      stackLow = low + kGuard;
+      q_stack_floor = stackLow + kMargin;
+      if (pthread_create(&thread, &attributes, runProgram, nullptr) == 0) {
+        pthread_join(thread, nullptr);
+        return 0;
+      }
+    }
+    munmap(stack, kStackSize);
+  }
+  char here;
+  uintptr_t top = reinterpret_cast<uintptr_t>(&here);
+  struct rlimit limit;
+  size_t room = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                    ? static_cast<size_t>(limit.rlim_cur)
+                    : size_t{8} << 20;
+  size_t margin = room / 4 < kMargin ? room / 4 : kMargin;
+  stackLow = top - room + (size_t{64} << 10);
+  q_stack_floor = stackLow + margin;
+  runProgram(nullptr);
+  return 0;
+}

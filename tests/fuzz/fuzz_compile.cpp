@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 16) & 0x7FFF);
   };
-  hooks.compileStep = [] { return 0; };
+  hooks.compileStep = [](const std::string&) { return 0; };
   driver::compileFile("in.qnt", /*cheerLinesEnabled=*/true, hooks);
   platform::failWritesAfter(0, 0);
   return 0;

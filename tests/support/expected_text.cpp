@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "codegen/program_facts.h"
+#include "codegen/templates.h"
+
 namespace testing_support {
 
 std::string reversed(const std::vector<std::string>& pieces, std::string_view separator) {
@@ -13,8 +16,11 @@ std::string reversed(const std::vector<std::string>& pieces, std::string_view se
 
 std::string expectedAcpp(const std::string& name, int localCount, const std::string& implementing,
                          const std::vector<ExpectedStatement>& statements) {
-  std::string c = name + "_Function";
-  std::string s = "#include <windows.h>\r\n#include <stdio.h>\r\n#include <stdlib.h>\r\n\r\nint m[2817];\r\n\r\n";
+  // The header and the class suffix are the generated program's facts,
+  // kept in one place; the rest is written out here, as a second reading
+  // of the templates.
+  std::string c = name + std::string(codegen::program_facts::kClassSuffix);
+  std::string s(codegen::templates::kHeader);
   s += "class " + c + "\r\n    {\r\n    public:\r\n        typedef int (" + c + "::*f)();\r\n        int lv[" +
        std::to_string(localCount + 1) + "],_;\r\n        int execute();\r\n";
   for (auto st = statements.rbegin(); st != statements.rend(); ++st)

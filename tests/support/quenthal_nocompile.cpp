@@ -8,6 +8,8 @@
 //   --memory-limit BYTES        RLIMIT_AS: allocations beyond it fail
 //   --stream-limit BYTES        a source read from a pipe or device may
 //                               hold at most BYTES (EFBIG beyond)
+//   --keep-host DIR             copies the host program's units (u0.cpp,
+//                               u1.cpp, ...) into the folder DIR
 //   --peak-memory FILE          writes the peak resident size in KiB to FILE
 //                               (VmHWM: unlike ru_maxrss, it does not count
 //                               the test process that forked us)
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +85,7 @@ void writePeakMemory(const char* path) {
 int main(int argc, char** argv) {
   int first = 1;
   const char* peakMemoryFile = nullptr;
+  std::string keepHost;
   constexpr std::string_view kDraws = "--draws=";
   std::vector<int> draws;
   for (; first < argc; ++first) {
@@ -111,6 +115,8 @@ int main(int argc, char** argv) {
       if (setrlimit(RLIMIT_AS, &limit) != 0) return kNotPossible;
     } else if (option == "--stream-limit" && first + 1 < argc) {
       platform::limitStreamsTo(static_cast<uint32_t>(std::strtoul(argv[++first], nullptr, 10)));
+    } else if (option == "--keep-host" && first + 1 < argc) {
+      keepHost = argv[++first];
     } else if (option == "--peak-memory" && first + 1 < argc) {
       peakMemoryFile = argv[++first];
     } else {
@@ -127,8 +133,18 @@ int main(int argc, char** argv) {
     ++beyond;
     return 0;
   };
-  hooks.compileStep = [] {
+  hooks.compileStep = [&](const std::string& folder) {
     std::fputs("(compile step)\n", stdout);
+    // The host program's units, for the tests to read or build.
+    if (!keepHost.empty()) {
+      for (size_t unit = 0;; ++unit) {
+        std::string name = "/u" + std::to_string(unit) + ".cpp";
+        std::ifstream in(folder + name, std::ios::binary);
+        if (!in) break;
+        std::ofstream out(keepHost + name, std::ios::binary);
+        out << in.rdbuf();
+      }
+    }
     return 0;
   };
   int status = driver::runQuenthal(argc - first + 1, argv + first - 1, hooks);

@@ -200,4 +200,50 @@ Layout layoutUnder(const std::filesystem::path& prefix) {
 std::filesystem::path buildDir() { return QUENTHAL_BUILD_DIR; }
 std::filesystem::path testsDir() { return QUENTHAL_TESTS_DIR; }
 
+std::string standardCpp(std::string_view acpp) {
+  constexpr std::string_view kWindows = "#include <windows.h>";
+  constexpr std::string_view kTableHead = "::f* ";
+  constexpr std::string_view kEntries = "    static f c[] = { ";
+  constexpr std::string_view kOperatorBody = "    return _=";
+  std::string out;
+  out.reserve(acpp.size() + acpp.size() / 8);
+  std::string cls;  // the class of the func_ table being read
+  while (!acpp.empty()) {
+    size_t end = acpp.find('\n');
+    std::string_view line = acpp.substr(0, end == std::string_view::npos ? acpp.size() : end + 1);
+    acpp.remove_prefix(line.size());
+    if (line.starts_with(kWindows)) {
+      out += line.substr(kWindows.size());
+      continue;
+    }
+    size_t head = line.find(kTableHead);
+    if (head != std::string_view::npos && line.find("::func_", head) != std::string_view::npos) {
+      cls = std::string(line.substr(0, head));
+      out += line;
+      continue;
+    }
+    if (!cls.empty() && line.starts_with(kEntries)) {
+      out += kEntries;
+      std::string_view entries = line.substr(kEntries.size());
+      for (size_t at; (at = entries.find("func_")) != std::string_view::npos;) {
+        out += entries.substr(0, at);
+        out += "&" + cls + "::";
+        out += "func_";
+        entries.remove_prefix(at + 5);
+      }
+      out += entries;
+      cls.clear();
+      continue;
+    }
+    if (line.starts_with(kOperatorBody)) {
+      std::string text(line);
+      for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 3)) text.insert(at + 1, " ");
+      out += text;
+      continue;
+    }
+    out += line;
+  }
+  return out;
+}
+
 }  // namespace testing_support

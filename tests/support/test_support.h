@@ -86,4 +86,11 @@ std::filesystem::path buildDir();
 // The source folder of the tests (fixtures live under it).
 std::filesystem::path testsDir();
 
+// A.CPP made standard C++ by the least change, for the host compiler to
+// judge it as cl would: the line of <windows.h> left empty, each bare entry
+// of a func_ table named as `&CLASS::func_X`, and a subtraction of a
+// negative literal ("_=X--N") spaced so that it does not read as X-- N.
+// Line for line, so that the compiler's messages name A.CPP's lines.
+std::string standardCpp(std::string_view acpp);
+
 }  // namespace testing_support

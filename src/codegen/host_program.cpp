@@ -1,0 +1,602 @@
+#include "codegen/host_program.h"
+
+#include <algorithm>
+#include <functional>
+#include <queue>
+#include <unordered_map>
+
+#include "codegen/program_facts.h"
+#include "codegen/statement_forms.h"
+#include "codegen/templates.h"
+#include "frontend/diagnostics.h"
+#include "frontend/operators.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+
+namespace codegen {
+
+using frontend::FunctionDecl;
+using frontend::Item;
+using frontend::Operand;
+using frontend::OperandKind;
+using frontend::Statement;
+using frontend::StatementKind;
+
+namespace {
+
+namespace facts = program_facts;
+
+// A call's local variables up to this many slots lie in its frame, where
+// the stack check's margin holds them; more go on the heap.
+constexpr int64_t kFrameSlots = 256;
+// The sizes past which a function is written in a less inlined form, so
+// that a function of a million entries, or a STATING of a million labels,
+// still compiles in bounded time and memory: a larger table is a loop over
+// a table of its statements' functions, as A.CPP's dispatch loop, a longer
+// STATING a function of its own (a loop over its items' functions when
+// longer still), and past a number of statements written out in one body
+// the STATINGs are called rather than expanded. Below them the host
+// compiler's time grows about linearly.
+constexpr size_t kDirectEntries = 2000;
+constexpr size_t kInlineItems = 64;
+constexpr size_t kTableItems = 1000;
+constexpr size_t kBodyBudget = 4000;
+// A STATING's own function expands less: there may be as many of them as
+// there are STATINGs.
+constexpr size_t kHelperBudget = 256;
+constexpr size_t kInlineDepth = 16;
+// A unit's text goes to its file in blocks of about this size.
+constexpr size_t kFlushAt = size_t{1} << 20;
+// Below this many statements a program is one unit; above, one unit for
+// about this many, never more than the jobs.
+constexpr size_t kSplitFrom = 200;
+constexpr size_t kStatementsPerUnit = 50;
+
+}  // namespace
+
+// What every unit begins with: the few C functions the program uses, the
+// runtime's stops, and the checks written as inline functions, which cost
+// nothing where the host compiler proves that they hold.
+std::string HostProgram::unitHead() {
+  std::string cells = std::to_string(facts::kMemoryCells);
+  std::string last = std::to_string(facts::kMemoryCells - 1);
+  return "extern \"C\" {\n"
+         "int printf(const char*, ...);\n"
+         "int putchar(int);\n"
+         "int puts(const char*);\n"
+         "int getchar();\n"
+         "int rand();\n"
+         "struct q_site { int line; int column; const char* function; const char* label; };\n"
+         "[[noreturn]] void q_stop_memory(const q_site*, int, int);\n"
+         "[[noreturn]] void q_stop_local(const q_site*, int, int);\n"
+         "[[noreturn]] void q_stop_divide(const q_site*, int, int, int);\n"
+         "[[noreturn]] void q_stop_jump(const q_site*, const char*, int, int);\n"
+         "[[noreturn]] void q_stop_overflow(const q_site*, const char*);\n"
+         "[[noreturn]] void q_stop_parameters(const q_site*, int, int);\n"
+         "int* q_locals(const q_site*, int);\n"
+         "void q_free_locals(int*);\n"
+         "extern unsigned long q_stack_floor;\n"
+         "}\n"
+         "extern int q_m[" + cells + "];\n"
+         "typedef int (*q_statement)(int, int*, int&);\n"
+         "static inline int q_cell(int i, const q_site* s) {\n"
+         "  if (__builtin_expect(static_cast<unsigned>(i) > " + last + "u, 0)) q_stop_memory(s, i, " + last + ");\n"
+         "  return i;\n"
+         "}\n"
+         "[[noreturn]] static inline int q_local(const q_site* s, int slot, int last) { q_stop_local(s, slot, last); }\n"
+         "static inline int q_div(int a, int b, const q_site* s) {\n"
+         "  if (__builtin_expect(b == 0 || (b == -1 && a == -2147483647 - 1), 0)) q_stop_divide(s, a, b, 0);\n"
+         "  return a / b;\n"
+         "}\n"
+         "static inline int q_rem(int a, int b, const q_site* s) {\n"
+         "  if (__builtin_expect(b == 0 || (b == -1 && a == -2147483647 - 1), 0)) q_stop_divide(s, a, b, 1);\n"
+         "  return a % b;\n"
+         "}\n";
+}
+
+namespace {
+
+// Every call of a source function or of a statement's own function passes
+// on its depth, `q_d`, and each call first checks it, and the room left on
+// the stack: so a recursion that never ends stops, also where the host
+// compiler has turned a call in tail position into a jump, which takes no
+// stack (a STATING that reaches itself, a function that calls itself
+// last). Past this depth the calls nest too deep.
+constexpr std::string_view kMaxDepth = "10000000";
+constexpr std::string_view kHelperParameters = "int q_d, int* lv, int& _";
+// A statement's own function, as the tables of the loops hold them.
+constexpr std::string_view kHelperType = "q_statement";
+
+std::string number(int32_t value) {
+  if (value == INT32_MIN) return "(-2147483647 - 1)";
+  if (value < 0) return "(" + std::to_string(value) + ")";
+  return std::to_string(value);
+}
+
+std::string utf8(std::u16string_view text) {
+  std::string out;
+  platform::appendUtf8(out, platform::untilNul(text));
+  return out;
+}
+
+// A C string literal of any bytes.
+std::string quoted(std::string_view bytes) {
+  std::string out = "\"";
+  for (char c : bytes) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u >= 0x7F || c == '?') {
+      char octal[5] = {'\\', static_cast<char>('0' + (u >> 6)), static_cast<char>('0' + ((u >> 3) & 7)),
+                       static_cast<char>('0' + (u & 7)), 0};
+      out += octal;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+std::string parameterList(const FunctionDecl& function, bool named) {
+  std::string out = named ? "int q_d" : "int";
+  for (int32_t i = 0; i < function.parameterCount; ++i) {
+    out += ", int";
+    if (named) out += " a" + std::to_string(i);
+  }
+  return out;
+}
+
+std::string hostName(const FunctionDecl& function) { return "u_" + utf8(function.name.view()); }
+
+struct Unit {
+  platform::File file;
+  std::string text;
+  std::vector<bool> declared;  // by function ordinal
+  size_t load = 0;
+};
+
+}  // namespace
+
+struct HostProgram::State {
+  const frontend::Program& program;
+  frontend::DispatchIndexes& indexes;
+  frontend::SourceLines lines;
+  std::string fileName;
+  std::string folder;
+  std::vector<Unit> units;
+  std::unordered_map<std::u16string_view, const FunctionDecl*> byName;
+  std::unordered_map<const FunctionDecl*, size_t> ordinal;
+  std::unordered_map<const FunctionDecl*, size_t> unitOf;
+  bool failed = false;
+  int error = 0;
+
+  State(const frontend::Program& program, frontend::DispatchIndexes& indexes, std::u16string_view source)
+      : program(program), indexes(indexes), lines(source) {}
+
+  void put(Unit& unit, std::string_view text) {
+    unit.text += text;
+    if (unit.text.size() >= kFlushAt) flush(unit);
+  }
+  void flush(Unit& unit) {
+    if (!failed && !unit.text.empty() && !platform::writeFile(unit.file, unit.text.data(), unit.text.size())) {
+      failed = true;
+      error = platform::lastError();
+    }
+    unit.text.clear();
+  }
+  // "void u_F(int, ...);" once per unit.
+  void declare(Unit& unit, const FunctionDecl& function) {
+    size_t n = ordinal.at(&function);
+    if (unit.declared[n]) return;
+    unit.declared[n] = true;
+    put(unit, "void " + hostName(function) + "(" + parameterList(function, false) + ");\n");
+  }
+};
+
+namespace {
+
+// One source function, written into its unit.
+class FunctionWriter {
+ public:
+  FunctionWriter(HostProgram::State& state, Unit& unit, const FunctionDecl& function,
+                 const std::vector<CheerOf>& cheers)
+      : state_(state), unit_(unit), function_(function), id_("q_f" + std::to_string(state.ordinal.at(&function))),
+        slots_(static_cast<int64_t>(function.localCount) + 1) {
+    for (const Statement* s = function.statements(); s; s = s->nextStatement())
+      byLabel_.emplace(s->label().view(), s);
+    for (const CheerOf& cheer : cheers) cheerOf_[cheer.statement] = cheer.message;
+    sites_ = "static const char " + id_ + "_n[] = " + quoted(utf8(function.name.view())) + ";\n";
+  }
+
+  void write() {
+    std::string body = functionBody();
+    // Helpers queued while writing, and the helpers that they queue.
+    for (size_t i = 0; i < helperQueue_.size(); ++i) writeHelper(i);
+    for (const FunctionDecl* callee : callees_) state_.declare(unit_, *callee);
+    state_.declare(unit_, function_);
+    state_.put(unit_, sites_);
+    state_.put(unit_, declarations_);
+    state_.put(unit_, body);
+    state_.put(unit_, helpers_);
+  }
+
+ private:
+  struct Body {
+    std::string& out;
+    size_t budget = kBodyBudget;
+    std::vector<const Statement*> running;  // the STATINGs being expanded
+  };
+
+  // The C name of the statement's source place, made on first use.
+  const std::string& siteOf(const Statement& s) {
+    auto [at, added] = siteNames_.try_emplace(&s);
+    if (added) {
+      at->second = id_ + "_s" + std::to_string(siteNames_.size());
+      frontend::SourceLines::Place place = state_.lines.placeOf(s.sourceOffset);
+      sites_ += "static const q_site " + at->second + " = {" + std::to_string(place.line) + ", " +
+                std::to_string(place.column) + ", " + id_ + "_n, " + quoted(utf8(s.label().view())) + "};\n";
+    }
+    return at->second;
+  }
+  const std::string& declarationSite() {
+    if (declarationSite_.empty()) {
+      declarationSite_ = id_ + "_d";
+      frontend::SourceLines::Place place = state_.lines.placeOf(function_.sourceOffset);
+      sites_ += "static const q_site " + declarationSite_ + " = {" + std::to_string(place.line) + ", " +
+                std::to_string(place.column) + ", " + id_ + "_n, 0};\n";
+    }
+    return declarationSite_;
+  }
+
+  std::string read(const Statement& s, const Operand& operand) {
+    switch (operand.kind) {
+      case OperandKind::LocalVariable: {
+        int32_t slot = operand.payload.number;
+        if (slot >= 0 && slot < slots_) return "lv[" + std::to_string(slot) + "]";
+        return "q_local(&" + siteOf(s) + ", " + number(slot) + ", " + std::to_string(slots_ - 1) + ")";
+      }
+      case OperandKind::Accumulator:
+        return "_";
+      case OperandKind::Literal:
+        return number(operand.payload.number);
+      case OperandKind::Memory:
+        return "q_m[q_cell(_, &" + siteOf(s) + ")]";
+      case OperandKind::Random:
+        return "rand()";
+    }
+    return "0";
+  }
+  // Stores `value` into the operand.
+  std::string write(const Statement& s, const Operand& operand, std::string_view value) {
+    std::string v(value);
+    switch (operand.kind) {
+      case OperandKind::LocalVariable: {
+        int32_t slot = operand.payload.number;
+        if (slot >= 0 && slot < slots_) return "lv[" + std::to_string(slot) + "] = " + v + ";";
+        return read(s, operand) + ";";
+      }
+      case OperandKind::Accumulator:
+        return "_ = " + v + ";";
+      case OperandKind::Memory:
+        return "q_m[q_cell(_, &" + siteOf(s) + ")] = " + v + ";";
+      case OperandKind::Literal:
+      case OperandKind::Random:
+        break;  // refused by the analysis
+    }
+    return "(void)" + v + ";";
+  }
+
+  static std::string yield(std::string_view target, std::string_view value) {
+    if (target.empty()) return "(void)(" + std::string(value) + ");";
+    return std::string(target) + " = " + std::string(value) + ";";
+  }
+
+  // The checks before a call that `s` makes: room on the stack for it.
+  std::string roomFor(const Statement& s, std::string_view what) {
+    return "if (__builtin_expect(q_d >= " + std::string(kMaxDepth) +
+           " || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) "
+           "q_stop_overflow(&" + siteOf(s) + ", " + quoted(what) + ");";
+  }
+
+  // One statement's effect, its value into `target` (empty: unused).
+  void statement(Body& body, const Statement& s, std::string_view target) {
+    std::string& out = body.out;
+    if (body.budget > 0) --body.budget;
+    auto cheer = cheerOf_.find(&s);
+    if (cheer != cheerOf_.end())
+      out += "puts(" + quoted(templates::kCheerLines[cheer->second]) + ");\n";
+    const StatementForm& form = formOf(s.kind());
+    const Operand a = s.operandA();
+    switch (form.a) {
+      case Role::Text:
+        // The text between quotes as A.CPP has it, so that its backslashes
+        // mean the same escapes.
+        out += yield(target, "printf(\"%s\", \"" + utf8(a.payload.text.view()) + "\")") + "\n";
+        return;
+      case Role::Callee:
+        return call(out, s, target);
+      case Role::Labels:
+        body.running.push_back(&s);
+        for (const Item* item = s.itemList(); item; item = item->nextItem())
+          run(body, *byLabel_.at(item->payload().text.view()), item->nextItem() ? std::string_view() : target);
+        body.running.pop_back();
+        return;
+      case Role::None:
+      case Role::Value:
+      case Role::Target:
+        break;
+    }
+    if (s.kind() == StatementKind::ComingFrom) return;
+    // The operands in the order A.CPP's expression takes them: A, then B.
+    std::string text = "{ ";
+    if (form.a == Role::Value) text += "int q_a = " + read(s, a) + "; ";
+    if (form.b == Role::Value) text += "int q_b = " + read(s, s.operandB()) + "; ";
+    if (!form.hostFetch.empty()) text += "int q_b = " + std::string(form.hostFetch) + "; ";
+    if (form.a == Role::Target) text += write(s, a, "q_b") + " ";
+    if (form.intoAccumulator) {
+      std::string result = form.hostCheck.empty()
+                               ? "q_a " + std::string(frontend::operatorCppText(s.kind())) + " q_b"
+                               : std::string(form.hostCheck) + "(q_a, q_b, &" + siteOf(s) + ")";
+      text += "_ = " + result + "; " + (target.empty() ? std::string() : yield(target, "_"));
+    } else if (!target.empty() || form.hostEffect) {
+      text += yield(target, form.hostValue);
+    }
+    out += text + " }\n";
+  }
+
+  // A CALLING: the arguments, the checks of the depth and the stack, the
+  // direct call; it yields 0.
+  void call(std::string& out, const Statement& s, std::string_view target) {
+    const FunctionDecl* callee = state_.byName.at(s.operandA().payload.text.view());
+    if (std::find(callees_.begin(), callees_.end(), callee) == callees_.end()) callees_.push_back(callee);
+    std::vector<const Item*> items;
+    for (const Item* item = s.itemList(); item; item = item->nextItem()) items.push_back(item);
+    out += "{ ";
+    // The arguments from the last to the first, as the host compiler
+    // evaluates A.CPP's call: the same random numbers go to the same
+    // parameters.
+    for (size_t i = items.size(); i-- > 0;)
+      out += "int q_t" + std::to_string(i) + " = " + read(s, items[i]->operand()) + "; ";
+    out += roomFor(s, "calls " + utf8(callee->name.view())) + " " + hostName(*callee) + "(q_d + 1";
+    for (size_t i = 0; i < items.size(); ++i) out += ", q_t" + std::to_string(i);
+    out += "); " + (target.empty() ? std::string() : yield(target, formOf(s.kind()).hostValue)) + " }\n";
+  }
+
+  static size_t itemCount(const Statement& s) {
+    size_t n = 0;
+    for (const Item* item = s.itemList(); item; item = item->nextItem()) ++n;
+    return n;
+  }
+
+  // Runs `s` from where `body` is: written out, or, for a STATING that
+  // reaches itself or would make the body too large, called.
+  void run(Body& body, const Statement& s, std::string_view target) {
+    bool expand = s.kind() != StatementKind::Stating ||
+                  (std::find(body.running.begin(), body.running.end(), &s) == body.running.end() &&
+                   body.running.size() < kInlineDepth && itemCount(s) <= kInlineItems &&
+                   itemCount(s) < body.budget);
+    if (expand) return statement(body, s, target);
+    const Statement& caller = body.running.empty() ? s : *body.running.back();
+    std::string call = helperFor(s) + "(q_d + 1, lv, _)";
+    body.out += "{ " + roomFor(caller, "runs statement " + utf8(s.label().view())) + " " +
+                (target.empty() ? call + ";" : "int q_h = " + call + ";") +
+                (target.empty() ? std::string() : " " + yield(target, "q_h")) + " }\n";
+  }
+
+  // The function of its own that runs the STATING `s`.
+  const std::string& helperFor(const Statement& s) {
+    auto [at, added] = helperNames_.try_emplace(&s);
+    if (added) {
+      at->second = id_ + "_r" + std::to_string(helperQueue_.size());
+      helperQueue_.push_back(&s);
+      declarations_ += "static int " + at->second + "(" + std::string(kHelperParameters) + ");\n";
+    }
+    return at->second;
+  }
+
+  // The function of its own of `s`: its statement written out; a long
+  // STATING a loop over a table of its items' functions, so that no one
+  // body is larger than a few hundred statements.
+  void writeHelper(size_t index) {
+    const Statement& s = *helperQueue_[index];
+    const std::string name = helperNames_.at(&s);
+    std::string out = "static int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
+    if (s.kind() == StatementKind::Stating && itemCount(s) > kTableItems) {
+      std::string table;
+      for (const Item* item = s.itemList(); item; item = item->nextItem())
+        table += helperFor(*byLabel_.at(item->payload().text.view())) + (item->nextItem() ? "," : "");
+      // The items run one level deeper than the STATING.
+      out += "static const " + std::string(kHelperType) + " q_items[] = {" + table + "};\n" +
+             roomFor(s, "runs statement " + utf8(s.label().view())) + "\n" +
+             "for (auto q_item : q_items) q_v = q_item(q_d + 1, lv, _);\n";
+    } else {
+      Body body{out, kHelperBudget, {}};
+      statement(body, s, "q_v");
+    }
+    helpers_ += out + "return q_v;\n}\n";
+  }
+
+  // The entries of the dispatch table, each its statement written out and
+  // its jump direct.
+  void entries(std::string& out, const std::vector<const Statement*>& going) {
+    int64_t size = static_cast<int64_t>(going.size());
+    std::string table = quoted(utf8(function_.implementingLabel.view()));
+    Body body{out, kBodyBudget, {}};
+    for (size_t k = 0; k < going.size(); ++k) {
+      const Statement& entry = *going[k];
+      out += "q_e" + std::to_string(k) + ":\n";
+      run(body, *byLabel_.at(entry.operandA().payload.text.view()), "q_v");
+      int64_t to = entry.operandB().payload.number;
+      if (to == static_cast<int64_t>(k) + 1) continue;
+      if (to < 0 || to > size)
+        out += "if (q_v) q_stop_jump(&" + siteOf(entry) + ", " + table + ", " + number(static_cast<int32_t>(to)) +
+               ", " + std::to_string(size) + ");\n";
+      else if (to < size)
+        out += "if (q_v) goto q_e" + std::to_string(to) + ";\n";
+      else
+        out += "if (q_v) goto q_end;\n";
+    }
+  }
+
+  // A table too large to write out: a loop over the functions of its
+  // entries' statements and their jump targets, as A.CPP's dispatch loop.
+  std::string tableLoop(const std::vector<const Statement*>& going) {
+    std::string size = std::to_string(going.size());
+    std::string run, to, bad;
+    for (size_t k = 0; k < going.size(); ++k) {
+      const Statement& entry = *going[k];
+      int32_t target = entry.operandB().payload.number;
+      run += helperFor(*byLabel_.at(entry.operandA().payload.text.view())) + ",";
+      to += number(target) + ",";
+      if (target < 0 || static_cast<size_t>(target) > going.size())
+        bad += "case " + std::to_string(k) + ": q_stop_jump(&" + siteOf(entry) + ", " +
+               quoted(utf8(function_.implementingLabel.view())) + ", q_to, " + size + ");\n";
+    }
+    std::string out = "static const " + std::string(kHelperType) + " q_run[] = {" + run + "};\n" +
+                      "static const int q_jump[] = {" + to + "};\n" +
+                      "for (int q_i = 0; q_i < " + size + ";) {\n" +
+                      "if (!q_run[q_i](q_d, lv, _)) { ++q_i; continue; }\n" +
+                      "int q_to = q_jump[q_i];\n";
+    if (!bad.empty()) out += "if (static_cast<unsigned>(q_to) > " + size + "u) switch (q_i) {\n" + bad + "}\n";
+    return out + "q_i = q_to;\n}\n";
+  }
+
+  std::string functionBody() {
+    std::vector<const Statement*> going;
+    for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
+      if (s->kind() == StatementKind::ComingFrom && s->label().view() == function_.implementingLabel.view()) {
+        state_.indexes.of(function_).forEachMatch(*s, [&](const Statement& g) { going.push_back(&g); });
+        break;
+      }
+    }
+    std::string out = "void " + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
+    bool onHeap = slots_ > kFrameSlots;
+    if (onHeap)
+      out += "int* lv = q_locals(&" + declarationSite() + ", " + std::to_string(slots_) + ");\n";
+    else
+      out += "int lv[" + std::to_string(slots_) + "] = {};\n";
+    out += "int _ = 0;\nint q_v = 0;\n(void)q_v;\n";
+    int64_t parameters = function_.parameterCount;
+    for (int64_t i = 0; i < std::min(parameters, slots_); ++i)
+      out += "lv[" + std::to_string(i) + "] = a" + std::to_string(i) + ";\n";
+    if (parameters > slots_)
+      out += "q_stop_parameters(&" + declarationSite() + ", " + std::to_string(parameters) + ", " +
+             std::to_string(slots_) + ");\n";
+    if (going.size() <= kDirectEntries) {
+      entries(out, going);
+      out += "q_end:;\n";
+    } else {
+      out += tableLoop(going);
+    }
+    if (onHeap) out += "q_free_locals(lv);\n";
+    return out + "}\n";
+  }
+
+  HostProgram::State& state_;
+  Unit& unit_;
+  const FunctionDecl& function_;
+  std::string id_;
+  int64_t slots_;
+  std::unordered_map<std::u16string_view, const Statement*> byLabel_;
+  std::unordered_map<const Statement*, int> cheerOf_;
+  std::unordered_map<const Statement*, std::string> siteNames_;
+  std::string declarationSite_;
+  std::string sites_;
+  std::string declarations_;
+  std::string helpers_;
+  std::unordered_map<const Statement*, std::string> helperNames_;
+  std::vector<const Statement*> helperQueue_;
+  std::vector<const FunctionDecl*> callees_;
+};
+
+}  // namespace
+
+size_t HostProgram::plannedUnits(size_t statements, size_t jobs, size_t asked) {
+  if (asked != 0) return asked;
+  if (statements < kSplitFrom) return 1;
+  return std::min(jobs, std::max<size_t>(2, statements / kStatementsPerUnit));
+}
+
+HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes,
+                         std::u16string_view source, std::string_view fileName, std::string folder, size_t jobs,
+                         size_t askedUnits)
+    : state_(std::make_unique<State>(program, indexes, source)) {
+  State& st = *state_;
+  st.fileName = fileName;
+  st.folder = std::move(folder);
+  // The functions by size, the largest first, each to the unit that has
+  // the least so far.
+  std::vector<std::pair<size_t, const FunctionDecl*>> sizes;
+  size_t total = 0;
+  for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) {
+    size_t statements = 1;
+    for (const Statement* s = f->statements(); s; s = s->nextStatement()) ++statements;
+    st.ordinal.emplace(f, st.ordinal.size());
+    st.byName.emplace(f->name.view(), f);
+    sizes.emplace_back(statements, f);
+    total += statements - 1;
+  }
+  size_t units = plannedUnits(total, jobs, askedUnits);
+  size_t count = std::max<size_t>(1, std::min(units, sizes.size()));
+  std::stable_sort(sizes.begin(), sizes.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  using Load = std::pair<size_t, size_t>;  // load, unit
+  std::priority_queue<Load, std::vector<Load>, std::greater<Load>> least;
+  for (size_t u = 0; u < count; ++u) least.emplace(0, u);
+  for (const auto& [statements, f] : sizes) {
+    auto [load, u] = least.top();
+    least.pop();
+    st.unitOf.emplace(f, u);
+    least.emplace(load + statements, u);
+  }
+
+  st.units.resize(count);
+  std::string head = unitHead();
+  for (size_t u = 0; u < count; ++u) {
+    Unit& unit = st.units[u];
+    unit.declared.assign(st.ordinal.size(), false);
+    unit.file = platform::createForWriting(st.folder + "/u" + std::to_string(u) + ".cpp");
+    if (!unit.file.isOpen() && !st.failed) {
+      st.failed = true;
+      st.error = platform::lastError();
+    }
+    st.put(unit, head);
+  }
+  Unit& first = st.units[0];
+  st.put(first, "int q_m[" + std::to_string(program_facts::kMemoryCells) + "];\n");
+  st.put(first, "extern \"C\" const char q_source_file[] = " + quoted(st.fileName) + ";\n");
+}
+
+HostProgram::~HostProgram() = default;
+
+size_t HostProgram::unitCount() const { return state_->units.size(); }
+
+void HostProgram::writeFunction(const FunctionDecl& function, const std::vector<CheerOf>& cheers) {
+  State& st = *state_;
+  if (st.failed) return;
+  FunctionWriter(st, st.units[st.unitOf.at(&function)], function, cheers).write();
+}
+
+bool HostProgram::finish() {
+  State& st = *state_;
+  Unit& first = st.units[0];
+  auto main = st.byName.find(program_facts::kEntryFunction);
+  if (main != st.byName.end()) {
+    st.declare(first, *main->second);
+    st.put(first, "extern \"C\" void q_program_main() { " + hostName(*main->second) + "(0); }\n");
+  } else {
+    st.put(first, "extern \"C\" void q_program_main() {}\n");
+  }
+  for (Unit& unit : st.units) {
+    st.flush(unit);
+    if (!unit.file.flushWrites() && !st.failed) {
+      st.failed = true;
+      st.error = platform::lastError();
+    }
+    unit.file.close();
+  }
+  if (st.failed) platform::setLastError(st.error);
+  return !st.failed;
+}
+
+}  // namespace codegen
