@@ -128,6 +128,27 @@ TEST(BuildLimits, ParametersAreHeldToThePairsOfTheSourcesSize) {
   }
 }
 
+// Entries multiply only where a label is borne twice; then they are held
+// to 65,536 and one per byte of the source, all tables together.
+TEST(BuildLimits, TableEntriesAreHeldToTheSourcesSize) {
+  auto program = [](int bearers, int listed) {
+    std::string source =
+        "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
+    for (int i = 0; i < bearers; ++i) source += "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n";
+    source += "THE STATEMENT COMING FROM E";
+    for (int i = 1; i < listed; ++i) source += ", E";
+    return source + " IS LABELED BODY.\n";
+  };
+  std::string refused = program(100, 1'000);  // 100,000 entries
+  EXPECT_EQ(analyzed(refused).limits,
+            "error: in function MAIN, table BODY brings the entries of all tables to 100,000, past the limit of " +
+                grouped(std::to_string(65'536 + std::stoll(bytesOf(refused)))) + " for a source of " +
+                grouped(bytesOf(refused)) + " bytes\n");
+  Told taken = analyzed(program(60, 1'000));  // 60,000
+  EXPECT_EQ(taken.limits, "");
+  EXPECT_FALSE(taken.beyondLimits);
+}
+
 TEST(BuildLimits, TellsEachStatingThatReachesItself) {
   std::string ring = kMain;
   for (int i = 0; i < 20; ++i)

@@ -795,6 +795,12 @@ class Checker {
       add(Severity::Error, locate_.label(comingFrom), kTablesPastLimit,
           {fn, comingFrom.label().view(), grouped(programEntries_), grouped(kMaxProgramEntries)}, {},
           true);
+    } else if (programEntries_ > tableEntriesAllowed(sourceBytes_) && !toldProgramEntries_) {
+      toldProgramEntries_ = true;
+      add(Severity::Error, locate_.label(comingFrom), kTablesPastSize,
+          {fn, comingFrom.label().view(), grouped(programEntries_), grouped(tableEntriesAllowed(sourceBytes_)),
+           grouped(static_cast<int64_t>(sourceBytes_))},
+          {}, true);
     }
     index.forEachMatch(comingFrom, [&](const Statement& going) {
       int32_t target = going.operandB().payload.number;

@@ -18,4 +18,8 @@ int64_t functionPairs(int64_t parameters) { return parameters * parameters; }
 
 int64_t callPairs(int64_t arguments) { return arguments * arguments / 3; }
 
+int64_t tableEntriesAllowed(uint64_t sourceBytes) {
+  return kBaseTableEntries + static_cast<int64_t>(sourceBytes);
+}
+
 }  // namespace frontend

@@ -32,4 +32,14 @@ int64_t parametersAllowed(uint64_t sourceBytes);
 int64_t functionPairs(int64_t parameters);
 int64_t callPairs(int64_t arguments);
 
+// A table has an entry for each match of a listed label: in a sound
+// program one per label listed, at least 6 bytes of source each. Only where
+// a label is borne twice (an error, but A.CPP is written) do they multiply,
+// 5,000 GOING FROM statements of one label listed 5,000 times making 25
+// million. Each takes about 9 bytes of A.CPP, where an ordinary program
+// writes about one byte per byte of source: so the tables together may
+// hold 65,536 entries and one more per byte.
+inline constexpr int64_t kBaseTableEntries = 65'536;
+int64_t tableEntriesAllowed(uint64_t sourceBytes);
+
 }  // namespace frontend

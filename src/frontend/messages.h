@@ -73,6 +73,9 @@ inline constexpr std::string_view kListPastLimit =
     "in function %ls, statement %ls %s %s, past the limit of %s";
 inline constexpr std::string_view kTablePastLimit =
     "in function %ls, table %ls has %s entries, past the limit of %s";
+inline constexpr std::string_view kTablesPastSize =
+    "in function %ls, table %ls brings the entries of all tables to %s, past the limit of %s for a source of %s "
+    "bytes";
 inline constexpr std::string_view kParametersPastSize =
     "function %ls declares %s parameters, past the limit of %s for a source of %s bytes";
 inline constexpr std::string_view kParameterPairsPastSize =
