@@ -196,6 +196,9 @@ struct HostProgram::State {
   std::unordered_map<const FunctionDecl*, size_t> unitOf;
   // The labels of the function being written, built when first asked.
   frontend::LabelIndex labels;
+  // The site number of each statement of the function being written, by
+  // its place in the function (0: none yet).
+  std::vector<uint32_t> siteNumbers;
   bool failed = false;
   int error = 0;
 
@@ -232,6 +235,7 @@ class FunctionWriter {
       : state_(state), unit_(unit), function_(function), id_("q_f" + std::to_string(state.ordinal.at(&function))),
         slots_(static_cast<int64_t>(function.localCount) + 1) {
     for (const CheerOf& cheer : cheers) cheerOf_[cheer.statement] = cheer.message;
+    state.siteNumbers.assign(function.statementCount(), 0);
     sites_ = "static const char " + id_ + "_n[] = " + quoted(utf8(function.name.view())) + ";\n";
   }
 
@@ -264,28 +268,37 @@ class FunctionWriter {
     std::vector<const Statement*> running;  // the STATINGs being expanded
   };
 
-  // The C name of the statement's source place, made on first use.
-  const std::string& siteOf(const Statement& s) {
-    auto [at, added] = siteNames_.try_emplace(&s);
-    if (added) {
-      std::string& name = at->second;
-      name = id_;
-      name += "_s";
-      appendNumber(name, static_cast<int64_t>(siteNames_.size()));
+  // The C name of the statement's source place, made on first use and
+  // appended. A function's statements lie side by side in the model, so
+  // each has its number there; its site's number is kept in a table that
+  // serves function after function.
+  void site(std::string& out, const Statement& s) {
+    uint32_t& number = state_.siteNumbers[static_cast<size_t>(function_.statements() - &s)];
+    if (number == 0) {
+      number = ++siteCount_;
       frontend::SourceLines::Place place = state_.lines.placeOf(s.sourceOffset);
       sites_ += "static const q_site ";
-      sites_ += name;
+      sites_ += id_;
+      sites_ += "_s";
+      appendNumber(sites_, number);
       sites_ += " = {";
-      appendNumber(sites_, place.line);
+      appendNumber(sites_, static_cast<int64_t>(place.line));
       sites_ += ", ";
-      appendNumber(sites_, place.column);
+      appendNumber(sites_, static_cast<int64_t>(place.column));
       sites_ += ", ";
       sites_ += id_;
       sites_ += "_n, ";
       appendQuoted(sites_, utf8(s.label().view()));
       sites_ += "};\n";
     }
-    return at->second;
+    out += id_;
+    out += "_s";
+    appendNumber(out, number);
+  }
+  std::string siteOf(const Statement& s) {
+    std::string name;
+    site(name, s);
+    return name;
   }
   const std::string& declarationSite() {
     if (declarationSite_.empty()) {
@@ -308,9 +321,8 @@ class FunctionWriter {
           out += ']';
           return;
         }
-        const std::string& site = siteOf(s);
         out += "q_local(&";
-        out += site;
+        site(out, s);
         out += ", ";
         appendLiteral(out, slot);
         out += ", ";
@@ -325,9 +337,8 @@ class FunctionWriter {
         appendLiteral(out, operand.payload.number);
         return;
       case OperandKind::Memory: {
-        const std::string& site = siteOf(s);
         out += "q_m[q_cell(_, &";
-        out += site;
+        site(out, s);
         out += ")]";
         return;
       }
@@ -385,12 +396,11 @@ class FunctionWriter {
 
   // The checks before a call that `s` makes: room on the stack for it.
   void roomFor(std::string& out, const Statement& s, std::string_view what) {
-    const std::string& site = siteOf(s);
     out += "if (__builtin_expect(q_d >= ";
     out += kMaxDepth;
     out += " || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) "
            "q_stop_overflow(&";
-    out += site;
+    site(out, s);
     out += ", ";
     appendQuoted(out, what);
     out += ");";
@@ -464,10 +474,9 @@ class FunctionWriter {
         out += frontend::operatorCppText(s.kind());
         out += " q_b";
       } else {
-        const std::string& site = siteOf(s);
         out += form.hostCheck;
         out += "(q_a, q_b, &";
-        out += site;
+        site(out, s);
         out += ')';
       }
       out += "; ";
@@ -586,9 +595,8 @@ class FunctionWriter {
       int64_t to = entry.operandB().payload.number;
       if (to == static_cast<int64_t>(k) + 1) continue;
       if (to < 0 || to > size) {
-        const std::string& site = siteOf(entry);
         out += "if (q_v) q_stop_jump(&";
-        out += site;
+        site(out, entry);
         out += ", ";
         out += table;
         out += ", ";
@@ -667,7 +675,7 @@ class FunctionWriter {
   int64_t slots_;
   bool labelsBuilt_ = false;
   std::unordered_map<const Statement*, int> cheerOf_;
-  std::unordered_map<const Statement*, std::string> siteNames_;
+  uint32_t siteCount_ = 0;
   std::string declarationSite_;
   std::string sites_;
   std::string declarations_;
