@@ -199,6 +199,8 @@ struct HostProgram::State {
   // The site number of each statement of the function being written, by
   // its place in the function (0: none yet).
   std::vector<uint32_t> siteNumbers;
+  // The parts of the function being written, their room kept for the next.
+  std::string sites, declarations, body, helpers;
   bool failed = false;
   int error = 0;
 
@@ -236,11 +238,20 @@ class FunctionWriter {
         slots_(static_cast<int64_t>(function.localCount) + 1) {
     for (const CheerOf& cheer : cheers) cheerOf_[cheer.statement] = cheer.message;
     state.siteNumbers.assign(function.statementCount(), 0);
-    sites_ = "static const char " + id_ + "_n[] = " + quoted(utf8(function.name.view())) + ";\n";
+    sites_.clear();
+    declarations_.clear();
+    helpers_.clear();
+    sites_ += "static const char ";
+    sites_ += id_;
+    sites_ += "_n[] = ";
+    appendQuoted(sites_, utf8(function.name.view()));
+    sites_ += ";\n";
   }
 
   void write() {
-    std::string body = functionBody();
+    std::string& body = state_.body;
+    body.clear();
+    functionBody(body);
     // Helpers queued while writing, and the helpers that they queue.
     for (size_t i = 0; i < helperQueue_.size(); ++i) writeHelper(i);
     for (const FunctionDecl* callee : callees_) state_.declare(unit_, *callee);
@@ -564,7 +575,8 @@ class FunctionWriter {
   void writeHelper(size_t index) {
     const Statement& s = *helperQueue_[index];
     const std::string name = helperNames_.at(&s);
-    std::string out = "static int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
+    std::string& out = helpers_;
+    out += "static int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
     if (s.kind() == StatementKind::Stating && itemCount(s) > kTableItems) {
       std::string table;
       for (const Item* item = s.itemList(); item; item = item->nextItem())
@@ -577,7 +589,7 @@ class FunctionWriter {
       Body body{out, kHelperBudget, {}};
       statement(body, s, "q_v");
     }
-    helpers_ += out + "return q_v;\n}\n";
+    out += "return q_v;\n}\n";
   }
 
   // The entries of the dispatch table, each its statement written out and
@@ -637,7 +649,7 @@ class FunctionWriter {
     return out + "q_i = q_to;\n}\n";
   }
 
-  std::string functionBody() {
+  void functionBody(std::string& out) {
     std::vector<const Statement*> going;
     for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
       if (s->kind() == StatementKind::ComingFrom && s->label().view() == function_.implementingLabel.view()) {
@@ -645,7 +657,7 @@ class FunctionWriter {
         break;
       }
     }
-    std::string out = "void " + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
+    out += "void " + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
     bool onHeap = slots_ > kFrameSlots;
     if (onHeap)
       out += "int* lv = q_locals(&" + declarationSite() + ", " + std::to_string(slots_) + ");\n";
@@ -665,7 +677,7 @@ class FunctionWriter {
       out += tableLoop(going);
     }
     if (onHeap) out += "q_free_locals(lv);\n";
-    return out + "}\n";
+    out += "}\n";
   }
 
   HostProgram::State& state_;
@@ -677,9 +689,9 @@ class FunctionWriter {
   std::unordered_map<const Statement*, int> cheerOf_;
   uint32_t siteCount_ = 0;
   std::string declarationSite_;
-  std::string sites_;
-  std::string declarations_;
-  std::string helpers_;
+  std::string& sites_ = state_.sites;
+  std::string& declarations_ = state_.declarations;
+  std::string& helpers_ = state_.helpers;
   std::unordered_map<const Statement*, std::string> helperNames_;
   std::vector<const Statement*> helperQueue_;
   std::vector<const FunctionDecl*> callees_;
