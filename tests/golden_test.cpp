@@ -29,18 +29,21 @@
 
 #include "codegen/chunk_buffer.h"
 #include "codegen/host_program.h"
-#include "expected_text.h"
+#include "scaled_case.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::expectedAcpp;
-using testing_support::ExpectedStatement;
+using testing_support::caseFile;
 using testing_support::lineDiff;
+using testing_support::piecesOf;
 using testing_support::readFile;
 using testing_support::run;
+using testing_support::renamed;
+using testing_support::ScaledCase;
 using testing_support::ScratchDir;
+using testing_support::StatementText;
 using testing_support::utf16le;
 using testing_support::writeFile;
 
@@ -130,47 +133,35 @@ TEST_P(GoldenTest, MatchesByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(caseNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 // Names, labels and texts are written whole, however long: no formatting
-// step cuts them at 1024 bytes.
+// step cuts them at 1024 bytes. The program and its A.CPP are the golden
+// case long_names' with its name QNAME, label QLABEL and text QTEXT
+// replaced by long ones.
 TEST(GeneratorLongText, NamesLabelsAndTextsLongerThan1024BytesAreWrittenWhole) {
   std::string name = "F" + std::string(1500, 'n');
   std::string label = "L" + std::string(1500, 'l');
   // Two and three bytes per character in A.CPP: 3000 bytes from 1500 units.
   std::string text;
   for (int i = 0; i < 500; ++i) text += "é€x";
-  std::string source = replaceAll(replaceAll(replaceAll(
-      "{NAME} IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS {LABEL}.\n"
-      "THE STATEMENT SAYING \"{TEXT}\" IS LABELED {LABEL}.\n",
-      "{NAME}", name), "{LABEL}", label), "{TEXT}", text);
-  std::string expected =
-      expectedAcpp(name, 0, label, {{label, "printf(\"%s\",\"" + text + "\")"}});
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"QNAME", name}, {"QLABEL", label}, {"QTEXT", text}};
+  std::string expected = renamed(caseFile("long_names", ".acpp"), names);
 
   // No sound program (the analysis tells why): A.CPP is written all the
   // same, and the compile step is not run.
-  Generated g = generate(source);
+  Generated g = generate(renamed(caseFile("long_names", ".txt"), names));
   EXPECT_EQ(g.result.status, 1) << g.result.err;
   EXPECT_NE(g.result.err.find(": error: "), std::string::npos);
   EXPECT_TRUE(g.result.out == "END OF CODE: \"\n\"\r\n") << g.result.out.substr(0, 200);
   EXPECT_TRUE(g.acpp == expected) << lineDiff(expected, g.acpp);
 }
 
-// Chunks beyond the whole ChunkBuffer: a CALLING and a STATING of so many
-// items, a dispatch table of so many entries and a text so long that each
-// statement's text is larger than the buffer. The file is still exactly the
-// text the pieces make.
-TEST(GeneratorLongText, ChunksLongerThanTheBufferAreWrittenWhole) {
-  constexpr size_t kBuffer = codegen::ChunkBuffer::kCapacity;
-  // Each item adds more than 8 bytes to its statement's text.
-  constexpr int kItems = static_cast<int>(kBuffer / 8);
-  std::string arguments, argumentText, labels, labelCalls, comingFrom, goingFrom, funcEntries,
-      punkEntries;
-  for (int i = 0; i < kItems; ++i) {
+// A program of `locals` local variables, a CALLING of `items` arguments, a
+// STATING of `items` labels, a text of `textSize` letters and a dispatch
+// table of `items` entries, and the statements A.CPP must show of it.
+std::string chunksProgram(int locals, int items, size_t textSize, std::vector<StatementText>& statements) {
+  std::string arguments, argumentText, labels, labelCalls, comingFrom, goingFrom, funcEntries, punkEntries;
+  for (int i = 0; i < items; ++i) {
     std::string n = std::to_string(i);
     arguments += " NOT " + n;
     labels += (i ? ", S" : "S") + n;
@@ -178,35 +169,49 @@ TEST(GeneratorLongText, ChunksLongerThanTheBufferAreWrittenWhole) {
     goingFrom += "THE STATEMENT GOING FROM STATE TO " + n + " IS LABELED G" + n + ".\n";
   }
   // Arguments, labels and the table's entries come last written first.
-  for (int i = kItems; i-- > 0;) {
+  for (int i = items; i-- > 0;) {
     std::string n = std::to_string(i), comma = i ? "," : "";
     argumentText += "lv[" + n + "]" + comma;
     labelCalls += "func_S" + n + "()" + comma;
     funcEntries += "func_STATE,";
     punkEntries += n + ",";
   }
-  std::string text(kBuffer + 1, 't');
-  ASSERT_GT(argumentText.size(), kBuffer);
-  ASSERT_GT(labelCalls.size(), kBuffer);
-  ASSERT_GT(funcEntries.size(), kBuffer);
-
-  std::string source =
-      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
-      "IT USES " + std::to_string(kItems) + " LOCAL VARIABLES.\n"
-      "THE STATEMENT CALLING MAIN" + arguments + " IS LABELED CALL.\n"
-      "THE STATEMENT STATING " + labels + " IS LABELED STATE.\n"
-      "THE STATEMENT SAYING \"" + text + "\" IS LABELED TEXT.\n" +
-      goingFrom +
-      "THE STATEMENT COMING FROM " + comingFrom + " IS LABELED BODY.\n";
-
-  std::vector<ExpectedStatement> statements = {
+  std::string text(textSize, 't');
+  statements = {
       {"CALL", "MAIN(" + argumentText + ")"},
       {"STATE", labelCalls},
       {"TEXT", "printf(\"%s\",\"" + text + "\")"},
   };
-  for (int i = 0; i < kItems; ++i) statements.push_back({"G" + std::to_string(i), std::to_string(i)});
+  for (int i = 0; i < items; ++i) statements.push_back({"G" + std::to_string(i), std::to_string(i)});
   statements.push_back({"BODY", "", true, funcEntries, punkEntries});
-  std::string expected = expectedAcpp("MAIN", kItems, "BODY", statements);
+  return "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "IT USES " + std::to_string(locals) + " LOCAL VARIABLES.\n"
+         "THE STATEMENT CALLING MAIN" + arguments + " IS LABELED CALL.\n"
+         "THE STATEMENT STATING " + labels + " IS LABELED STATE.\n"
+         "THE STATEMENT SAYING \"" + text + "\" IS LABELED TEXT.\n" +
+         goingFrom +
+         "THE STATEMENT COMING FROM " + comingFrom + " IS LABELED BODY.\n";
+}
+
+// Chunks beyond the whole ChunkBuffer: a CALLING and a STATING of so many
+// items, a dispatch table of so many entries and a text so long that each
+// statement's text is larger than the buffer. The file is still exactly the
+// text the pieces make: the golden case chunks_beyond_buffer, the same
+// program (as many local variables) of 3 items and a text of 3 letters,
+// scaled.
+TEST(GeneratorLongText, ChunksLongerThanTheBufferAreWrittenWhole) {
+  constexpr size_t kBuffer = codegen::ChunkBuffer::kCapacity;
+  // Each item adds more than 8 bytes to its statement's text.
+  constexpr int kItems = static_cast<int>(kBuffer / 8);
+  std::vector<StatementText> small, statements;
+  EXPECT_TRUE(caseFile("chunks_beyond_buffer", ".txt") == chunksProgram(kItems, 3, 3, small))
+      << "chunks_beyond_buffer.txt is not the test's program";
+  std::string source = chunksProgram(kItems, kItems, kBuffer + 1, statements);
+  ASSERT_GT(statements[0].body.size(), kBuffer);
+  ASSERT_GT(statements[1].body.size(), kBuffer);
+  ASSERT_GT(statements.back().funcEntries.size(), kBuffer);
+  std::string expected =
+      ScaledCase(caseFile("chunks_beyond_buffer", ".acpp"), piecesOf(small)).scaled(piecesOf(statements));
 
   // No sound program (the analysis tells why): A.CPP is written all the
   // same, and the compile step is not run.

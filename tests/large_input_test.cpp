@@ -2,6 +2,11 @@
 // A.CPP that the generator defines for it, and keep its memory within a few
 // times the size of the source. Nothing may take time that grows faster
 // than the input: a quadratic step would not end here in reasonable time.
+//
+// The A.CPP expected of each is a golden case in tests/cases, the same
+// program made small, scaled by the rule the test states (scaled_case.h);
+// where the test can make the small program, it shows that the golden
+// case's source is that program.
 
 #include <gtest/gtest.h>
 
@@ -11,16 +16,20 @@
 
 #include <filesystem>
 
-#include "expected_text.h"
 #include "platform/text.h"
+#include "scaled_case.h"
 #include "test_support.h"
 
 namespace {
 
-using testing_support::expectedAcpp;
-using testing_support::ExpectedStatement;
+using testing_support::caseFile;
+using testing_support::lineDiff;
+using testing_support::piecesOf;
 using testing_support::readFile;
+using testing_support::renamed;
 using testing_support::reversed;
+using testing_support::ScaledCase;
+using testing_support::StatementText;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
@@ -125,84 +134,123 @@ std::string reportOf(std::u16string_view rest, bool compiled = false) {
   return "END OF CODE: \"" + platform::toUtf8(rest) + "\"\r\n" + (compiled ? "(compile step)\n" : "");
 }
 
-// 64 MiB of source, most of it blank runs of every kind between and inside
-// the items; the rest after the last "." is a blank run too.
-TEST(LargeInput, SourceOf64MiB) {
-  const size_t kRun = 8192;
+// Holds A.CPP against the golden case NAME, made for the statements
+// `small` of its one function, scaled to the statements `large`.
+void expectScaled(const std::string& acpp, const std::string& name, const std::vector<StatementText>& small,
+                  const std::vector<StatementText>& large) {
+  std::string expected = ScaledCase(caseFile(name, ".acpp"), piecesOf(small)).scaled(piecesOf(large));
+  EXPECT_TRUE(acpp == expected) << name << ".acpp scaled differs:\n" << lineDiff(expected, acpp);
+}
+
+// The golden case NAME holds `program` as its source.
+void expectCaseSource(const std::string& name, std::u16string_view program) {
+  EXPECT_TRUE(caseFile(name, ".txt") == platform::toUtf8(program)) << name << ".txt is not the test's program";
+}
+
+// Statement `i` of the forms by turn: its source with `before` in front and
+// `inside` before LABELED, and what A.CPP must show of it.
+std::u16string formSource(int i, std::u16string_view before, std::u16string_view inside) {
+  return std::u16string(before) + u"THE STATEMENT " + u16(kForms[i % std::size(kForms)].source) + u" IS" +
+         std::u16string(inside) + u"LABELED L" + u16(std::to_string(i)) + u".";
+}
+StatementText formStatement(int i) { return {"L" + std::to_string(i), kForms[i % std::size(kForms)].body}; }
+
+// A program of `count` statements of the forms by turn, one a line; the
+// golden case forms_by_turn holds one turn of them.
+std::u16string formsProgram(int count, std::vector<StatementText>& statements) {
   std::u16string text = kMainDecl;
   text += u"IT USES 1 LOCAL VARIABLE.";
-  std::vector<ExpectedStatement> expected;
-  for (int i = 0; text.size() < (size_t{32} << 20); ++i) {
-    const Form& form = kForms[i % std::size(kForms)];
-    std::string label = "L" + std::to_string(i);
-    text += blanks(kRun) + u"THE STATEMENT " + u16(form.source) + u" IS" + blanks(kRun) + u"LABELED " +
-            u16(label) + u".";
-    expected.push_back({label, form.body});
+  for (int i = 0; i < count; ++i) {
+    text += formSource(i, u"\n", u" ");
+    statements.push_back(formStatement(i));
   }
-  std::u16string rest = blanks(kRun);
-  text += rest;
-  LargeRun run = compile(text);
-  EXPECT_EQ(run.result.out, reportOf(rest));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 1, "BODY", expected));
+  return text + u"\n";
+}
+
+std::vector<StatementText> oneTurnOfForms() {
+  std::vector<StatementText> statements;
+  expectCaseSource("forms_by_turn", formsProgram(std::size(kForms), statements));
+  return statements;
+}
+
+// 64 MiB of source, most of it blank runs of every kind between and inside
+// the items; the rest after the last "." is a blank run too. The blanks
+// change nothing: A.CPP is forms_by_turn's, scaled to the statements.
+TEST(LargeInput, SourceOf64MiB) {
+  const std::u16string run = blanks(8192);
+  std::u16string text = kMainDecl;
+  text += u"IT USES 1 LOCAL VARIABLE.";
+  std::vector<StatementText> expected;
+  for (int i = 0; text.size() < (size_t{32} << 20); ++i) {
+    text += formSource(i, run, run);
+    expected.push_back(formStatement(i));
+  }
+  text += run;
+  LargeRun large = compile(text);
+  EXPECT_EQ(large.result.out, reportOf(run));
+  expectScaled(large.acpp, "forms_by_turn", oneTurnOfForms(), expected);
 }
 
 TEST(LargeInput, MillionLabeledStatements) {
-  std::u16string text = kMainDecl;
-  text += u"IT USES 1 LOCAL VARIABLE.\n";
-  std::vector<ExpectedStatement> expected;
-  for (int i = 0; i < 1'000'000; ++i) {
-    const Form& form = kForms[i % std::size(kForms)];
-    std::string label = "L" + std::to_string(i);
-    text += u"THE STATEMENT " + u16(form.source) + u" IS LABELED " + u16(label) + u".\n";
-    expected.push_back({label, form.body});
-  }
-  LargeRun run = compile(text);
+  std::vector<StatementText> expected;
+  LargeRun run = compile(formsProgram(1'000'000, expected));
   EXPECT_EQ(run.result.out, reportOf(u"\n"));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 1, "BODY", expected));
+  expectScaled(run.acpp, "forms_by_turn", oneTurnOfForms(), expected);
 }
 
-// One statement method far larger than the ChunkBuffer.
-TEST(LargeInput, StatingOf100kLabels) {
+// A STATING of `labels` labels L0, L1, ..., labeled S.
+std::u16string statingProgram(int labels, std::vector<StatementText>& statements) {
   std::u16string list;
   std::vector<std::string> calls;
-  for (int i = 0; i < 100'000; ++i) {
+  for (int i = 0; i < labels; ++i) {
     list += (i ? u", L" : u"L") + u16(std::to_string(i));
     calls.push_back("func_L" + std::to_string(i) + "()");
   }
-  LargeRun run = compile(kMainDecl + (u"THE STATEMENT STATING " + list + u" IS LABELED S."));
-  EXPECT_EQ(run.result.out, reportOf(u""));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"S", reversed(calls, ",")}}));
+  statements.push_back({"S", reversed(calls, ",")});
+  return kMainDecl + (u"THE STATEMENT STATING " + list + u" IS LABELED S.");
 }
 
-// A dispatch table of 100000 labels, with their GoingFrom statements in
-// scrambled order; every hundredth label is borne twice, and every
-// thousandth listed label by nobody. One target lies beyond the table.
-TEST(LargeInput, ComingFromOf100kEntries) {
-  const int kLabels = 100'000;
-  const int kEntries = kLabels + kLabels / 100;
-  auto target = [&](int k, int copy) { return k == 50'001 ? kEntries + 1 : (k * 31 + copy) % (kEntries + 1); };
+// One statement method far larger than the ChunkBuffer: the golden case
+// stating_labels, of 3 labels, scaled to 100000.
+TEST(LargeInput, StatingOf100kLabels) {
+  std::vector<StatementText> small, expected;
+  expectCaseSource("stating_labels", statingProgram(3, small));
+  LargeRun run = compile(statingProgram(100'000, expected));
+  EXPECT_EQ(run.result.out, reportOf(u""));
+  expectScaled(run.acpp, "stating_labels", small, expected);
+}
 
+// The entries of a table of `labels` labels: every hundredth label borne
+// twice, and one more for the target beyond them.
+int entriesOf(int labels) { return labels + (labels + 99) / 100; }
+
+// A dispatch table of `labels` labels, with their GoingFrom statements in
+// scrambled order; every hundredth label is borne twice, and every
+// thousandth listed label by nobody. Label 50001's target lies beyond the
+// table.
+std::u16string comingFromProgram(int labels, std::vector<StatementText>& statements) {
+  const int entries = entriesOf(labels);
+  auto target = [&](int k, int copy) { return k == 50'001 ? entries + 1 : (k * 31 + copy) % (entries + 1); };
   std::u16string text = kMainDecl;
-  std::vector<ExpectedStatement> expected;
   // The statements that the entries run (the labels borne twice are still
   // an error).
-  for (int k = 0; k < kLabels; ++k) {
+  for (int k = 0; k < labels; ++k) {
     text += u"THE STATEMENT THAT RETURNS 0 IS LABELED S" + u16(std::to_string(k)) + u".\n";
-    expected.push_back({"S" + std::to_string(k), "0"});
+    statements.push_back({"S" + std::to_string(k), "0"});
   }
-  for (int i = 0; i < kLabels; ++i) {
-    int k = static_cast<int>((int64_t{i} * 7919) % kLabels);  // a permutation of 0 to kLabels - 1
+  for (int i = 0; i < labels; ++i) {
+    int k = static_cast<int>((int64_t{i} * 7919) % labels);  // a permutation of 0 to labels - 1
     for (int copy = 0; copy < (k % 100 == 0 ? 2 : 1); ++copy) {
       std::string label = "G" + std::to_string(k);
       int t = target(k, copy);
       text += u"THE STATEMENT GOING FROM S" + u16(std::to_string(k)) + u" TO " + u16(std::to_string(t)) +
               u" IS LABELED " + u16(label) + u".\n";
-      expected.push_back({label, std::to_string(t)});
+      statements.push_back({label, std::to_string(t)});
     }
   }
   std::u16string list;
   std::vector<std::string> funcs, punks;
-  for (int k = 0; k < kLabels; ++k) {
+  for (int k = 0; k < labels; ++k) {
     std::string label = "G" + std::to_string(k);
     list += (k ? u", " : u"") + u16(label);
     // Entries run from the label listed last; of two bearers, the later
@@ -216,9 +264,18 @@ TEST(LargeInput, ComingFromOf100kEntries) {
     funcs.push_back(func);
     punks.push_back(punk);
   }
-  text += u"THE STATEMENT COMING FROM " + list + u" IS LABELED BODY.";
-  expected.push_back({"BODY", "", true, reversed(funcs), reversed(punks)});
+  statements.push_back({"BODY", "", true, reversed(funcs), reversed(punks)});
+  return text + u"THE STATEMENT COMING FROM " + list + u" IS LABELED BODY.";
+}
 
+// The table of 100000 labels: the golden case coming_from_entries, of 3
+// labels, scaled.
+TEST(LargeInput, ComingFromOf100kEntries) {
+  const int kLabels = 100'000;
+  const int kEntries = entriesOf(kLabels);
+  std::vector<StatementText> small, expected;
+  expectCaseSource("coming_from_entries", comingFromProgram(3, small));
+  std::u16string text = comingFromProgram(kLabels, expected);
   std::string warnings = "warning: in function MAIN, statement G50001 jumps to entry " +
                          std::to_string(kEntries + 1) + " of table BODY, which has " +
                          std::to_string(kEntries) + " entries\n";
@@ -228,37 +285,53 @@ TEST(LargeInput, ComingFromOf100kEntries) {
                 "; the table has no entry for it\n";
   LargeRun run = compile(text, warnings);
   EXPECT_EQ(run.result.out, reportOf(u""));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", expected));
+  expectScaled(run.acpp, "coming_from_entries", small, expected);
 }
 
 // 10 MiB of text between the quotes: every kind of unit but the quote,
-// surrogate pairs and lone surrogates included, written whole.
+// surrogate pairs and lone surrogates included, written whole: A.CPP is the
+// golden case saying_text's, with its text QTEXT replaced by this one's
+// UTF-8.
 TEST(LargeInput, SayingTextOf10MiB) {
   const std::u16string kPieces[] = {u"plain text ", u"\\n\\t\\ ", u"\r\n\t", u"\u00E9\u20AC", u"\U0001F600",
                                     u"\xD800", u"\xDC00", u"\u0D40", u"\xFFFF"};
   std::u16string said;
   for (size_t i = 0; said.size() < (size_t{5} << 20); ++i) said += kPieces[i % std::size(kPieces)];
+  std::u16string text = kMainDecl + (u"THE STATEMENT SAYING \"" + said + u"\" IS LABELED T.");
+  std::string source = caseFile("saying_text", ".txt");
+  size_t placeholder = source.find("QTEXT");
+  ASSERT_NE(placeholder, std::string::npos);
+  EXPECT_TRUE(testing_support::utf16(source.substr(0, placeholder)) + said +
+                  testing_support::utf16(source.substr(placeholder + 5)) ==
+              text);
   // Its line breaks and "\\ " are mistakes, told by the thousand; what is
   // told is tested with the analysis.
-  LargeRun run = compile(kMainDecl + (u"THE STATEMENT SAYING \"" + said + u"\" IS LABELED T."), std::nullopt);
+  LargeRun run = compile(text, std::nullopt);
   EXPECT_EQ(run.result.out, reportOf(u""));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"T", "printf(\"%s\",\"" + platform::toUtf8(said) + "\")"}}));
+  std::string expected = renamed(caseFile("saying_text", ".acpp"), {{"QTEXT", platform::toUtf8(said)}});
+  EXPECT_TRUE(run.acpp == expected) << lineDiff(expected, run.acpp);
 }
 
-// A function name and labels of a million letters and digits.
+// A function name and labels of a million letters and digits: A.CPP is the
+// golden case long_identifiers', with its name QNAME and label QLABEL
+// replaced by these.
 TEST(LargeInput, IdentifierOfMillionLetters) {
   std::string name, label = "L";
   for (size_t i = 0; name.size() < 1'000'000; ++i) name += static_cast<char>((i % 2 ? 'a' : 'A') + i % 26);
   for (size_t i = 0; label.size() < 1'000'000; ++i) label += static_cast<char>(i % 3 ? 'x' : '0' + i % 10);
+  const std::vector<std::pair<std::string, std::string>> names = {{"QNAME", name}, {"QLABEL", label}};
   std::u16string text = u16(name) + u" IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS " + u16(label) + u".\n" +
                         u"THE STATEMENT THAT RETURNS 0 IS LABELED " + u16(label) + u".";
+  EXPECT_TRUE(renamed(caseFile("long_identifiers", ".txt"), names) == platform::toUtf8(text));
   LargeRun run = compile(text);
   EXPECT_EQ(run.result.out, reportOf(u""));
-  EXPECT_TRUE(run.acpp == expectedAcpp(name, 0, label, {{label, "0"}}));
+  std::string expected = renamed(caseFile("long_identifiers", ".acpp"), names);
+  EXPECT_TRUE(run.acpp == expected) << lineDiff(expected, run.acpp);
 }
 
 // Numbers of 100 digits wrap modulo 2^32 to a signed value, wherever they
-// stand; 2^32 divides 10^99, which fixes the values below.
+// stand; 2^32 divides 10^99, which fixes the values below. The golden case
+// numbers_of_100_digits is this program, and shows the values in order.
 TEST(LargeInput, NumbersOf100Digits) {
   const std::string zeros90(90, '0');
   struct {
@@ -274,7 +347,7 @@ TEST(LargeInput, NumbersOf100Digits) {
   std::u16string text = u"MAIN IS A FUNCTION OF " + u16(std::string(99, '0') + "0") +
                         u" PARAMETERS THAT IMPLEMENTS BODY.\nIT USES " + u16(zeros90 + "4294967298") +
                         u" LOCAL VARIABLES.\n";
-  std::vector<ExpectedStatement> expected;
+  std::vector<StatementText> expected;
   for (size_t i = 0; i < std::size(kNumbers); ++i) {
     std::u16string n = u16(kNumbers[i].number);
     std::string k = std::to_string(i);
@@ -285,6 +358,7 @@ TEST(LargeInput, NumbersOf100Digits) {
     expected.push_back({"P" + k, std::string("_=lv[2]%") + kNumbers[i].value});
     expected.push_back({"G" + k, kNumbers[i].value});
   }
+  expectCaseSource("numbers_of_100_digits", text);
   // No table lists the GOING FROM statements, which are there for their numbers.
   auto unlisted = [](int k) {
     return "warning: in function MAIN, no table lists the GOING FROM statement G" + std::to_string(k) +
@@ -297,59 +371,84 @@ TEST(LargeInput, NumbersOf100Digits) {
   LargeRun run = compile(text, unlisted(0) + byZero(1) + unlisted(1) + byZero(2) + unlisted(2) + unlisted(3) +
                                    unlisted(4));
   EXPECT_EQ(run.result.out, reportOf(u"\n"));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 2, "BODY", expected));
+  expectScaled(run.acpp, "numbers_of_100_digits", expected, expected);
+}
+
+// A statement of `nots` "NOT" in a row after a statement that can be read.
+std::u16string notsProgram(int nots, std::u16string& rest) {
+  std::u16string prefixes;
+  for (int i = 0; i < nots; ++i) prefixes += u"NOT ";
+  rest = u"\nTHE STATEMENT IGNORED IS " + prefixes + u"1 IS LABELED X.";
+  return kMainDecl + (u"THE STATEMENT NOT 0 IS NOT 1 IS LABELED A." + rest);
 }
 
 // A statement of 100000 "NOT" in a row, each tried as a local variable and
-// given back: the parse stops there and shows the rest.
+// given back: the parse stops there and shows the rest. How many there are
+// changes nothing in A.CPP: it is the golden case not_prefixes', of 3.
 TEST(LargeInput, HundredThousandNotPrefixes) {
-  std::u16string nots;
-  for (int i = 0; i < 100'000; ++i) nots += u"NOT ";
-  std::u16string rest = u"\nTHE STATEMENT IGNORED IS " + nots + u"1 IS LABELED X.";
+  std::u16string rest;
+  expectCaseSource("not_prefixes", notsProgram(3, rest));
   // The statement cannot be read: the error points at the word and shows
   // its line around it.
-  LargeRun run = compile(kMainDecl + (u"THE STATEMENT NOT 0 IS NOT 1 IS LABELED A." + rest));
+  LargeRun run = compile(notsProgram(100'000, rest));
   EXPECT_EQ(run.result.out, reportOf(rest));
   EXPECT_NE(run.result.err.find("\nbig.qnt:3:34: error: expected ANYTHING or a number after NOT, found NOT\n"),
             std::string::npos);
   EXPECT_EQ(run.result.status, 1);
   EXPECT_LT(run.result.err.size(), 2'000u);
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"A", "lv[0]=1"}}));
+  expectScaled(run.acpp, "not_prefixes", {{"A", "lv[0]=1"}}, {{"A", "lv[0]=1"}});
 }
 
-// 100000 arguments whose words begin alike: each is found only after the
-// alternatives before it ("NOT" before "NOTHING", "IGNORED" before
-// "IGNORE") have failed and given their units back. A sixth of them use a
-// slot that does not exist: one warning line tells them all.
-TEST(LargeInput, CallingWithHundredThousandArguments) {
+// A CALLING of `count` arguments by turn of the kinds below, labeled C; a
+// sixth of them use a slot that does not exist, as `outside` tells.
+std::u16string callingProgram(int count, std::vector<StatementText>& statements, std::string& outside) {
   const std::pair<const char16_t*, const char*> kArguments[] = {
       {u"NOTHING", "m[_]"}, {u"IGNORE", "_"}, {u"NOT ANYTHING", "lv[0]"}, {u"NOT 1", "lv[1]"},
       {u"ANYTHING", "rand()"}, {u"0042", "42"}};
   std::u16string arguments;
   std::vector<std::string> texts;
-  std::string outside;
-  for (int i = 0; i < 100'000; ++i) {
+  for (int i = 0; i < count; ++i) {
     const auto& argument = kArguments[i % std::size(kArguments)];
     arguments += u" " + std::u16string(argument.first);
     texts.push_back(argument.second);
-    if (i % std::size(kArguments) == 3) outside += outside.empty() ? "1" : i + 6 >= 100'000 ? " and 1" : ", 1";
+    if (i % std::size(kArguments) == 3) outside += outside.empty() ? "1" : i + 6 >= count ? " and 1" : ", 1";
   }
-  LargeRun run = compile(kMainDecl + (u"THE STATEMENT CALLING F" + arguments + u" IS LABELED C."),
-                         "warning: in function MAIN, statement C uses local variables " + outside +
-                             ", outside its slots 0 to 0\n");
+  statements.push_back({"C", "F(" + reversed(texts, ",") + ")"});
+  return kMainDecl + (u"THE STATEMENT CALLING F" + arguments + u" IS LABELED C.");
+}
+
+// 100000 arguments whose words begin alike: each is found only after the
+// alternatives before it ("NOT" before "NOTHING", "IGNORED" before
+// "IGNORE") have failed and given their units back. One warning line tells
+// all that use a slot that does not exist. A.CPP is the golden case
+// calling_arguments', of one argument of each kind, scaled.
+TEST(LargeInput, CallingWithHundredThousandArguments) {
+  std::vector<StatementText> small, expected;
+  std::string outside;
+  expectCaseSource("calling_arguments", callingProgram(6, small, outside));
+  outside.clear();
+  std::u16string text = callingProgram(100'000, expected, outside);
+  LargeRun run = compile(text, "warning: in function MAIN, statement C uses local variables " + outside +
+                                   ", outside its slots 0 to 0\n");
   EXPECT_EQ(run.result.out, reportOf(u""));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"C", "F(" + reversed(texts, ",") + ")"}}));
+  expectScaled(run.acpp, "calling_arguments", small, expected);
+}
+
+// A statement with the blank run `b` between its words and after it.
+std::u16string blankProgram(const std::u16string& b) {
+  return kMainDecl + (u"THE" + b + u"STATEMENT" + b + u"THAT" + b + u"RETURNS" + b + u"7" + b + u"IS" + b +
+                      u"LABELED" + b + u"R" + b + u"." + b);
 }
 
 // A million blank units between the words of one statement, and as the
-// whole of a source.
+// whole of a source. The blanks change nothing in A.CPP: it is the golden
+// case blanks_between_words', of one space each.
 TEST(LargeInput, MillionBlanks) {
+  expectCaseSource("blanks_between_words", blankProgram(u" "));
   std::u16string b = blanks(1'000'000);
-  std::u16string text = kMainDecl + (u"THE" + b + u"STATEMENT" + b + u"THAT" + b + u"RETURNS" + b + u"7" + b +
-                                     u"IS" + b + u"LABELED" + b + u"R" + b + u"." + b);
-  LargeRun run = compile(text);
+  LargeRun run = compile(blankProgram(b));
   EXPECT_EQ(run.result.out, reportOf(b));
-  EXPECT_TRUE(run.acpp == expectedAcpp("MAIN", 0, "BODY", {{"R", "7"}}));
+  expectScaled(run.acpp, "blanks_between_words", {{"R", "7"}}, {{"R", "7"}});
 
   run = compile(b);
   EXPECT_EQ(run.result.out, reportOf(b));

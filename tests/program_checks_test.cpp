@@ -236,7 +236,7 @@ TEST(ProgramChecks, AParameterWithoutASlotStops) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "1 ");
   EXPECT_EQ(r.err, "p.qnt:7:1: runtime error: function THREE is called with 3 parameters but has only 1 "
-                   "local-variable slots\n");
+                   "local-variable slot\n");
 }
 
 // Names of any length reach the message whole: a function and labels of a

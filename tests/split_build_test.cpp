@@ -331,18 +331,50 @@ std::string launchScript(const ts::ScratchDir& dir, const std::string& body) {
   return script;
 }
 
+// No file of the build is left: neither the program's temporary beside it
+// nor anything in the temporary folder.
+void expectNothingLeft(const ts::ScratchDir& dir) {
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("a.")) << entry.path();
+}
+
+// The launcher pids that LAUNCH_PIDS collected, one a line.
+std::vector<pid_t> launchedPids(const fs::path& file) {
+  std::string text = ts::readFile(file);
+  std::vector<pid_t> pids;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of(" \n", at);
+    pids.push_back(static_cast<pid_t>(std::stol(text.substr(at, end - at))));
+    at = end + 1;
+  }
+  return pids;
+}
+
 // A compile step killed by a signal (the out-of-memory killer, kill -9)
-// says nothing itself: quenthal tells it.
+// says nothing itself: quenthal tells it, stops the compiles it left
+// running, and takes away what it left.
 TEST(CompileStep, KilledBySignalIsTold) {
   ts::ScratchDir dir;
   fs::create_directory(dir / "tmp");
   ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
-  std::string script = launchScript(dir, "kill -KILL $PPID"), tmp = (dir / "tmp").string();
-  ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"}, {"QUENTHAL_CXX_LAUNCHER", script.c_str()}, {"TMPDIR", tmp.c_str()}};
+  // The second compile kills the step, while the first runs on.
+  std::string script = launchScript(
+      dir, "echo $$ >> \"$LAUNCH_PIDS\"; [ \"$(wc -l < \"$LAUNCH_PIDS\")\" -ge 2 ] && kill -KILL $PPID; "
+           "exec sleep infinity");
+  std::string tmp = (dir / "tmp").string(), pids = (dir / "pids").string();
+  ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"},
+                    {"QUENTHAL_JOBS", "2"},
+                    {"QUENTHAL_CXX_LAUNCHER", script.c_str()},
+                    {"TMPDIR", tmp.c_str()},
+                    {"LAUNCH_PIDS", pids.c_str()}};
   ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("quenthal: the compile step was killed by SIGKILL\n")) << r.err;
   EXPECT_FALSE(fs::exists(dir / "a"));
+  // quenthal has ended: the compile it stopped is gone, not orphaned.
+  for (pid_t pid : launchedPids(pids)) EXPECT_TRUE(ended(pid)) << pid;
+  expectNothingLeft(dir);
 }
 
 // quenthal killed (kill -9) while its compile step builds: the step ends
@@ -366,16 +398,13 @@ TEST(CompileStep, EndsWithItsRun) {
   waitFor([&] { return linesIn(pids) == 2; });  // the compiles have started
   platform::stopProgram(quenthal, SIGKILL);
   platform::waitProgram(quenthal);
-  std::string text = ts::readFile(pids);
-  std::vector<pid_t> started;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find_first_of(" \n", at);
-    started.push_back(static_cast<pid_t>(std::stol(text.substr(at, end - at))));
-    at = end + 1;
-  }
-  ASSERT_EQ(started.size(), 4u) << text;
+  std::vector<pid_t> started = launchedPids(pids);
+  ASSERT_EQ(started.size(), 4u) << ts::readFile(pids);
   // The step and its compiles: waited for, as they end only once told.
   for (pid_t pid : started) waitFor([&] { return ended(pid); });
+  // The step took away quenthal's folder of units and the program's
+  // temporary, which nobody else would.
+  expectNothingLeft(dir);
 }
 
 TEST(SplitBuild, LeavesNoFileBehind) {

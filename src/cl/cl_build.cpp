@@ -197,14 +197,25 @@ std::string unitName(size_t unit) { return "u" + std::to_string(unit); }
 // half-written program, nor takes away the one that stood there.
 class ProgramUnderConstruction {
  public:
-  // Reserves "<output>.tmp.XXXXXX" beside `output`; empty when it cannot.
-  explicit ProgramUnderConstruction(const std::string& output) : output_(output) {
+  // Reserves "<output>.tmp.XXXXXX" beside `output`, or takes the one that
+  // `given` names (quenthal makes it, so that it can take it away should
+  // this process be killed); empty when it cannot.
+  ProgramUnderConstruction(const std::string& output, const std::string& given) : output_(output) {
     // A stop between making the file and naming it for removal would leave it.
     platform::StopSignalsHeld held;
-    std::string pattern = output + ".tmp.XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return;
-    ::close(fd);
+    std::string pattern = given.empty() ? output + ".tmp.XXXXXX" : given;
+    if (given.empty()) {
+      int fd = mkstemp(pattern.data());
+      if (fd < 0) return;
+      ::close(fd);
+    } else {
+      struct stat info;
+      if (::lstat(pattern.c_str(), &info) != 0) return;
+      if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return;
+      }
+    }
     temporary_ = pattern;
     platform::removeOnInterrupt(temporary_.c_str());
   }
@@ -373,11 +384,12 @@ int buildUnits(const std::string& folder, size_t units, const std::string& outpu
 }
 
 int run(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: quenthal-cl FOLDER\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: quenthal-cl FOLDER [TEMPORARY]\n", stderr);
     return 2;
   }
   std::string folder = argv[1];
+  std::string given = argc == 3 ? argv[2] : "";
   size_t units = unitsIn(folder);
   if (units == 0) {
     std::fprintf(stderr, "quenthal-cl: no unit u0.cpp in '%s'\n", folder.c_str());
@@ -396,9 +408,11 @@ int run(int argc, char** argv) {
   // terminal's foreground group, their messages must still reach the
   // terminal, under "stty tostop" too: SIGTTOU stays ignored in them.
   platform::stopOnInterrupt(nullptr);
+  // Should quenthal be killed, nothing else takes its folder away.
+  platform::removeFolderWhenOrphaned(folder.c_str());
   signal(SIGTTOU, SIG_IGN);
   const std::string output(codegen::program_facts::kProgramName);
-  ProgramUnderConstruction program(output);
+  ProgramUnderConstruction program(output, given);
   if (program.temporary().empty()) {
     std::fprintf(stderr, "quenthal-cl: cannot create a temporary file beside '%s': %s\n", output.c_str(),
                  std::strerror(errno));

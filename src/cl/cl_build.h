@@ -6,7 +6,7 @@
 // runtime, and puts the program in place as `a` in the working directory,
 // under a temporary name renamed when whole. It reads no text of its own:
 // what it builds is handed to it.
-//   quenthal-cl FOLDER
+//   quenthal-cl FOLDER [TEMPORARY]
 
 #include <cstddef>
 #include <optional>

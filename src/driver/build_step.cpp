@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "build_config.h"
+#include "codegen/program_facts.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -24,17 +25,33 @@ int runBuildRunner(const std::string& folder) {
     platform::errorWrite("quenthal: cannot find the folder of its own executable, so not its compile step\n");
     return -1;
   }
+  // The program is built under this name and renamed into place by the
+  // runner; made here, so that it goes away with a runner that is killed.
+  const std::string name(codegen::program_facts::kProgramName);
+  platform::TemporaryFile temporary(name);
+  if (temporary.path().empty()) {
+    platform::errorWrite("quenthal: cannot create a temporary file beside '" + name + "': " +
+                         std::strerror(platform::lastError()) + "\n");
+    return -1;
+  }
+  // The runner's compiles, should it be killed, become ours to stop.
+  platform::adoptOrphans();
   platform::consoleFlush();
-  platform::ProgramHandle program = platform::spawnProgram({step, folder}, {});
-  if (!program.running()) {
+  platform::ProgramHandle runner = platform::spawnProgram({step, folder, temporary.path()}, {});
+  if (!runner.running()) {
     platform::errorWrite("quenthal: cannot run '" + step + "': " + std::strerror(platform::lastError()) + "\n");
     return -1;
   }
   int signal = 0;
-  int status = platform::waitProgram(program, &signal);
+  int status = platform::waitProgram(runner, &signal);
+  if (status == 0) temporary.release();
   // Killed (by the out-of-memory killer, or kill -9), the runner says
-  // nothing itself: told here, so that no run fails without a word.
-  if (signal != 0) platform::errorWrite("quenthal: the compile step was killed by " + platform::signalName(signal) + "\n");
+  // nothing itself and leaves its compiles running: told and stopped here,
+  // so that no run fails without a word or leaves anything behind.
+  if (signal != 0) {
+    platform::errorWrite("quenthal: the compile step was killed by " + platform::signalName(signal) + "\n");
+    platform::stopAdoptedGroups();
+  }
   return status;
 }
 

@@ -94,17 +94,6 @@ bool loadSource(const std::string& fileName, Source& source) {
 // Standard output that could not be written is told last, on standard
 // error, and fails the run: its caller would otherwise take a lost report
 // for a whole one.
-// While it lives, an interruption removes the folder of the host program
-// with everything in it.
-struct FolderRemovedOnInterrupt {
-  explicit FolderRemovedOnInterrupt(const std::string& folder) {
-    platform::removeFolderOnInterrupt(folder.c_str(), nullptr);
-  }
-  FolderRemovedOnInterrupt(const FolderRemovedOnInterrupt&) = delete;
-  FolderRemovedOnInterrupt& operator=(const FolderRemovedOnInterrupt&) = delete;
-  ~FolderRemovedOnInterrupt() { platform::removeFolderOnInterrupt(nullptr, nullptr); }
-};
-
 int toldOutputFailure(int status) {
   platform::consoleFlush();
   int code = platform::consoleOutputError();
@@ -201,13 +190,13 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   if (!counts) return 1;
   // The host program goes into a folder only we may enter, never the
   // working directory, and is taken away with it.
-  platform::PrivateFolder folder("quenthal");
+  // An interruption takes it away too, with everything in it.
+  platform::PrivateFolder folder("quenthal", true);
   if (folder.path().empty()) {
     platform::errorWrite("quenthal: cannot create a temporary folder in " + platform::temporaryBase() + ": " +
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  FolderRemovedOnInterrupt removal(folder.path());
   codegen::HostProgram host(program, indexes, source.text, fileName, folder.path(), counts->jobs, counts->units);
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host)) return 1;
   if (!host.finish()) {

@@ -36,6 +36,8 @@ std::atomic<const char*> gRemoval{nullptr};
 std::atomic<const char*> gFolder{nullptr};      // a private folder to remove
 std::atomic<const char*> gFolderFile{nullptr};  // the file in it
 std::atomic<const char*> gWho{nullptr};
+std::atomic<const char*> gOrphanFolder{nullptr};  // removed once orphaned
+std::atomic<pid_t> gParent{0};
 
 // Everything in `folder` (files only), with system calls alone, as a
 // signal handler may.
@@ -87,6 +89,10 @@ void onStopSignal(int signal) {
     if (gFolderFile.load() == nullptr) removeEntries(folder);
     ::rmdir(folder);
   }
+  if (const char* folder = gOrphanFolder.load(); folder != nullptr && ::getppid() != gParent.load()) {
+    removeEntries(folder);
+    ::rmdir(folder);
+  }
   if (const char* who = gWho.load()) {
     say(who);
     say(": interrupted by ");
@@ -131,6 +137,12 @@ void removeFolderOnInterrupt(const char* folder, const char* file) {
   gFolder.store(folder);
 }
 
+void removeFolderWhenOrphaned(const char* folder) {
+  gOrphanFolder.store(nullptr);
+  gParent.store(::getppid());
+  gOrphanFolder.store(folder);
+}
+
 void trackChild(pid_t pid, bool ownGroup) {
   for (std::atomic<pid_t>& slot : gChildren) {
     pid_t empty = 0;
@@ -141,6 +153,12 @@ void trackChild(pid_t pid, bool ownGroup) {
 void untrackChild(pid_t pid) {
   for (std::atomic<pid_t>& slot : gChildren)
     if (pid_t target = slot.load(); target == pid || target == -pid) slot.store(0);
+}
+
+bool isTrackedChild(pid_t pid) {
+  for (std::atomic<pid_t>& slot : gChildren)
+    if (pid_t target = slot.load(); target == pid || target == -pid) return true;
+  return false;
 }
 
 StopSignalsHeld::StopSignalsHeld() {

@@ -31,11 +31,18 @@ void removeOnInterrupt(const char* path);
 // texts must stay valid while they are set.
 void removeFolderOnInterrupt(const char* folder, const char* file);
 
+// A folder that a stop removes, with every file in it, only when the
+// process that started this one has ended (a helper whose parent was killed
+// cleans up after it; one started by hand leaves its folder alone); null for
+// none. The text must stay valid while it is set.
+void removeFolderWhenOrphaned(const char* folder);
+
 // For starting children (process.cpp): the children that an interruption
 // stops. Between start and tracking the stop signals are held back, so that
 // none is missed.
 void trackChild(pid_t pid, bool ownGroup);
 void untrackChild(pid_t pid);
+bool isTrackedChild(pid_t pid);
 
 class StopSignalsHeld {
  public:

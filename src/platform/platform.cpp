@@ -15,6 +15,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/interrupt.h"
+
 namespace platform {
 namespace {
 
@@ -419,20 +421,51 @@ std::string temporaryBase() {
   return base != nullptr && *base != '\0' ? base : "/tmp";
 }
 
-PrivateFolder::PrivateFolder(std::string_view prefix) {
+PrivateFolder::PrivateFolder(std::string_view prefix, bool removedOnStop) {
   std::string pattern = temporaryBase();
   pattern.append("/").append(prefix).append(".XXXXXX");
+  StopSignalsHeld held;
   if (mkdtemp(pattern.data()) == nullptr) {
     failWith(errno);
     return;
   }
   path_ = std::move(pattern);
+  removedOnStop_ = removedOnStop;
+  if (removedOnStop_) removeFolderOnInterrupt(path_.c_str(), nullptr);
 }
 
 void PrivateFolder::remove() {
   if (path_.empty()) return;
+  if (removedOnStop_) removeFolderOnInterrupt(nullptr, nullptr);
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+  path_.clear();
+}
+
+TemporaryFile::TemporaryFile(std::string_view name) {
+  std::string pattern(name);
+  pattern.append(".tmp.XXXXXX");
+  StopSignalsHeld held;
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    failWith(errno);
+    return;
+  }
+  ::close(fd);
+  path_ = std::move(pattern);
+  removeOnInterrupt(path_.c_str());
+}
+
+void TemporaryFile::remove() {
+  if (path_.empty()) return;
+  removeOnInterrupt(nullptr);
+  ::unlink(path_.c_str());
+  path_.clear();
+}
+
+void TemporaryFile::release() {
+  if (path_.empty()) return;
+  removeOnInterrupt(nullptr);
   path_.clear();
 }
 

@@ -156,7 +156,10 @@ std::string temporaryBase();
 
 class PrivateFolder {
  public:
-  explicit PrivateFolder(std::string_view prefix);
+  // With `removedOnStop`, a stop signal (see interrupt.h) takes it away
+  // too, files and all; it is made and named for that with the stop
+  // signals held, so that no signal comes between.
+  explicit PrivateFolder(std::string_view prefix, bool removedOnStop = false);
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
   ~PrivateFolder() { remove(); }
@@ -164,6 +167,27 @@ class PrivateFolder {
   const std::string& path() const { return path_; }
   // Takes the folder and everything in it away now.
   void remove();
+
+ private:
+  std::string path_;
+  bool removedOnStop_ = false;
+};
+
+// "<name>.tmp.XXXXXX", a new file in the working directory for its owner
+// alone, which a stop signal takes away; made and named for that with the
+// stop signals held.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string_view name);
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() { remove(); }
+  // Empty when the file could not be made (lastError() tells why).
+  const std::string& path() const { return path_; }
+  // Takes the file away now, if it is still there.
+  void remove();
+  // The file went elsewhere under another name: nothing to take away.
+  void release();
 
  private:
   std::string path_;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <utility>
 
@@ -134,6 +136,46 @@ void endWithParent() {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   // A parent gone before the request was made is told by the new one.
   if (getppid() != parent) raise(SIGTERM);
+}
+
+void adoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+void stopAdoptedGroups() {
+  const pid_t self = getpid();
+  std::vector<pid_t> leaders;
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    std::ifstream file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid pgrp ...": the name may hold anything, so the
+    // fields are read from behind its last ')'.
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0, group = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group) != 3) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (parent == self && group == pid && !isTrackedChild(pid)) leaders.push_back(pid);
+  }
+  // SIGTERM first, so that a compiler takes its own temporary files away;
+  // what is still there after a few seconds is killed.
+  for (pid_t pid : leaders) ::kill(-pid, SIGTERM);
+  for (int wait = 0; wait < 100 && !leaders.empty(); ++wait) {
+    std::erase_if(leaders, [](pid_t pid) {
+      int status;
+      return ::waitpid(pid, &status, WNOHANG) == pid;
+    });
+    if (!leaders.empty()) ::usleep(50 * 1000);
+  }
+  for (pid_t pid : leaders) {
+    ::kill(-pid, SIGKILL);
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 bool tryWaitProgram(ProgramHandle& program, int& status) {

@@ -81,6 +81,16 @@ std::string signalName(int signal);
 // would only go on building for nobody.
 void endWithParent();
 
+// Makes this process the one that adopts its descendants' orphans, so that
+// what a killed child left running becomes this process's own child.
+void adoptOrphans();
+
+// Stops the adopted orphans that lead process groups of their own (the
+// jobs of a killed child, each with its own children) by SIGKILL to the
+// whole group, and reaps them. Children this process started and has not
+// waited for yet are not touched.
+void stopAdoptedGroups();
+
 // Does not wait: true when the child has ended (or was never started), with
 // `status` as waitProgram gives it; false while it runs.
 bool tryWaitProgram(ProgramHandle& program, int& status);

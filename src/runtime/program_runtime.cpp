@@ -193,7 +193,9 @@ extern "C" {
 }
 
 [[noreturn]] void q_stop_parameters(const q_site* site, int parameters, int slots) {
-  stopAt(site, "is called with %d parameters but has only %d local-variable slots\n", parameters, slots);
+  // More parameters than slots: the parameters are always at least two.
+  stopAt(site, "is called with %d parameters but has only %d local-variable %s\n", parameters, slots,
+         slots == 1 ? "slot" : "slots");
 }
 
 // The local variables of a call too many for the stack, all 0.
