@@ -1,6 +1,7 @@
 #include "codegen/host_program.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <queue>
 #include <unordered_map>
@@ -107,10 +108,29 @@ constexpr std::string_view kHelperParameters = "int q_d, int* lv, int& _";
 // A statement's own function, as the tables of the loops hold them.
 constexpr std::string_view kHelperType = "q_statement";
 
+// The host text of a number, appended.
+void appendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void appendLiteral(std::string& out, int32_t value) {
+  if (value == INT32_MIN) {
+    out += "(-2147483647 - 1)";
+  } else if (value < 0) {
+    out += '(';
+    appendNumber(out, value);
+    out += ')';
+  } else {
+    appendNumber(out, value);
+  }
+}
+
 std::string number(int32_t value) {
-  if (value == INT32_MIN) return "(-2147483647 - 1)";
-  if (value < 0) return "(" + std::to_string(value) + ")";
-  return std::to_string(value);
+  std::string out;
+  appendLiteral(out, value);
+  return out;
 }
 
 std::string utf8(std::u16string_view text) {
@@ -119,9 +139,9 @@ std::string utf8(std::u16string_view text) {
   return out;
 }
 
-// A C string literal of any bytes.
-std::string quoted(std::string_view bytes) {
-  std::string out = "\"";
+// A C string literal of any bytes, appended.
+void appendQuoted(std::string& out, std::string_view bytes) {
+  out += '"';
   for (char c : bytes) {
     unsigned char u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
@@ -135,7 +155,13 @@ std::string quoted(std::string_view bytes) {
       out += c;
     }
   }
-  return out + '"';
+  out += '"';
+}
+
+std::string quoted(std::string_view bytes) {
+  std::string out;
+  appendQuoted(out, bytes);
+  return out;
 }
 
 std::string parameterList(const FunctionDecl& function, bool named) {
@@ -168,6 +194,13 @@ struct HostProgram::State {
   std::unordered_map<std::u16string_view, const FunctionDecl*> byName;
   std::unordered_map<const FunctionDecl*, size_t> ordinal;
   std::unordered_map<const FunctionDecl*, size_t> unitOf;
+  // The labels of the function being written, built when first asked.
+  frontend::LabelIndex labels;
+  // The site number of each statement of the function being written, by
+  // its place in the function (0: none yet).
+  std::vector<uint32_t> siteNumbers;
+  // The parts of the function being written, their room kept for the next.
+  std::string sites, declarations, body, helpers;
   bool failed = false;
   int error = 0;
 
@@ -203,14 +236,22 @@ class FunctionWriter {
                  const std::vector<CheerOf>& cheers)
       : state_(state), unit_(unit), function_(function), id_("q_f" + std::to_string(state.ordinal.at(&function))),
         slots_(static_cast<int64_t>(function.localCount) + 1) {
-    for (const Statement* s = function.statements(); s; s = s->nextStatement())
-      byLabel_.emplace(s->label().view(), s);
     for (const CheerOf& cheer : cheers) cheerOf_[cheer.statement] = cheer.message;
-    sites_ = "static const char " + id_ + "_n[] = " + quoted(utf8(function.name.view())) + ";\n";
+    state.siteNumbers.assign(function.statementCount(), 0);
+    sites_.clear();
+    declarations_.clear();
+    helpers_.clear();
+    sites_ += "static const char ";
+    sites_ += id_;
+    sites_ += "_n[] = ";
+    appendQuoted(sites_, utf8(function.name.view()));
+    sites_ += ";\n";
   }
 
   void write() {
-    std::string body = functionBody();
+    std::string& body = state_.body;
+    body.clear();
+    functionBody(body);
     // Helpers queued while writing, and the helpers that they queue.
     for (size_t i = 0; i < helperQueue_.size(); ++i) writeHelper(i);
     for (const FunctionDecl* callee : callees_) state_.declare(unit_, *callee);
@@ -222,22 +263,53 @@ class FunctionWriter {
   }
 
  private:
+  // The statement that bears a label the analysis found: the first in list
+  // order.
+  const Statement& bearer(std::u16string_view label) {
+    if (!labelsBuilt_) {
+      state_.labels.rebuild(function_);
+      labelsBuilt_ = true;
+    }
+    return *state_.labels.find(label);
+  }
+
   struct Body {
     std::string& out;
     size_t budget = kBodyBudget;
     std::vector<const Statement*> running;  // the STATINGs being expanded
   };
 
-  // The C name of the statement's source place, made on first use.
-  const std::string& siteOf(const Statement& s) {
-    auto [at, added] = siteNames_.try_emplace(&s);
-    if (added) {
-      at->second = id_ + "_s" + std::to_string(siteNames_.size());
+  // The C name of the statement's source place, made on first use and
+  // appended. A function's statements lie side by side in the model, so
+  // each has its number there; its site's number is kept in a table that
+  // serves function after function.
+  void site(std::string& out, const Statement& s) {
+    uint32_t& number = state_.siteNumbers[static_cast<size_t>(function_.statements() - &s)];
+    if (number == 0) {
+      number = ++siteCount_;
       frontend::SourceLines::Place place = state_.lines.placeOf(s.sourceOffset);
-      sites_ += "static const q_site " + at->second + " = {" + std::to_string(place.line) + ", " +
-                std::to_string(place.column) + ", " + id_ + "_n, " + quoted(utf8(s.label().view())) + "};\n";
+      sites_ += "static const q_site ";
+      sites_ += id_;
+      sites_ += "_s";
+      appendNumber(sites_, number);
+      sites_ += " = {";
+      appendNumber(sites_, static_cast<int64_t>(place.line));
+      sites_ += ", ";
+      appendNumber(sites_, static_cast<int64_t>(place.column));
+      sites_ += ", ";
+      sites_ += id_;
+      sites_ += "_n, ";
+      appendQuoted(sites_, utf8(s.label().view()));
+      sites_ += "};\n";
     }
-    return at->second;
+    out += id_;
+    out += "_s";
+    appendNumber(out, number);
+  }
+  std::string siteOf(const Statement& s) {
+    std::string name;
+    site(name, s);
+    return name;
   }
   const std::string& declarationSite() {
     if (declarationSite_.empty()) {
@@ -249,77 +321,134 @@ class FunctionWriter {
     return declarationSite_;
   }
 
-  std::string read(const Statement& s, const Operand& operand) {
+  // Appends the operand's value.
+  void read(std::string& out, const Statement& s, const Operand& operand) {
     switch (operand.kind) {
       case OperandKind::LocalVariable: {
         int32_t slot = operand.payload.number;
-        if (slot >= 0 && slot < slots_) return "lv[" + std::to_string(slot) + "]";
-        return "q_local(&" + siteOf(s) + ", " + number(slot) + ", " + std::to_string(slots_ - 1) + ")";
+        if (slot >= 0 && slot < slots_) {
+          out += "lv[";
+          appendNumber(out, slot);
+          out += ']';
+          return;
+        }
+        out += "q_local(&";
+        site(out, s);
+        out += ", ";
+        appendLiteral(out, slot);
+        out += ", ";
+        appendNumber(out, slots_ - 1);
+        out += ')';
+        return;
       }
       case OperandKind::Accumulator:
-        return "_";
+        out += '_';
+        return;
       case OperandKind::Literal:
-        return number(operand.payload.number);
-      case OperandKind::Memory:
-        return "q_m[q_cell(_, &" + siteOf(s) + ")]";
+        appendLiteral(out, operand.payload.number);
+        return;
+      case OperandKind::Memory: {
+        out += "q_m[q_cell(_, &";
+        site(out, s);
+        out += ")]";
+        return;
+      }
       case OperandKind::Random:
-        return "rand()";
+        out += "rand()";
+        return;
     }
-    return "0";
+    out += '0';
   }
-  // Stores `value` into the operand.
-  std::string write(const Statement& s, const Operand& operand, std::string_view value) {
-    std::string v(value);
+  // Appends the store of `value` into the operand.
+  void write(std::string& out, const Statement& s, const Operand& operand, std::string_view value) {
     switch (operand.kind) {
       case OperandKind::LocalVariable: {
         int32_t slot = operand.payload.number;
-        if (slot >= 0 && slot < slots_) return "lv[" + std::to_string(slot) + "] = " + v + ";";
-        return read(s, operand) + ";";
+        read(out, s, operand);
+        if (slot >= 0 && slot < slots_) {
+          out += " = ";
+          out += value;
+        }
+        out += ';';
+        return;
       }
       case OperandKind::Accumulator:
-        return "_ = " + v + ";";
+        out += "_ = ";
+        out += value;
+        out += ';';
+        return;
       case OperandKind::Memory:
-        return "q_m[q_cell(_, &" + siteOf(s) + ")] = " + v + ";";
+        read(out, s, operand);
+        out += " = ";
+        out += value;
+        out += ';';
+        return;
       case OperandKind::Literal:
       case OperandKind::Random:
         break;  // refused by the analysis
     }
-    return "(void)" + v + ";";
+    out += "(void)";
+    out += value;
+    out += ';';
   }
 
-  static std::string yield(std::string_view target, std::string_view value) {
-    if (target.empty()) return "(void)(" + std::string(value) + ");";
-    return std::string(target) + " = " + std::string(value) + ";";
+  static void yield(std::string& out, std::string_view target, std::string_view value) {
+    if (target.empty()) {
+      out += "(void)(";
+      out += value;
+      out += ");";
+      return;
+    }
+    out += target;
+    out += " = ";
+    out += value;
+    out += ';';
   }
 
   // The checks before a call that `s` makes: room on the stack for it.
+  void roomFor(std::string& out, const Statement& s, std::string_view what) {
+    out += "if (__builtin_expect(q_d >= ";
+    out += kMaxDepth;
+    out += " || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) "
+           "q_stop_overflow(&";
+    site(out, s);
+    out += ", ";
+    appendQuoted(out, what);
+    out += ");";
+  }
   std::string roomFor(const Statement& s, std::string_view what) {
-    return "if (__builtin_expect(q_d >= " + std::string(kMaxDepth) +
-           " || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) "
-           "q_stop_overflow(&" + siteOf(s) + ", " + quoted(what) + ");";
+    std::string out;
+    roomFor(out, s, what);
+    return out;
   }
 
   // One statement's effect, its value into `target` (empty: unused).
   void statement(Body& body, const Statement& s, std::string_view target) {
     std::string& out = body.out;
     if (body.budget > 0) --body.budget;
-    auto cheer = cheerOf_.find(&s);
-    if (cheer != cheerOf_.end())
-      out += "puts(" + quoted(templates::kCheerLines[cheer->second]) + ");\n";
+    if (!cheerOf_.empty()) {
+      auto cheer = cheerOf_.find(&s);
+      if (cheer != cheerOf_.end()) {
+        out += "puts(";
+        appendQuoted(out, templates::kCheerLines[cheer->second]);
+        out += ");\n";
+      }
+    }
     const StatementForm& form = formOf(s.kind());
     const Operand a = s.operandA();
     switch (form.a) {
       case Role::Text:
         // The text between quotes as A.CPP has it, so that its backslashes
         // mean the same escapes.
-        out += yield(target, "printf(\"%s\", \"" + utf8(a.payload.text.view()) + "\")") + "\n";
+        yield(out, target, "printf(\"%s\", \"" + utf8(a.payload.text.view()) + "\")");
+        out += '\n';
         return;
       case Role::Callee:
         return call(out, s, target);
       case Role::Labels:
         body.running.push_back(&s);
         for (const Item* item = s.itemList(); item; item = item->nextItem())
-          run(body, *byLabel_.at(item->payload().text.view()), item->nextItem() ? std::string_view() : target);
+          run(body, bearer(item->payload().text.view()), item->nextItem() ? std::string_view() : target);
         body.running.pop_back();
         return;
       case Role::None:
@@ -329,20 +458,44 @@ class FunctionWriter {
     }
     if (s.kind() == StatementKind::ComingFrom) return;
     // The operands in the order A.CPP's expression takes them: A, then B.
-    std::string text = "{ ";
-    if (form.a == Role::Value) text += "int q_a = " + read(s, a) + "; ";
-    if (form.b == Role::Value) text += "int q_b = " + read(s, s.operandB()) + "; ";
-    if (!form.hostFetch.empty()) text += "int q_b = " + std::string(form.hostFetch) + "; ";
-    if (form.a == Role::Target) text += write(s, a, "q_b") + " ";
-    if (form.intoAccumulator) {
-      std::string result = form.hostCheck.empty()
-                               ? "q_a " + std::string(frontend::operatorCppText(s.kind())) + " q_b"
-                               : std::string(form.hostCheck) + "(q_a, q_b, &" + siteOf(s) + ")";
-      text += "_ = " + result + "; " + (target.empty() ? std::string() : yield(target, "_"));
-    } else if (!target.empty() || form.hostEffect) {
-      text += yield(target, form.hostValue);
+    out += "{ ";
+    if (form.a == Role::Value) {
+      out += "int q_a = ";
+      read(out, s, a);
+      out += "; ";
     }
-    out += text + " }\n";
+    if (form.b == Role::Value) {
+      out += "int q_b = ";
+      read(out, s, s.operandB());
+      out += "; ";
+    }
+    if (!form.hostFetch.empty()) {
+      out += "int q_b = ";
+      out += form.hostFetch;
+      out += "; ";
+    }
+    if (form.a == Role::Target) {
+      write(out, s, a, "q_b");
+      out += ' ';
+    }
+    if (form.intoAccumulator) {
+      out += "_ = ";
+      if (form.hostCheck.empty()) {
+        out += "q_a ";
+        out += frontend::operatorCppText(s.kind());
+        out += " q_b";
+      } else {
+        out += form.hostCheck;
+        out += "(q_a, q_b, &";
+        site(out, s);
+        out += ')';
+      }
+      out += "; ";
+      if (!target.empty()) yield(out, target, "_");
+    } else if (!target.empty() || form.hostEffect) {
+      yield(out, target, form.hostValue);
+    }
+    out += " }\n";
   }
 
   // A CALLING: the arguments, the checks of the depth and the stack, the
@@ -350,17 +503,30 @@ class FunctionWriter {
   void call(std::string& out, const Statement& s, std::string_view target) {
     const FunctionDecl* callee = state_.byName.at(s.operandA().payload.text.view());
     if (std::find(callees_.begin(), callees_.end(), callee) == callees_.end()) callees_.push_back(callee);
-    std::vector<const Item*> items;
-    for (const Item* item = s.itemList(); item; item = item->nextItem()) items.push_back(item);
+    items_.clear();
+    for (const Item* item = s.itemList(); item; item = item->nextItem()) items_.push_back(item);
     out += "{ ";
     // The arguments from the last to the first, as the host compiler
     // evaluates A.CPP's call: the same random numbers go to the same
     // parameters.
-    for (size_t i = items.size(); i-- > 0;)
-      out += "int q_t" + std::to_string(i) + " = " + read(s, items[i]->operand()) + "; ";
-    out += roomFor(s, "calls " + utf8(callee->name.view())) + " " + hostName(*callee) + "(q_d + 1";
-    for (size_t i = 0; i < items.size(); ++i) out += ", q_t" + std::to_string(i);
-    out += "); " + (target.empty() ? std::string() : yield(target, formOf(s.kind()).hostValue)) + " }\n";
+    for (size_t i = items_.size(); i-- > 0;) {
+      out += "int q_t";
+      appendNumber(out, static_cast<int64_t>(i));
+      out += " = ";
+      read(out, s, items_[i]->operand());
+      out += "; ";
+    }
+    roomFor(out, s, "calls " + utf8(callee->name.view()));
+    out += " u_";
+    platform::appendUtf8(out, platform::untilNul(callee->name.view()));
+    out += "(q_d + 1";
+    for (size_t i = 0; i < items_.size(); ++i) {
+      out += ", q_t";
+      appendNumber(out, static_cast<int64_t>(i));
+    }
+    out += "); ";
+    if (!target.empty()) yield(out, target, formOf(s.kind()).hostValue);
+    out += " }\n";
   }
 
   static size_t itemCount(const Statement& s) {
@@ -378,10 +544,18 @@ class FunctionWriter {
                    itemCount(s) < body.budget);
     if (expand) return statement(body, s, target);
     const Statement& caller = body.running.empty() ? s : *body.running.back();
-    std::string call = helperFor(s) + "(q_d + 1, lv, _)";
-    body.out += "{ " + roomFor(caller, "runs statement " + utf8(s.label().view())) + " " +
-                (target.empty() ? call + ";" : "int q_h = " + call + ";") +
-                (target.empty() ? std::string() : " " + yield(target, "q_h")) + " }\n";
+    const std::string& helper = helperFor(s);
+    std::string& out = body.out;
+    out += "{ ";
+    roomFor(out, caller, "runs statement " + utf8(s.label().view()));
+    out += target.empty() ? " " : " int q_h = ";
+    out += helper;
+    out += "(q_d + 1, lv, _);";
+    if (!target.empty()) {
+      out += ' ';
+      yield(out, target, "q_h");
+    }
+    out += " }\n";
   }
 
   // The function of its own that runs the STATING `s`.
@@ -401,11 +575,12 @@ class FunctionWriter {
   void writeHelper(size_t index) {
     const Statement& s = *helperQueue_[index];
     const std::string name = helperNames_.at(&s);
-    std::string out = "static int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
+    std::string& out = helpers_;
+    out += "static int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
     if (s.kind() == StatementKind::Stating && itemCount(s) > kTableItems) {
       std::string table;
       for (const Item* item = s.itemList(); item; item = item->nextItem())
-        table += helperFor(*byLabel_.at(item->payload().text.view())) + (item->nextItem() ? "," : "");
+        table += helperFor(bearer(item->payload().text.view())) + (item->nextItem() ? "," : "");
       // The items run one level deeper than the STATING.
       out += "static const " + std::string(kHelperType) + " q_items[] = {" + table + "};\n" +
              roomFor(s, "runs statement " + utf8(s.label().view())) + "\n" +
@@ -414,7 +589,7 @@ class FunctionWriter {
       Body body{out, kHelperBudget, {}};
       statement(body, s, "q_v");
     }
-    helpers_ += out + "return q_v;\n}\n";
+    out += "return q_v;\n}\n";
   }
 
   // The entries of the dispatch table, each its statement written out and
@@ -425,17 +600,29 @@ class FunctionWriter {
     Body body{out, kBodyBudget, {}};
     for (size_t k = 0; k < going.size(); ++k) {
       const Statement& entry = *going[k];
-      out += "q_e" + std::to_string(k) + ":\n";
-      run(body, *byLabel_.at(entry.operandA().payload.text.view()), "q_v");
+      out += "q_e";
+      appendNumber(out, static_cast<int64_t>(k));
+      out += ":\n";
+      run(body, bearer(entry.operandA().payload.text.view()), "q_v");
       int64_t to = entry.operandB().payload.number;
       if (to == static_cast<int64_t>(k) + 1) continue;
-      if (to < 0 || to > size)
-        out += "if (q_v) q_stop_jump(&" + siteOf(entry) + ", " + table + ", " + number(static_cast<int32_t>(to)) +
-               ", " + std::to_string(size) + ");\n";
-      else if (to < size)
-        out += "if (q_v) goto q_e" + std::to_string(to) + ";\n";
-      else
+      if (to < 0 || to > size) {
+        out += "if (q_v) q_stop_jump(&";
+        site(out, entry);
+        out += ", ";
+        out += table;
+        out += ", ";
+        appendLiteral(out, static_cast<int32_t>(to));
+        out += ", ";
+        appendNumber(out, size);
+        out += ");\n";
+      } else if (to < size) {
+        out += "if (q_v) goto q_e";
+        appendNumber(out, to);
+        out += ";\n";
+      } else {
         out += "if (q_v) goto q_end;\n";
+      }
     }
   }
 
@@ -447,7 +634,7 @@ class FunctionWriter {
     for (size_t k = 0; k < going.size(); ++k) {
       const Statement& entry = *going[k];
       int32_t target = entry.operandB().payload.number;
-      run += helperFor(*byLabel_.at(entry.operandA().payload.text.view())) + ",";
+      run += helperFor(bearer(entry.operandA().payload.text.view())) + ",";
       to += number(target) + ",";
       if (target < 0 || static_cast<size_t>(target) > going.size())
         bad += "case " + std::to_string(k) + ": q_stop_jump(&" + siteOf(entry) + ", " +
@@ -462,7 +649,7 @@ class FunctionWriter {
     return out + "q_i = q_to;\n}\n";
   }
 
-  std::string functionBody() {
+  void functionBody(std::string& out) {
     std::vector<const Statement*> going;
     for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
       if (s->kind() == StatementKind::ComingFrom && s->label().view() == function_.implementingLabel.view()) {
@@ -470,7 +657,7 @@ class FunctionWriter {
         break;
       }
     }
-    std::string out = "void " + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
+    out += "void " + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
     bool onHeap = slots_ > kFrameSlots;
     if (onHeap)
       out += "int* lv = q_locals(&" + declarationSite() + ", " + std::to_string(slots_) + ");\n";
@@ -490,7 +677,7 @@ class FunctionWriter {
       out += tableLoop(going);
     }
     if (onHeap) out += "q_free_locals(lv);\n";
-    return out + "}\n";
+    out += "}\n";
   }
 
   HostProgram::State& state_;
@@ -498,16 +685,17 @@ class FunctionWriter {
   const FunctionDecl& function_;
   std::string id_;
   int64_t slots_;
-  std::unordered_map<std::u16string_view, const Statement*> byLabel_;
+  bool labelsBuilt_ = false;
   std::unordered_map<const Statement*, int> cheerOf_;
-  std::unordered_map<const Statement*, std::string> siteNames_;
+  uint32_t siteCount_ = 0;
   std::string declarationSite_;
-  std::string sites_;
-  std::string declarations_;
-  std::string helpers_;
+  std::string& sites_ = state_.sites;
+  std::string& declarations_ = state_.declarations;
+  std::string& helpers_ = state_.helpers;
   std::unordered_map<const Statement*, std::string> helperNames_;
   std::vector<const Statement*> helperQueue_;
   std::vector<const FunctionDecl*> callees_;
+  std::vector<const Item*> items_;  // a CALLING's arguments, reused
 };
 
 }  // namespace
@@ -530,8 +718,7 @@ HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchInd
   std::vector<std::pair<size_t, const FunctionDecl*>> sizes;
   size_t total = 0;
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) {
-    size_t statements = 1;
-    for (const Statement* s = f->statements(); s; s = s->nextStatement()) ++statements;
+    size_t statements = size_t{f->statementCount()} + 1;
     st.ordinal.emplace(f, st.ordinal.size());
     st.byName.emplace(f->name.view(), f);
     sizes.emplace_back(statements, f);

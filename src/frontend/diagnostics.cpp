@@ -1,6 +1,7 @@
 #include "frontend/diagnostics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -37,9 +38,23 @@ SourceLines::Place placeOnLine(std::u16string_view text, size_t line, size_t lin
 
 SourceLines::Place SourceLines::placeOf(size_t offset) const {
   offset = std::min(offset, text_.size());
-  // Up to the start of the line after the place's, where its line ends.
-  for (; scanned_ < text_.size() && starts_.back() <= offset; ++scanned_)
+  // Up to the start of the line after the place's, where its line ends;
+  // four units at a time past those that hold no line feed. A few starts
+  // past the place's line may be taken on the way: they are the next ones.
+  constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u, kFeeds = 0x000A000A000A000Au;
+  while (scanned_ < text_.size() && starts_.back() <= offset) {
+    if (text_.size() - scanned_ >= 4) {
+      uint64_t units;
+      std::memcpy(&units, text_.data() + scanned_, sizeof units);
+      uint64_t x = units ^ kFeeds;
+      if (((x - kOnes) & ~x & kHighs) == 0) {
+        scanned_ += 4;
+        continue;
+      }
+    }
     if (text_[scanned_] == u'\n') starts_.push_back(static_cast<uint32_t>(scanned_ + 1));
+    ++scanned_;
+  }
   auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
   size_t lineEnd = after == starts_.end() ? text_.size() : *after - 1;
   return placeOnLine(text_, static_cast<size_t>(after - starts_.begin()), after[-1], lineEnd, offset);

@@ -1,5 +1,6 @@
 #include "frontend/dispatch_index.h"
 
+#include <algorithm>
 #include <bit>
 #include <string_view>
 
@@ -8,11 +9,12 @@ namespace frontend {
 namespace {
 // FNV-1a over the units, with the high bits folded down for the mask: labels
 // are short, and this costs a fraction of hashing their bytes as a string.
-size_t hashOf(const Text& text) {
+size_t hashOf(std::u16string_view text) {
   uint64_t h = 0xcbf29ce484222325u;
-  for (char16_t c : text.view()) h = (h ^ c) * 0x100000001b3u;
+  for (char16_t c : text) h = (h ^ c) * 0x100000001b3u;
   return static_cast<size_t>(h ^ (h >> 32));
 }
+size_t hashOf(const Text& text) { return hashOf(text.view()); }
 }  // namespace
 
 GoingFromIndex::GoingFromIndex(const FunctionDecl& function) {
@@ -43,6 +45,34 @@ uint32_t GoingFromIndex::first(const Text& label) const {
   for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
     uint32_t i = slots_[slot];
     if (i == kNone || going_[i]->label().view() == label.view()) return i;
+  }
+}
+
+void LabelIndex::rebuild(const FunctionDecl& function) {
+  size_t size = std::bit_ceil(size_t{function.statementCount()} * 2 + 1);
+  // Kept at its size when it is large enough, so that it is not allocated
+  // again; cleared to null all the same.
+  if (slots_.size() < size || slots_.size() > 4 * size) slots_.assign(size, nullptr);
+  else std::fill(slots_.begin(), slots_.end(), nullptr);
+  size_t mask = slots_.size() - 1;
+  for (const Statement* s = function.statements(); s; s = s->nextStatement()) {
+    std::u16string_view label = s->label().view();
+    for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
+      if (!slots_[slot]) {
+        slots_[slot] = s;
+        break;
+      }
+      if (slots_[slot]->label().view() == label) break;  // the first keeps the label
+    }
+  }
+}
+
+const Statement* LabelIndex::find(std::u16string_view label) const {
+  if (slots_.empty()) return nullptr;
+  size_t mask = slots_.size() - 1;
+  for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
+    const Statement* s = slots_[slot];
+    if (!s || s->label().view() == label) return s;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,19 @@ class GoingFromIndex {
   std::vector<const Statement*> going_;  // in statement-list order
   std::vector<uint32_t> next_;           // the next with the same label
   std::vector<uint32_t> slots_;          // open addressing: first of a label
+};
+
+// The first statement of a function bearing each label. One table is
+// rebuilt for function after function, so that its storage is reused
+// rather than a map allocated per function and per label.
+class LabelIndex {
+ public:
+  void rebuild(const FunctionDecl& function);
+  // The first statement in list order labeled `label`, or null.
+  const Statement* find(std::u16string_view label) const;
+
+ private:
+  std::vector<const Statement*> slots_;  // open addressing; null: free
 };
 
 // The GoingFromIndex of each function, built on first use and kept, so that

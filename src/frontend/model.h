@@ -178,6 +178,7 @@ struct FunctionDecl {
   uint32_t localCountOffset = 0;
   // The statement parsed last, or none.
   const Statement* statements() const { return statementCount_ ? first_ + statementCount_ - 1 : nullptr; }
+  uint32_t statementCount() const { return statementCount_; }
 
  private:
   friend class Program;
