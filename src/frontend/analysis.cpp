@@ -9,11 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "frontend/build_limits.h"
 #include "frontend/keywords.h"
 #include "frontend/messages.h"
 #include "frontend/operators.h"
 #include "frontend/parser.h"
 #include "frontend/reserved_names.h"
+#include "frontend/stating_cycles.h"
 #include "frontend/syntax_errors.h"
 #include "platform/text.h"
 
@@ -200,7 +202,11 @@ class Checker {
  public:
   Checker(const Program& program, std::u16string_view source, DispatchIndexes& indexes, Analysis& result,
           const UnreadItems* unread)
-      : locate_(source), indexes_(indexes), result_(result), unread_(unread) {
+      : locate_(source),
+        indexes_(indexes),
+        result_(result),
+        unread_(unread),
+        sourceBytes_(source.empty() ? 0 : 2 + 2 * uint64_t{source.size()}) {
     for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions_.push_back(f);
     std::reverse(functions_.begin(), functions_.end());
   }
@@ -267,9 +273,25 @@ class Checker {
       checkStatement(*s);
       if (s->kind() == StatementKind::ComingFrom) checkTable(*s, *index);
     }
+    checkStatingCycles(facts);
     auto implemented = byLabel_.find(function.implementingLabel.view());
     if (implemented != byLabel_.end() && implemented->second->kind() == StatementKind::ComingFrom)
       checkEndless(*implemented->second, *index);
+  }
+
+  // "X states itself" or "X states itself through Y, then Z", naming at
+  // most a few of a long cycle's labels.
+  void checkStatingCycles(const FunctionFacts& facts) {
+    constexpr size_t kNamed = 8;
+    for (const StatingCycle& cycle : statingCycles(facts.statements, byLabel_)) {
+      std::string through;
+      for (size_t i = 1; i < cycle.size() && i <= kNamed; ++i)
+        through += (i == 1 ? " through " : ", then ") + platform::toUtf8(cycle[i]->label().view());
+      if (size_t more = cycle.size() - std::min(cycle.size(), kNamed + 1); more != 0)
+        through += ", then " + grouped(static_cast<int64_t>(more)) + (more == 1 ? " other" : " others");
+      add(Severity::Warning, locate_.label(*cycle[0]), kStatesItself,
+          {function_->name.view(), cycle[0]->label().view(), through});
+    }
   }
 
   // Whether a statement surely runs without a run-time stop: it reads no
@@ -395,9 +417,19 @@ class Checker {
           {name, written, std::string_view(written == "1" ? "parameter" : "parameters"),
            grouped(kMaxParameters)},
           {}, parameters > kMaxParameters);
-    } else if (name == u"MAIN" && parameters != 0) {
-      add(Severity::Error, locate_.parameterCount(function), kMainParameters,
-          {counted(parameters, "parameter", "parameters")});
+    } else {
+      if (name == u"MAIN" && parameters != 0)
+        add(Severity::Error, locate_.parameterCount(function), kMainParameters,
+            {counted(parameters, "parameter", "parameters")});
+      chargePairs(functionPairs(parameters), locate_.parameterCount(function), [&] {
+        return platform::formatMessage(kParametersPastSize, {name, grouped(parameters),
+                                                             grouped(parametersAllowed(sourceBytes_)),
+                                                             grouped(static_cast<int64_t>(sourceBytes_))});
+      }, [&] {
+        return platform::formatMessage(kParameterPairsPastSize,
+                                       {name, grouped(parameters), grouped(pairs_), grouped(pairsAllowed()),
+                                        grouped(static_cast<int64_t>(sourceBytes_))});
+      });
     }
     int32_t locals = function.localCount;
     if (locals < 0 || locals > kMaxLocalVariables ||
@@ -548,12 +580,34 @@ class Checker {
     }
     int32_t parameters = declared->second->parameterCount;
     if (parameters < 0 || parameters > kMaxParameters) return;  // told at the declaration
-    if (static_cast<int64_t>(arguments) != parameters)
+    if (static_cast<int64_t>(arguments) != parameters) {
       add(Severity::Error, at, kCallsWrongCount,
           {fn, s.label().view(), called, counted(static_cast<int64_t>(arguments), "argument", "arguments"), called,
            counted(parameters, "parameter", "parameters")},
           Finding::Note{declared->second->sourceOffset, platform::formatMessage(kCalledDeclared, {called})});
+      return;
+    }
+    // Only a call that compiles costs the host compiler its pairs.
+    auto told = [&] {
+      return platform::formatMessage(kArgumentPairsPastSize,
+                                     {fn, s.label().view(), grouped(parameters), grouped(pairs_),
+                                      grouped(pairsAllowed()), grouped(static_cast<int64_t>(sourceBytes_))});
+    };
+    chargePairs(callPairs(parameters), s.sourceOffset, told, told);
   }
+
+  // Adds what an item costs to the program's parameter pairs; the first
+  // item that takes them past what the source's size allows is told, as
+  // past its own limit when it alone would be (`alone`), else as the one
+  // that brings the program past (`brings`).
+  template <typename Alone, typename Brings>
+  void chargePairs(int64_t pairs, uint32_t at, Alone alone, Brings brings) {
+    pairs_ += pairs;
+    if (pairs_ <= pairsAllowed() || toldPairs_) return;
+    toldPairs_ = true;
+    addMessage(Severity::Error, at, pairs > pairsAllowed() ? alone() : brings(), true);
+  }
+  int64_t pairsAllowed() const { return parameterPairsAllowed(sourceBytes_); }
 
   // A text goes unchanged between the quotes of a C++ string literal, up to
   // its first U+0000 (the generator writes no further), so C++'s escapes
@@ -741,6 +795,12 @@ class Checker {
       add(Severity::Error, locate_.label(comingFrom), kTablesPastLimit,
           {fn, comingFrom.label().view(), grouped(programEntries_), grouped(kMaxProgramEntries)}, {},
           true);
+    } else if (programEntries_ > tableEntriesAllowed(sourceBytes_) && !toldProgramEntries_) {
+      toldProgramEntries_ = true;
+      add(Severity::Error, locate_.label(comingFrom), kTablesPastSize,
+          {fn, comingFrom.label().view(), grouped(programEntries_), grouped(tableEntriesAllowed(sourceBytes_)),
+           grouped(static_cast<int64_t>(sourceBytes_))},
+          {}, true);
     }
     index.forEachMatch(comingFrom, [&](const Statement& going) {
       int32_t target = going.operandB().payload.number;
@@ -785,6 +845,10 @@ class Checker {
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
            std::initializer_list<platform::FormatArg> args, std::optional<Finding::Note> note = {},
            bool beyondLimit = false) {
+    addMessage(severity, sourceOffset, platform::formatMessage(format, args), beyondLimit, std::move(note));
+  }
+  void addMessage(Severity severity, uint32_t sourceOffset, std::string message, bool beyondLimit = false,
+                  std::optional<Finding::Note> note = {}) {
     result_.limitPassed = result_.limitPassed || beyondLimit;
     result_.errorFound = result_.errorFound || severity == Severity::Error;
     // A source with a warning in every item would fill the console, and the
@@ -798,7 +862,7 @@ class Checker {
     finding.beyondLimit = beyondLimit;
     finding.severity = severity;
     finding.sourceOffset = sourceOffset;
-    finding.message = platform::formatMessage(format, args);
+    finding.message = std::move(message);
     finding.note = std::move(note);
     result_.findings.push_back(std::move(finding));
   }
@@ -822,6 +886,9 @@ class Checker {
   std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwners_;
   std::unordered_map<std::u16string_view, const FunctionDecl*> byName_;  // the first declared
   const FunctionDecl* function_ = nullptr;
+  const uint64_t sourceBytes_;
+  int64_t pairs_ = 0;  // see build_limits.h
+  bool toldPairs_ = false;
   int64_t programEntries_ = 0;
   bool toldProgramEntries_ = false;
   // The table last warned about, by GoingFrom statement; never cleared, so

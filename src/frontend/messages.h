@@ -56,6 +56,9 @@ inline constexpr std::string_view kGoingFromUnlisted =
 inline constexpr std::string_view kEndlessDispatch =
     "function %ls can never end: from entry 0, table %ls goes round and round %s; the statements run "
     "always yield non-zero, so the program runs until it is killed";
+inline constexpr std::string_view kStatesItself =
+    "in function %ls, statement %ls states itself%s: when it runs, it can only stop with \"stack overflow: the "
+    "calls nest too deep\"";
 inline constexpr std::string_view kTargetTable =
     "in function %ls, statement %ls %s %ls, but %ls is a COMING FROM statement: a dispatch table, "
     "not a statement that runs";
@@ -70,6 +73,17 @@ inline constexpr std::string_view kListPastLimit =
     "in function %ls, statement %ls %s %s, past the limit of %s";
 inline constexpr std::string_view kTablePastLimit =
     "in function %ls, table %ls has %s entries, past the limit of %s";
+inline constexpr std::string_view kTablesPastSize =
+    "in function %ls, table %ls brings the entries of all tables to %s, past the limit of %s for a source of %s "
+    "bytes";
+inline constexpr std::string_view kParametersPastSize =
+    "function %ls declares %s parameters, past the limit of %s for a source of %s bytes";
+inline constexpr std::string_view kParameterPairsPastSize =
+    "function %ls declares %s parameters, which bring the parameter pairs of the program to %s, past the limit "
+    "of %s for a source of %s bytes";
+inline constexpr std::string_view kArgumentPairsPastSize =
+    "in function %ls, statement %ls passes %s arguments, which bring the parameter pairs of the program to %s, "
+    "past the limit of %s for a source of %s bytes";
 inline constexpr std::string_view kTablesPastLimit =
     "in function %ls, table %ls brings the entries of all tables to %s, past the limit of %s";
 

@@ -1,0 +1,221 @@
+// What a source may make the build cost grows with its size: parameters,
+// which cost the host compiler about the square of their number per
+// function and per call, are held to a budget of parameter pairs, and past
+// it nothing is written. And the STATINGs that reach themselves, which can
+// only stop with the stack overflow, are told before anything runs.
+
+#include <gtest/gtest.h>
+
+#include "frontend/analysis.h"
+#include "frontend/build_limits.h"
+#include "frontend/parser.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::utf16;
+
+struct Told {
+  std::string limits;    // "error: ..." lines of the findings past a limit
+  std::string warnings;  // "s.qnt:LINE:COLUMN: warning: ..." first lines
+  bool beyondLimits = false;
+};
+
+Told analyzed(const std::string& source) {
+  std::u16string text = utf16(source);
+  frontend::Program program;
+  frontend::parseProgram(program, text.data(), text.size());
+  frontend::Analysis analysis = frontend::analyze(program, text);
+  frontend::SourceLines lines(text);
+  Told told;
+  told.beyondLimits = analysis.beyondLimits();
+  for (const frontend::Finding& finding : analysis.findings) {
+    if (finding.beyondLimit) told.limits += frontend::findingLine(finding);
+    if (finding.severity != frontend::Finding::Severity::Warning) continue;
+    std::string text = frontend::findingText("s.qnt", lines, finding);
+    told.warnings += text.substr(0, text.find('\n') + 1);
+  }
+  return told;
+}
+
+// The size of the source the test's text becomes: the mark, then UTF-16.
+std::string bytesOf(const std::string& source) { return std::to_string(2 + 2 * utf16(source).size()); }
+
+std::string grouped(const std::string& digits) {
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+const std::string kMain =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+    "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n"
+    "THE STATEMENT COMING FROM E IS LABELED BODY.\n";
+
+std::string function(const std::string& name, int parameters, int locals) {
+  return name + " IS A FUNCTION OF " + std::to_string(parameters) + " PARAMETERS THAT IMPLEMENTS T.\nIT USES " +
+         std::to_string(locals) + " LOCAL VARIABLES.\nTHE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+         "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\nTHE STATEMENT COMING FROM E IS LABELED T.\n";
+}
+
+std::string calling(const std::string& name, int arguments) {
+  std::string out = "THE STATEMENT CALLING " + name;
+  for (int i = 0; i < arguments; ++i) out += " 1";
+  return out + " IS LABELED C.\n";
+}
+
+// A text of `units` units, which costs the build next to nothing: what
+// makes a source large without parameters.
+std::string padding(size_t units) {
+  return "PAD IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\nTHE STATEMENT SAYING \"" + std::string(units, 'x') +
+         "\" IS LABELED S.\nTHE STATEMENT GOING FROM S TO 0 IS LABELED E.\nTHE STATEMENT COMING FROM E IS LABELED T.\n";
+}
+
+TEST(BuildLimits, TheBudgetGrowsWithTheSource) {
+  EXPECT_EQ(frontend::parametersAllowed(0), 512);
+  EXPECT_EQ(frontend::parametersAllowed(1023), 512);
+  // 1,000 parameters need 1,000,000 pairs: 721 KiB of source.
+  EXPECT_EQ(frontend::parametersAllowed(721 * 1024 - 1), 999);
+  EXPECT_EQ(frontend::parametersAllowed(721 * 1024), 1000);
+  EXPECT_EQ(frontend::parametersAllowed(uint64_t{4} << 30), 65'537);
+}
+
+// Each case: the source, then the limit error it gets ("" for none); the
+// byte counts are filled in for "{B}".
+TEST(BuildLimits, ParametersAreHeldToThePairsOfTheSourcesSize) {
+  std::string tenThousand = kMain + function("F", 10'000, 10'000);
+  std::string tenOfThem = kMain;
+  for (int i = 0; i < 10; ++i) tenOfThem += function("F" + std::to_string(i), 10'000, 10'000);
+  std::string twoOf400 = kMain + function("F", 400, 400) + function("G", 400, 400);
+  std::string called = kMain + function("F", 500, 500) + "G IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n" +
+                       calling("F", 500) + "THE STATEMENT GOING FROM C TO 0 IS LABELED E.\n"
+                       "THE STATEMENT COMING FROM E IS LABELED T.\n";
+  struct {
+    const char* name;
+    std::string source;
+    std::string error;
+  } kCases[] = {
+      {"the issue's 632 bytes", tenThousand,
+       "error: function F declares 10,000 parameters, past the limit of 512 for a source of {B} bytes\n"},
+      {"ten such, told once", tenOfThem,
+       "error: function F0 declares 10,000 parameters, past the limit of 515 for a source of {B} bytes\n"},
+      {"512 fit any source", kMain + function("F", 512, 512), ""},
+      {"each fits, both do not", twoOf400,
+       "error: function G declares 400 parameters, which bring the parameter pairs of the program to 320,000, past "
+       "the limit of 263,168 for a source of {B} bytes\n"},
+      {"a call costs a third more", called,
+       "error: in function G, statement C passes 500 arguments, which bring the parameter pairs of the program to "
+       "333,333, past the limit of 265,216 for a source of {B} bytes\n"},
+      // A call that cannot compile costs the host compiler nothing.
+      {"an undeclared callee", kMain + "G IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\n" + calling("H", 5'000) +
+                                   "THE STATEMENT GOING FROM C TO 0 IS LABELED E.\nTHE STATEMENT COMING FROM E IS "
+                                   "LABELED T.\n",
+       ""},
+      {"1,000 in 721 KiB", kMain + function("F", 1'000, 1'000) + padding(721 * 512), ""},
+      {"1,000 in 720 KiB", kMain + function("F", 1'000, 1'000) + padding(720 * 512 - 600),
+       "error: function F declares 1,000 parameters, past the limit of 999 for a source of {B} bytes\n"},
+  };
+  for (const auto& c : kCases) {
+    std::string error = c.error;
+    if (size_t at = error.find("{B}"); at != std::string::npos) error.replace(at, 3, grouped(bytesOf(c.source)));
+    Told told = analyzed(c.source);
+    EXPECT_EQ(told.limits, error) << c.name;
+    EXPECT_EQ(told.beyondLimits, !error.empty()) << c.name;
+  }
+}
+
+// Entries multiply only where a label is borne twice; then they are held
+// to 65,536 and one per byte of the source, all tables together.
+TEST(BuildLimits, TableEntriesAreHeldToTheSourcesSize) {
+  auto program = [](int bearers, int listed) {
+    std::string source =
+        "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
+    for (int i = 0; i < bearers; ++i) source += "THE STATEMENT GOING FROM R TO 0 IS LABELED E.\n";
+    source += "THE STATEMENT COMING FROM E";
+    for (int i = 1; i < listed; ++i) source += ", E";
+    return source + " IS LABELED BODY.\n";
+  };
+  std::string refused = program(100, 1'000);  // 100,000 entries
+  EXPECT_EQ(analyzed(refused).limits,
+            "error: in function MAIN, table BODY brings the entries of all tables to 100,000, past the limit of " +
+                grouped(std::to_string(65'536 + std::stoll(bytesOf(refused)))) + " for a source of " +
+                grouped(bytesOf(refused)) + " bytes\n");
+  Told taken = analyzed(program(60, 1'000));  // 60,000
+  EXPECT_EQ(taken.limits, "");
+  EXPECT_FALSE(taken.beyondLimits);
+}
+
+TEST(BuildLimits, TellsEachStatingThatReachesItself) {
+  std::string ring = kMain;
+  for (int i = 0; i < 20; ++i)
+    ring += "THE STATEMENT STATING L" + std::to_string((i + 1) % 20) + " IS LABELED L" + std::to_string(i) + ".\n";
+  struct {
+    const char* name;
+    std::string source;
+    std::string warnings;
+  } kCases[] = {
+      {"itself", kMain + "THE STATEMENT STATING R, X IS LABELED X.\n",
+       "s.qnt:5:39: warning: in function MAIN, statement X states itself: when it runs, it can only stop with "
+       "\"stack overflow: the calls nest too deep\"\n"},
+      // Told once, at the earliest; X2 only leads into the cycle.
+      {"through others",
+       kMain + "THE STATEMENT STATING R, Y IS LABELED X2.\nTHE STATEMENT STATING Y IS LABELED X.\n"
+               "THE STATEMENT STATING R, Z IS LABELED Y.\nTHE STATEMENT STATING X, R IS LABELED Z.\n",
+       "s.qnt:6:36: warning: in function MAIN, statement X states itself through Y, then Z: when it runs, it can "
+       "only stop with \"stack overflow: the calls nest too deep\"\n"},
+      {"the shortest way back", kMain + "THE STATEMENT STATING A, B IS LABELED X.\nTHE STATEMENT STATING X IS "
+                                        "LABELED A.\nTHE STATEMENT STATING A IS LABELED B.\n",
+       "s.qnt:5:39: warning: in function MAIN, statement X states itself through A: when it runs, it can only stop "
+       "with \"stack overflow: the calls nest too deep\"\n"},
+      {"two cycles", kMain + "THE STATEMENT STATING B IS LABELED A.\nTHE STATEMENT STATING A IS LABELED B.\n"
+                             "THE STATEMENT STATING C IS LABELED C.\n",
+       "s.qnt:5:36: warning: in function MAIN, statement A states itself through B: when it runs, it can only stop "
+       "with \"stack overflow: the calls nest too deep\"\n"
+       "s.qnt:7:36: warning: in function MAIN, statement C states itself: when it runs, it can only stop with "
+       "\"stack overflow: the calls nest too deep\"\n"},
+      {"a long one, named in part", ring,
+       "s.qnt:5:37: warning: in function MAIN, statement L0 states itself through L1, then L2, then L3, then L4, "
+       "then L5, then L6, then L7, then L8, then 11 others: when it runs, it can only stop with \"stack overflow: "
+       "the calls nest too deep\"\n"},
+      // No cycle: a chain, a STATING of what is no STATING, one of a table,
+      // labels that are not there, another function's label of the same name.
+      {"none", kMain + "THE STATEMENT STATING B, R IS LABELED A.\nTHE STATEMENT STATING R, R IS LABELED B.\n"
+                       "THE STATEMENT STATING NOBODY IS LABELED N.\n"
+                       "G IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS T.\nTHE STATEMENT STATING A IS LABELED X.\n"
+                       "THE STATEMENT THAT RETURNS 0 IS LABELED A.\nTHE STATEMENT GOING FROM X TO 0 IS LABELED E.\n"
+                       "THE STATEMENT COMING FROM E IS LABELED T.\n",
+       ""},
+  };
+  for (const auto& c : kCases) {
+    Told told = analyzed(c.source);
+    std::string warnings;
+    for (size_t at = 0; at < told.warnings.size();) {
+      size_t end = told.warnings.find('\n', at) + 1;
+      std::string line = told.warnings.substr(at, end - at);
+      if (line.find("states itself") != std::string::npos) warnings += line;
+      at = end;
+    }
+    EXPECT_EQ(warnings, c.warnings) << c.name;
+    EXPECT_FALSE(told.beyondLimits) << c.name;
+  }
+}
+
+// A chain of 300,000 STATINGs, the last stating the first: found without a
+// frame per STATING, and told once.
+TEST(BuildLimits, FindsACycleOfManyStatingsWithoutRecursion) {
+  const int kCount = 300'000;
+  std::string source = kMain;
+  for (int i = 0; i < kCount; ++i)
+    source += "THE STATEMENT STATING S" + std::to_string((i + 1) % kCount) + " IS LABELED S" + std::to_string(i) + ".\n";
+  Told told = analyzed(source);
+  EXPECT_EQ(told.warnings,
+            "s.qnt:5:37: warning: in function MAIN, statement S0 states itself through S1, then S2, then S3, then "
+            "S4, then S5, then S6, then S7, then S8, then 299,991 others: when it runs, it can only stop with "
+            "\"stack overflow: the calls nest too deep\"\n");
+}
+
+}  // namespace
