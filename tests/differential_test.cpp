@@ -457,12 +457,13 @@ Built throughQuenthal(const std::string& source, const std::vector<std::string>&
   ts::writeFile(dir / "prog.qnt", ts::utf16le(source));
   std::vector<std::string> env = settings;
   if (count) {
-    // The compiler's environment keeps a launcher's own variables only:
-    // those named after it.
-    ts::writeFile(dir / "count", "#!/bin/sh\necho \"$*\" >> \"$COUNT_FILE\"\nexec \"$@\"\n");
-    fs::permissions(dir / "count", fs::perms::owner_all);
-    env.push_back("QUENTHAL_CXX_LAUNCHER=" + (dir / "count").string());
-    env.push_back("COUNT_FILE=" + (dir / "compiles").string());
+    // The shell itself, with the script as its argument: a script file
+    // written while other threads start programs could be held open for
+    // writing by one of them when it is run ("Text file busy"). The
+    // compiler's environment keeps a launcher's own variables only: those
+    // named after it, SH_ for sh.
+    env.push_back("QUENTHAL_CXX_LAUNCHER=/bin/sh;-c;echo \"$*\" >> \"$SH_COUNT_FILE\"\nexec \"$@\";count");
+    env.push_back("SH_COUNT_FILE=" + (dir / "compiles").string());
   }
   ts::RunSetup setup;
   setup.environment = environmentWith(env);
