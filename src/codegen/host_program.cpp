@@ -44,7 +44,7 @@ constexpr size_t kTableItems = 1000;
 constexpr size_t kBodyBudget = 4000;
 // A STATING's own function expands less: there may be as many of them as
 // there are STATINGs.
-constexpr size_t kHelperBudget = 256;
+constexpr size_t kHelperBudget = 64;
 constexpr size_t kInlineDepth = 16;
 // A unit's text goes to its file in blocks of about this size.
 constexpr size_t kFlushAt = size_t{1} << 20;
@@ -542,7 +542,13 @@ class FunctionWriter {
                   (std::find(body.running.begin(), body.running.end(), &s) == body.running.end() &&
                    body.running.size() < kInlineDepth && itemCount(s) <= kInlineItems &&
                    itemCount(s) < body.budget);
-    if (expand) return statement(body, s, target);
+    if (expand) {
+      // Its items are reserved up front: what is not written out is called,
+      // and each call counts too, so that STATINGs that state each other
+      // many times over cannot write a body far larger than the budget.
+      if (s.kind() == StatementKind::Stating) body.budget -= std::min(body.budget, itemCount(s));
+      return statement(body, s, target);
+    }
     const Statement& caller = body.running.empty() ? s : *body.running.back();
     const std::string& helper = helperFor(s);
     std::string& out = body.out;
