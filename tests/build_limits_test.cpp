@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "frontend/analysis.h"
 #include "frontend/build_limits.h"
 #include "frontend/parser.h"
@@ -216,6 +218,43 @@ TEST(BuildLimits, FindsACycleOfManyStatingsWithoutRecursion) {
             "s.qnt:5:37: warning: in function MAIN, statement S0 states itself through S1, then S2, then S3, then "
             "S4, then S5, then S6, then S7, then S8, then 299,991 others: when it runs, it can only stop with "
             "\"stack overflow: the calls nest too deep\"\n");
+}
+
+}  // namespace
+
+namespace {
+
+// STATINGs that each state the four before them run 4^n statements, so the
+// host program cannot write them all out: what it writes of them stays
+// within a bounded multiple of the source.
+TEST(BuildLimits, StatingsThatStateEachOtherWriteABoundedHostProgram) {
+  std::string source =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT IGNORED IS + 1 IS LABELED INC.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\n";
+  std::vector<std::string> names{"INC", "Z", "INC", "Z"};
+  for (int i = 0; i < 60; ++i) {
+    std::string list;
+    for (size_t k = names.size() - 4; k < names.size(); ++k) list += (list.empty() ? "" : ", ") + names[k];
+    names.push_back("S" + std::to_string(i));
+    source += "THE STATEMENT STATING " + list + " IS LABELED " + names.back() + ".\n";
+  }
+  source += "THE STATEMENT STATING Z, S59 IS LABELED RUN.\n"
+            "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+            "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
+  testing_support::ScratchDir dir;
+  std::string bytes = testing_support::utf16le(source);
+  testing_support::writeFile(dir / "p.qnt", bytes);
+  std::filesystem::create_directory(dir / "host");
+  testing_support::ScopedEnv units{{"QUENTHAL_UNITS", "1"}};
+  testing_support::RunResult r =
+      testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"--keep-host", (dir / "host").string(), "p.qnt"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  uintmax_t written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "host")) written += entry.file_size();
+  // 7.8 MB, a thousand times the source, before the STATINGs' items were
+  // counted against the budget; about 120 times now.
+  EXPECT_LT(written, 200 * bytes.size());
 }
 
 }  // namespace
