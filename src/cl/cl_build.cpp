@@ -18,11 +18,11 @@
 #include <sstream>
 
 #include "build_config.h"
-#include "codegen/program_facts.h"
 #include "platform/build_settings.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "target/program_facts.h"
 
 extern char** environ;
 
@@ -411,7 +411,7 @@ int run(int argc, char** argv) {
   // Should quenthal be killed, nothing else takes its folder away.
   platform::removeFolderWhenOrphaned(folder.c_str());
   signal(SIGTTOU, SIG_IGN);
-  const std::string output(codegen::program_facts::kProgramName);
+  const std::string output(target::kProgramName);
   ProgramUnderConstruction program(output, given);
   if (program.temporary().empty()) {
     std::fprintf(stderr, "quenthal-cl: cannot create a temporary file beside '%s': %s\n", output.c_str(),

@@ -11,6 +11,7 @@
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "target/program_facts.h"
 
 namespace codegen {
 
@@ -88,7 +89,7 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
 void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
   // The slot count wraps as the number read did; "%d" writes what it gives.
-  int32_t slots = static_cast<int32_t>(static_cast<uint32_t>(function.localCount) + 1u);
+  int32_t slots = target::writtenSlotCount(function.localCount);
   out.fill<t::kClassHead>(function.name.view(), function.name.view(), slots);
   appendList<t::kParameter>(out, function);
   out.append(t::kClassHeadEnd);

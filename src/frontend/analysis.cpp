@@ -18,6 +18,7 @@
 #include "frontend/stating_cycles.h"
 #include "frontend/syntax_errors.h"
 #include "platform/text.h"
+#include "target/program_facts.h"
 
 namespace frontend {
 
@@ -228,10 +229,10 @@ class Checker {
     bool hasMain = false;
     for (FunctionFacts& facts : facts_) {
       if (facts.function->name.length == 0) continue;
-      hasMain = hasMain || facts.function->name.view() == u"MAIN";
+      hasMain = hasMain || facts.function->name.view() == target::kEntryFunction;
       checkFunction(facts);
     }
-    if (!hasMain && !mayBeUnread(u"MAIN")) {
+    if (!hasMain && !mayBeUnread(target::kEntryFunction)) {
       result_.errorFound = true;
       Finding finding;
       finding.severity = Severity::Error;
@@ -300,7 +301,7 @@ class Checker {
     auto safe = [&](const Operand& o) {
       if (o.kind == OperandKind::Memory) return false;
       if (o.kind == OperandKind::LocalVariable)
-        return o.payload.number >= 0 && o.payload.number <= function_->localCount;
+        return target::isSlot(o.payload.number, function_->localCount);
       return true;
     };
     switch (s.kind()) {
@@ -418,7 +419,7 @@ class Checker {
            grouped(kMaxParameters)},
           {}, parameters > kMaxParameters);
     } else {
-      if (name == u"MAIN" && parameters != 0)
+      if (name == target::kEntryFunction && parameters != 0)
         add(Severity::Error, locate_.parameterCount(function), kMainParameters,
             {counted(parameters, "parameter", "parameters")});
       chargePairs(functionPairs(parameters), locate_.parameterCount(function), [&] {
@@ -760,7 +761,7 @@ class Checker {
   void checkOperand(const Operand& operand) {
     if (operand.kind != OperandKind::LocalVariable) return;
     int32_t index = operand.payload.number;
-    if (index < 0 || index > function_->localCount) outside_.push_back(index);
+    if (!target::isSlot(index, function_->localCount)) outside_.push_back(index);
   }
 
   // What the COMING FROM lists, how large its table grows, and the jump
@@ -804,7 +805,7 @@ class Checker {
     }
     index.forEachMatch(comingFrom, [&](const Statement& going) {
       int32_t target = going.operandB().payload.number;
-      if (target >= 0 && target <= entries) return;
+      if (target::isJumpTarget(target, entries)) return;
       // A label listed twice gives the same entry twice: one warning.
       const Statement*& warned = warnedIn_[&going];
       if (warned == &comingFrom) return;

@@ -11,8 +11,10 @@
 // - output that cannot be written is found at exit.
 // Whatever the program printed before reaches standard output first.
 //
-// Built by the same host compiler as the programs, with no sanitizer. The
-// interface is the one the host program declares (codegen/host_program.cpp).
+// Built by the same host compiler as the programs, with no sanitizer, from
+// the interface that begins every unit of the host program.
+
+#include "target/program_interface.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -27,23 +29,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-extern "C" {
-// A source place: the statement `label` of `function` (no label: the
-// function's declaration itself).
-struct q_site {
-  int line;
-  int column;
-  const char* function;
-  const char* label;
-};
-
-// From the host program.
-extern const char q_source_file[];
-void q_program_main();
-
-// Below it the stack has no room for another call; read by the checks.
-uintptr_t q_stack_floor = 0;
-}
+q_address q_stack_floor = 0;
 
 namespace {
 
@@ -99,7 +85,7 @@ void writeError(const char* text, size_t length) {
 
 // The stack overflow's handler runs on a stack of its own.
 alignas(16) char alternateStack[64 * 1024];
-uintptr_t stackLow = 0;  // the lowest the stack may reach
+q_address stackLow = 0;  // the lowest the stack may reach
 
 void onFault(int signal, siginfo_t* info, void*) {
   uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
