@@ -1,7 +1,6 @@
 #include "codegen/generator.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 #include <string>
 
@@ -39,9 +38,8 @@ void report(std::string_view format, int code) {
 
 }  // namespace
 
-bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
-                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output,
-                  HostProgram* host) {
+bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes, const CheerLines& cheers,
+                  const PipelineHooks& hooks, platform::File& output) {
   // The program would replace the source, of this run or of another one
   // that holds it: refused as A.CPP is, before anything is written.
   std::string programName(t::kProgramName);
@@ -58,16 +56,14 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
   // half-written A.CPP that passes for a whole one.
   platform::removeOnInterrupt(t::kOutputName.data());
   ChunkBuffer out(file);
-  std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
-  Generator gen{out, cheerLinesEnabled, drawRandom, indexes, {}};
+  AcppWriter gen{out, cheers, indexes};
 
   out.append(t::kHeader);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
     writeDeclarations(gen, *f);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction) {
-    gen.cheers.clear();
     writeDefinitions(gen, *f);
-    if (host) host->writeFunction(*f, gen.cheers);
+    if (hooks.functionWritten) hooks.functionWritten();
   }
   out.append(t::kMain);
   out.flush();
@@ -86,7 +82,7 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
   return true;
 }
 
-void writeDeclarations(Generator& gen, const FunctionDecl& function) {
+void writeDeclarations(AcppWriter& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
   // The slot count wraps as the number read did; "%d" writes what it gives.
   int32_t slots = target::writtenSlotCount(function.localCount);
@@ -108,7 +104,7 @@ void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   out.append(t::kPrototypeEnd);
 }
 
-void writeDefinitions(Generator& gen, const FunctionDecl& function) {
+void writeDefinitions(AcppWriter& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
   out.fill<t::kWrapperHead>(function.name.view());
   appendList<t::kParameter>(out, function);

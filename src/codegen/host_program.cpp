@@ -167,11 +167,10 @@ struct HostProgram::State {
   std::string fileName;
   std::string folder;
   std::vector<Unit> units;
-  std::unordered_map<std::u16string_view, const FunctionDecl*> byName;
+  const CheerLines& cheers;
+  const frontend::DispatchIndexes::Functions& byName;
   std::unordered_map<const FunctionDecl*, size_t> ordinal;
   std::unordered_map<const FunctionDecl*, size_t> unitOf;
-  // The labels of the function being written, built when first asked.
-  frontend::LabelIndex labels;
   // The site number of each statement of the function being written, by
   // its place in the function (0: none yet).
   std::vector<uint32_t> siteNumbers;
@@ -180,8 +179,9 @@ struct HostProgram::State {
   bool failed = false;
   int error = 0;
 
-  State(const frontend::Program& program, frontend::DispatchIndexes& indexes, std::u16string_view source)
-      : program(program), indexes(indexes), lines(source) {}
+  State(const frontend::Program& program, frontend::DispatchIndexes& indexes, const CheerLines& cheers,
+        std::u16string_view source)
+      : program(program), indexes(indexes), lines(source), cheers(cheers), byName(indexes.functions(program)) {}
 
   void put(Unit& unit, std::string_view text) {
     unit.text += text;
@@ -208,11 +208,9 @@ namespace {
 // One source function, written into its unit.
 class FunctionWriter {
  public:
-  FunctionWriter(HostProgram::State& state, Unit& unit, const FunctionDecl& function,
-                 const std::vector<CheerOf>& cheers)
+  FunctionWriter(HostProgram::State& state, Unit& unit, const FunctionDecl& function)
       : state_(state), unit_(unit), function_(function), id_("q_f" + std::to_string(state.ordinal.at(&function))),
         slots_(target::slotCount(function.localCount)) {
-    for (const CheerOf& cheer : cheers) cheerOf_[cheer.statement] = cheer.message;
     state.siteNumbers.assign(function.statementCount(), 0);
     sites_.clear();
     declarations_.clear();
@@ -239,14 +237,10 @@ class FunctionWriter {
   }
 
  private:
-  // The statement that bears a label the analysis found: the first in list
-  // order.
+  // The statement that bears a label the analysis found.
   const Statement& bearer(std::u16string_view label) {
-    if (!labelsBuilt_) {
-      state_.labels.rebuild(function_);
-      labelsBuilt_ = true;
-    }
-    return *state_.labels.find(label);
+    if (!labels_) labels_ = &state_.indexes.labels(function_);
+    return *labels_->at(label);
   }
 
   struct Body {
@@ -401,13 +395,10 @@ class FunctionWriter {
   void statement(Body& body, const Statement& s, std::string_view target) {
     std::string& out = body.out;
     if (body.budget > 0) --body.budget;
-    if (!cheerOf_.empty()) {
-      auto cheer = cheerOf_.find(&s);
-      if (cheer != cheerOf_.end()) {
-        out += "puts(";
-        appendQuoted(out, templates::kCheerLines[cheer->second]);
-        out += ");\n";
-      }
+    if (int cheer = state_.cheers.of(s); cheer >= 0) {
+      out += "puts(";
+      appendQuoted(out, templates::kCheerLines[cheer]);
+      out += ");\n";
     }
     const StatementForm& form = formOf(s.kind());
     const Operand a = s.operandA();
@@ -667,8 +658,7 @@ class FunctionWriter {
   const FunctionDecl& function_;
   std::string id_;
   int64_t slots_;
-  bool labelsBuilt_ = false;
-  std::unordered_map<const Statement*, int> cheerOf_;
+  const frontend::DispatchIndexes::Labels* labels_ = nullptr;
   uint32_t siteCount_ = 0;
   std::string declarationSite_;
   std::string& sites_ = state_.sites;
@@ -689,9 +679,9 @@ size_t HostProgram::plannedUnits(size_t statements, size_t jobs, size_t asked) {
 }
 
 HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes,
-                         std::u16string_view source, std::string_view fileName, std::string folder, size_t jobs,
-                         size_t askedUnits)
-    : state_(std::make_unique<State>(program, indexes, source)) {
+                         const CheerLines& cheers, std::u16string_view source, std::string_view fileName,
+                         std::string folder, size_t jobs, size_t askedUnits)
+    : state_(std::make_unique<State>(program, indexes, cheers, source)) {
   State& st = *state_;
   st.fileName = fileName;
   st.folder = std::move(folder);
@@ -702,7 +692,6 @@ HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchInd
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) {
     size_t statements = size_t{f->statementCount()} + 1;
     st.ordinal.emplace(f, st.ordinal.size());
-    st.byName.emplace(f->name.view(), f);
     sizes.emplace_back(statements, f);
     total += statements - 1;
   }
@@ -740,10 +729,10 @@ HostProgram::~HostProgram() = default;
 
 size_t HostProgram::unitCount() const { return state_->units.size(); }
 
-void HostProgram::writeFunction(const FunctionDecl& function, const std::vector<CheerOf>& cheers) {
+void HostProgram::writeFunctions() {
   State& st = *state_;
-  if (st.failed) return;
-  FunctionWriter(st, st.units[st.unitOf.at(&function)], function, cheers).write();
+  for (const FunctionDecl* f = st.program.functions(); f && !st.failed; f = f->nextFunction)
+    FunctionWriter(st, st.units[st.unitOf.at(f)], *f).write();
 }
 
 bool HostProgram::finish() {

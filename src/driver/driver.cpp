@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -182,8 +183,14 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // A.CPP stays held until the build is done: a second run in this folder
   // is refused rather than rewriting it under the first one's build.
   platform::File output;
+  // Drawn once, in A.CPP's order, for both writers.
+  codegen::CheerLines cheers;
+  if (cheerLinesEnabled) {
+    std::function<int()> draw = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
+    cheers = codegen::CheerLines::draw(program, draw);
+  }
   if (analysis.hasErrors() || messages.hasErrors()) {
-    codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output);
+    codegen::generateCode(program, indexes, cheers, hooks, output);
     return 1;
   }
   std::optional<platform::BuildCounts> counts = platform::readBuildCounts("quenthal");
@@ -197,8 +204,10 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  codegen::HostProgram host(program, indexes, source.text, fileName, folder.path(), counts->jobs, counts->units);
-  if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host)) return 1;
+  if (!codegen::generateCode(program, indexes, cheers, hooks, output)) return 1;
+  codegen::HostProgram host(program, indexes, cheers, source.text, fileName, folder.path(), counts->jobs,
+                            counts->units);
+  host.writeFunctions();
   if (!host.finish()) {
     platform::errorWrite("quenthal: cannot write the program's units into " + folder.path() + ": " +
                          std::strerror(platform::lastError()) + "\n");

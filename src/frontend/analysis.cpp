@@ -210,6 +210,7 @@ class Checker {
         sourceBytes_(source.empty() ? 0 : 2 + 2 * uint64_t{source.size()}) {
     for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions_.push_back(f);
     std::reverse(functions_.begin(), functions_.end());
+    byName_ = &indexes_.functions(program);
   }
 
   void run() {
@@ -222,9 +223,6 @@ class Checker {
       // Sized once: a function of a million statements grows nothing.
       facts.statements.resize(count);
       for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement()) facts.statements[--count] = s;
-      // The function of no name holds what follows a declaration that
-      // could not be read: nothing is known of it.
-      if (functions_[i]->name.length != 0) byName_.emplace(functions_[i]->name.view(), functions_[i]);
     }
     bool hasMain = false;
     for (FunctionFacts& facts : facts_) {
@@ -246,19 +244,17 @@ class Checker {
   void checkFunction(const FunctionFacts& facts) {
     const FunctionDecl& function = *facts.function;
     function_ = &function;
-    // Who bears each label, for this function only: the map of one function
-    // at a time, its room kept for the next.
-    byLabel_.clear();
+    // Who bears each label, kept for the writers.
+    byLabel_ = &indexes_.labels(function);
     relabeled_.clear();
-    byLabel_.reserve(facts.statements.size());
     for (const Statement* s : facts.statements)
-      if (!byLabel_.emplace(s->label().view(), s).second) relabeled_.push_back(s);
+      if (byLabel_->at(s->label().view()) != s) relabeled_.push_back(s);
     checkDeclaration(function);
 
     bool hasTable = false;
     for (const Statement* s : relabeled_) {
       add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
-          Finding::Note{locate_.label(*byLabel_.at(s->label().view())),
+          Finding::Note{locate_.label(*byLabel_->at(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
     }
     listed_.clear();
@@ -275,8 +271,8 @@ class Checker {
       if (s->kind() == StatementKind::ComingFrom) checkTable(*s, *index);
     }
     checkStatingCycles(facts);
-    auto implemented = byLabel_.find(function.implementingLabel.view());
-    if (implemented != byLabel_.end() && implemented->second->kind() == StatementKind::ComingFrom)
+    auto implemented = byLabel_->find(function.implementingLabel.view());
+    if (implemented != byLabel_->end() && implemented->second->kind() == StatementKind::ComingFrom)
       checkEndless(*implemented->second, *index);
   }
 
@@ -284,7 +280,7 @@ class Checker {
   // most a few of a long cycle's labels.
   void checkStatingCycles(const FunctionFacts& facts) {
     constexpr size_t kNamed = 8;
-    for (const StatingCycle& cycle : statingCycles(facts.statements, byLabel_)) {
+    for (const StatingCycle& cycle : statingCycles(facts.statements, *byLabel_)) {
       std::string through;
       for (size_t i = 1; i < cycle.size() && i <= kNamed; ++i)
         through += (i == 1 ? " through " : ", then ") + platform::toUtf8(cycle[i]->label().view());
@@ -315,8 +311,8 @@ class Checker {
       case StatementKind::Stating:
         if (depth > 64) return false;
         for (const Item* item = s.itemList(); item; item = item->nextItem()) {
-          auto bearer = byLabel_.find(item->payload().text.view());
-          if (bearer == byLabel_.end() || bearer->second->kind() == StatementKind::ComingFrom ||
+          auto bearer = byLabel_->find(item->payload().text.view());
+          if (bearer == byLabel_->end() || bearer->second->kind() == StatementKind::ComingFrom ||
               !neverStops(*bearer->second, depth + 1))
             return false;
         }
@@ -347,8 +343,8 @@ class Checker {
         const Item* first = s.itemList();
         while (first && first->nextItem()) first = first->nextItem();
         if (!first) return false;
-        auto bearer = byLabel_.find(first->payload().text.view());
-        return bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom &&
+        auto bearer = byLabel_->find(first->payload().text.view());
+        return bearer != byLabel_->end() && bearer->second->kind() != StatementKind::ComingFrom &&
                alwaysNonZero(*bearer->second, depth + 1);
       }
       default:
@@ -379,8 +375,8 @@ class Checker {
       }
       seen[i] = true;
       walk.push_back(i);
-      auto bearer = byLabel_.find(entries[i]->operandA().payload.text.view());
-      if (bearer == byLabel_.end() || !neverStops(*bearer->second) || !alwaysNonZero(*bearer->second)) return;
+      auto bearer = byLabel_->find(entries[i]->operandA().payload.text.view());
+      if (bearer == byLabel_->end() || !neverStops(*bearer->second) || !alwaysNonZero(*bearer->second)) return;
       int32_t target = entries[i]->operandB().payload.number;
       if (target < 0) return;
       i = static_cast<size_t>(target);
@@ -389,7 +385,7 @@ class Checker {
 
   void checkDeclaration(const FunctionDecl& function) {
     std::u16string_view name = function.name.view();
-    const FunctionDecl* first = byName_.at(name);
+    const FunctionDecl* first = byName_->at(name);
     if (first != &function)
       add(Severity::Error, function.sourceOffset, kFunctionTwice, {name},
           Finding::Note{first->sourceOffset, platform::formatMessage(kFunctionFirst, {name})});
@@ -451,10 +447,10 @@ class Checker {
     // Only a COMING FROM statement has the two tables that the dispatch
     // loop reads.
     std::u16string_view implemented = function.implementingLabel.view();
-    auto bearer = byLabel_.find(implemented);
-    bool tableFound = bearer != byLabel_.end() && bearer->second->kind() == StatementKind::ComingFrom;
+    auto bearer = byLabel_->find(implemented);
+    bool tableFound = bearer != byLabel_->end() && bearer->second->kind() == StatementKind::ComingFrom;
     (void)tableFound;
-    if (bearer == byLabel_.end()) {
+    if (bearer == byLabel_->end()) {
       if (!mayBeUnread(implemented))
         add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
             {name, implemented, name, implemented}, nearLabel(implemented));
@@ -537,13 +533,13 @@ class Checker {
   void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where,
                    bool valueUnused = false) {
     std::u16string_view fn = function_->name.view();
-    auto bearer = byLabel_.find(label);
-    if (bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
-    if (bearer != byLabel_.end() && valueUnused) {
+    auto bearer = byLabel_->find(label);
+    if (bearer != byLabel_->end() && bearer->second->kind() != StatementKind::ComingFrom) return;
+    if (bearer != byLabel_->end() && valueUnused) {
       add(Severity::Warning, where(), kStatesTable, {fn, s.label().view(), label, label});
       return;
     }
-    if (bearer != byLabel_.end()) {
+    if (bearer != byLabel_->end()) {
       add(Severity::Error, where(), kTargetTable, {fn, s.label().view(), verb, label, label});
       return;
     }
@@ -567,16 +563,16 @@ class Checker {
     size_t arguments = 0;
     for (const Item* item = s.itemList(); item; item = item->nextItem()) ++arguments;
     if (!listWithinLimit(s, arguments, "passes", "arguments")) return;
-    auto declared = byName_.find(called);
+    auto declared = byName_->find(called);
     uint32_t at = locate_.afterKeywords(s, {k::CALLING});
     if (isClassMember(called)) {
       add(Severity::Error, at, kCallsClassMember, {fn, s.label().view(), called, called});
       return;
     }
-    if (declared == byName_.end()) {
+    if (declared == byName_->end()) {
       if (!mayBeUnread(called))
         add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called},
-            nearest(called, byName_, [](const auto& f) { return f.second->sourceOffset; }));
+            nearest(called, *byName_, [](const auto& f) { return f.second->sourceOffset; }));
       return;
     }
     int32_t parameters = declared->second->parameterCount;
@@ -772,8 +768,8 @@ class Checker {
     if (!listWithinLimit(comingFrom, items.size(), "lists", "labels")) return;
     for (size_t i = 0; i < items.size(); ++i) {
       std::u16string_view label = items[i]->payload().text.view();
-      auto bearer = byLabel_.find(label);
-      if (bearer == byLabel_.end()) {
+      auto bearer = byLabel_->find(label);
+      if (bearer == byLabel_->end()) {
         if (!mayBeUnread(label))
           add(Severity::Warning, locate_.listItem(comingFrom, i), kListsNoGoingFrom,
               {fn, comingFrom.label().view(), label, fn, label}, nearLabel(label));
@@ -840,7 +836,7 @@ class Checker {
     return Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})};
   }
   std::optional<Finding::Note> nearLabel(std::u16string_view label) {
-    return nearest(label, byLabel_, [&](const auto& bearer) { return locate_.label(*bearer.second); });
+    return nearest(label, *byLabel_, [&](const auto& bearer) { return locate_.label(*bearer.second); });
   }
 
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
@@ -878,14 +874,14 @@ class Checker {
   std::vector<FunctionFacts> facts_;
   // Of the function being checked: the first statement bearing each label,
   // and those bearing a label borne before.
-  std::unordered_map<std::u16string_view, const Statement*> byLabel_;
+  const DispatchIndexes::Labels* byLabel_ = nullptr;
   std::vector<const Statement*> relabeled_;
   // The labels the function's tables list.
   std::unordered_set<std::u16string_view> listed_;
   // The first function bearing each label, made only for a message that
   // names another function's label.
   std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwners_;
-  std::unordered_map<std::u16string_view, const FunctionDecl*> byName_;  // the first declared
+  const DispatchIndexes::Functions* byName_ = nullptr;  // the first declared
   const FunctionDecl* function_ = nullptr;
   const uint64_t sourceBytes_;
   int64_t pairs_ = 0;  // see build_limits.h

@@ -48,38 +48,36 @@ uint32_t GoingFromIndex::first(const Text& label) const {
   }
 }
 
-void LabelIndex::rebuild(const FunctionDecl& function) {
-  size_t size = std::bit_ceil(size_t{function.statementCount()} * 2 + 1);
-  // Kept at its size when it is large enough, so that it is not allocated
-  // again; cleared to null all the same.
-  if (slots_.size() < size || slots_.size() > 4 * size) slots_.assign(size, nullptr);
-  else std::fill(slots_.begin(), slots_.end(), nullptr);
-  size_t mask = slots_.size() - 1;
-  for (const Statement* s = function.statements(); s; s = s->nextStatement()) {
-    std::u16string_view label = s->label().view();
-    for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
-      if (!slots_[slot]) {
-        slots_[slot] = s;
-        break;
-      }
-      if (slots_[slot]->label().view() == label) break;  // the first keeps the label
-    }
-  }
-}
-
-const Statement* LabelIndex::find(std::u16string_view label) const {
-  if (slots_.empty()) return nullptr;
-  size_t mask = slots_.size() - 1;
-  for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
-    const Statement* s = slots_[slot];
-    if (!s || s->label().view() == label) return s;
-  }
-}
-
 const GoingFromIndex& DispatchIndexes::of(const FunctionDecl& function) {
   std::unique_ptr<GoingFromIndex>& index = indexes_[&function];
   if (!index) index = std::make_unique<GoingFromIndex>(function);
   return *index;
+}
+
+const DispatchIndexes::Labels& DispatchIndexes::labels(const FunctionDecl& function) {
+  std::unique_ptr<Labels>& labels = labels_[&function];
+  if (!labels) {
+    // The list runs from the last statement; in source order the first of
+    // a label keeps it.
+    std::vector<const Statement*> statements;
+    statements.reserve(function.statementCount());
+    for (const Statement* s = function.statements(); s; s = s->nextStatement()) statements.push_back(s);
+    labels = std::make_unique<Labels>();
+    labels->reserve(statements.size());
+    for (size_t i = statements.size(); i-- > 0;) labels->emplace(statements[i]->label().view(), statements[i]);
+  }
+  return *labels;
+}
+
+const DispatchIndexes::Functions& DispatchIndexes::functions(const Program& program) {
+  if (!functions_) {
+    std::vector<const FunctionDecl*> list;
+    for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) list.push_back(f);
+    functions_ = std::make_unique<Functions>();
+    for (size_t i = list.size(); i-- > 0;)
+      if (list[i]->name.length != 0) functions_->emplace(list[i]->name.view(), list[i]);
+  }
+  return *functions_;
 }
 
 }  // namespace frontend
