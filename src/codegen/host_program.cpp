@@ -375,11 +375,17 @@ class FunctionWriter {
     out += ';';
   }
 
-  // The checks before a call that `s` makes: room on the stack for it.
-  void roomFor(std::string& out, const Statement& s, std::string_view what) {
+  // The checks before a call that `s` makes: room on the stack for it, and
+  // for the slots it takes from the heap, `heapSlots` (0: none).
+  void roomFor(std::string& out, const Statement& s, std::string_view what, int64_t heapSlots = 0) {
     out += "if (__builtin_expect(q_d >= q_max_depth"
-           " || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) "
-           "q_stop_overflow(&";
+           " || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor";
+    if (heapSlots != 0) {
+      out += " || q_heap_full(";
+      appendNumber(out, heapSlots);
+      out += ')';
+    }
+    out += ", 0)) q_stop_overflow(&";
     site(out, s);
     out += ", ";
     appendQuoted(out, what);
@@ -482,7 +488,8 @@ class FunctionWriter {
       read(out, s, items_[i]->operand());
       out += "; ";
     }
-    roomFor(out, s, "calls " + utf8(callee->name.view()));
+    int64_t calleeSlots = target::slotCount(callee->localCount);
+    roomFor(out, s, "calls " + utf8(callee->name.view()), calleeSlots > kFrameSlots ? calleeSlots : 0);
     out += ' ';
     out += target::kHostFunctionPrefix;
     platform::appendUtf8(out, platform::untilNul(callee->name.view()));
@@ -649,7 +656,7 @@ class FunctionWriter {
     } else {
       out += tableLoop(going);
     }
-    if (onHeap) out += "q_free_locals(lv);\n";
+    if (onHeap) out += "q_free_locals(lv, " + std::to_string(slots_) + ");\n";
     out += "}\n";
   }
 

@@ -34,7 +34,14 @@ struct q_site {
 // The local variables of a call too many for its frame, all 0; given back
 // by q_free_locals.
 int* q_locals(const q_site*, int slots);
-void q_free_locals(int*);
+void q_free_locals(int*, int slots);
+// The slots that the calls in progress hold from q_locals, and the most
+// they may hold: as much as the program's own stack, which the other calls'
+// slots share, so that a recursion deep in such calls ends as one on the
+// stack does, with the stack overflow, rather than using up the memory.
+// The first of them gets its slots however many they are.
+extern __SIZE_TYPE__ q_heap_slots;
+enum { q_heap_slot_budget = 268435456 };
 
 // An address on the stack, as the checks compare it.
 typedef __UINTPTR_TYPE__ q_address;
@@ -54,6 +61,9 @@ extern int q_m[q_memory_cells];
 static inline int q_cell(int i, const q_site* s) {
   if (__builtin_expect(static_cast<unsigned>(i) > q_memory_cells - 1u, 0)) q_stop_memory(s, i, q_memory_cells - 1);
   return i;
+}
+static inline bool q_heap_full(__SIZE_TYPE__ slots) {
+  return q_heap_slots != 0 && q_heap_slots + slots > q_heap_slot_budget;
 }
 [[noreturn]] static inline int q_local(const q_site* s, int slot, int last) { q_stop_local(s, slot, last); }
 static inline int q_div(int a, int b, const q_site* s) {
