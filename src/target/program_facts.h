@@ -15,8 +15,6 @@ namespace target {
 inline constexpr int32_t kMemoryCells = q_memory_cells;
 // Its cell count as A.CPP writes it.
 inline constexpr std::string_view kMemoryCellsText = "2817";
-// Calls nested deeper than this stop the program.
-inline constexpr int32_t kMaxCallDepth = q_max_depth;
 
 // The function that the program starts with.
 inline constexpr std::u16string_view kEntryFunction = u"MAIN";
@@ -56,8 +54,6 @@ constexpr int32_t writtenSlotCount(int32_t localCount) {
 // A dispatch table of `entries` entries jumps to entry 0 to entries - 1,
 // or to `entries`, its end.
 constexpr bool isJumpTarget(int64_t to, int64_t entries) { return to >= 0 && to <= entries; }
-
-constexpr bool isMemoryCell(int64_t cell) { return cell >= 0 && cell < kMemoryCells; }
 
 constexpr bool textIsNumber(std::string_view text, int32_t value) {
   int32_t read = 0;
