@@ -2,9 +2,9 @@
 #define QUENTHAL_PROGRAM_INTERFACE_H
 // What the host program and the runtime linked into it share: the runtime
 // is compiled with this header, and the code generator puts its very text
-// at the head of every unit of the host program, so that the two cannot
-// declare the same thing two ways. It includes nothing: a unit begins with
-// it, and the host compiler reads no header of the C library for it.
+// in the head of every unit of the host program, so that the two cannot
+// declare the same thing two ways. It includes nothing, so that the host
+// compiler reads no header of the C library for a unit.
 
 extern "C" {
 // The memory array has cells 0 to q_memory_cells - 1.
