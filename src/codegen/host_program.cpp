@@ -240,7 +240,7 @@ class FunctionWriter {
   // The statement that bears a label the analysis found.
   const Statement& bearer(std::u16string_view label) {
     if (!labels_) labels_ = &state_.indexes.labels(function_);
-    return *labels_->at(label);
+    return *labels_->find(label);
   }
 
   struct Body {
@@ -665,7 +665,7 @@ class FunctionWriter {
   const FunctionDecl& function_;
   std::string id_;
   int64_t slots_;
-  const frontend::DispatchIndexes::Labels* labels_ = nullptr;
+  const frontend::LabelIndex* labels_ = nullptr;
   uint32_t siteCount_ = 0;
   std::string declarationSite_;
   std::string& sites_ = state_.sites;

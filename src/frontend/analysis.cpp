@@ -245,16 +245,18 @@ class Checker {
     const FunctionDecl& function = *facts.function;
     function_ = &function;
     // Who bears each label, kept for the writers.
-    byLabel_ = &indexes_.labels(function);
+    labels_ = &indexes_.labels(function);
+    statements_ = &facts.statements;
+    labelMapBuilt_ = false;
     relabeled_.clear();
     for (const Statement* s : facts.statements)
-      if (byLabel_->at(s->label().view()) != s) relabeled_.push_back(s);
+      if (labels_->find(s->label().view()) != s) relabeled_.push_back(s);
     checkDeclaration(function);
 
     bool hasTable = false;
     for (const Statement* s : relabeled_) {
       add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
-          Finding::Note{locate_.label(*byLabel_->at(s->label().view())),
+          Finding::Note{locate_.label(*labels_->find(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
     }
     listed_.clear();
@@ -271,16 +273,16 @@ class Checker {
       if (s->kind() == StatementKind::ComingFrom) checkTable(*s, *index);
     }
     checkStatingCycles(facts);
-    auto implemented = byLabel_->find(function.implementingLabel.view());
-    if (implemented != byLabel_->end() && implemented->second->kind() == StatementKind::ComingFrom)
-      checkEndless(*implemented->second, *index);
+    const Statement* implemented = labels_->find(function.implementingLabel.view());
+    if (implemented && implemented->kind() == StatementKind::ComingFrom)
+      checkEndless(*implemented, *index);
   }
 
   // "X states itself" or "X states itself through Y, then Z", naming at
   // most a few of a long cycle's labels.
   void checkStatingCycles(const FunctionFacts& facts) {
     constexpr size_t kNamed = 8;
-    for (const StatingCycle& cycle : statingCycles(facts.statements, *byLabel_)) {
+    for (const StatingCycle& cycle : statingCycles(facts.statements, *labels_)) {
       std::string through;
       for (size_t i = 1; i < cycle.size() && i <= kNamed; ++i)
         through += (i == 1 ? " through " : ", then ") + platform::toUtf8(cycle[i]->label().view());
@@ -311,9 +313,9 @@ class Checker {
       case StatementKind::Stating:
         if (depth > 64) return false;
         for (const Item* item = s.itemList(); item; item = item->nextItem()) {
-          auto bearer = byLabel_->find(item->payload().text.view());
-          if (bearer == byLabel_->end() || bearer->second->kind() == StatementKind::ComingFrom ||
-              !neverStops(*bearer->second, depth + 1))
+          const Statement* bearer = labels_->find(item->payload().text.view());
+          if (!bearer || bearer->kind() == StatementKind::ComingFrom ||
+              !neverStops(*bearer, depth + 1))
             return false;
         }
         return true;
@@ -343,9 +345,9 @@ class Checker {
         const Item* first = s.itemList();
         while (first && first->nextItem()) first = first->nextItem();
         if (!first) return false;
-        auto bearer = byLabel_->find(first->payload().text.view());
-        return bearer != byLabel_->end() && bearer->second->kind() != StatementKind::ComingFrom &&
-               alwaysNonZero(*bearer->second, depth + 1);
+        const Statement* bearer = labels_->find(first->payload().text.view());
+        return bearer && bearer->kind() != StatementKind::ComingFrom &&
+               alwaysNonZero(*bearer, depth + 1);
       }
       default:
         return false;
@@ -375,8 +377,8 @@ class Checker {
       }
       seen[i] = true;
       walk.push_back(i);
-      auto bearer = byLabel_->find(entries[i]->operandA().payload.text.view());
-      if (bearer == byLabel_->end() || !neverStops(*bearer->second) || !alwaysNonZero(*bearer->second)) return;
+      const Statement* bearer = labels_->find(entries[i]->operandA().payload.text.view());
+      if (!bearer || !neverStops(*bearer) || !alwaysNonZero(*bearer)) return;
       int32_t target = entries[i]->operandB().payload.number;
       if (target < 0) return;
       i = static_cast<size_t>(target);
@@ -447,15 +449,15 @@ class Checker {
     // Only a COMING FROM statement has the two tables that the dispatch
     // loop reads.
     std::u16string_view implemented = function.implementingLabel.view();
-    auto bearer = byLabel_->find(implemented);
-    bool tableFound = bearer != byLabel_->end() && bearer->second->kind() == StatementKind::ComingFrom;
+    const Statement* bearer = labels_->find(implemented);
+    bool tableFound = bearer && bearer->kind() == StatementKind::ComingFrom;
     (void)tableFound;
-    if (bearer == byLabel_->end()) {
+    if (!bearer) {
       if (!mayBeUnread(implemented))
         add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
             {name, implemented, name, implemented}, nearLabel(implemented));
     }
-    else if (bearer->second->kind() != StatementKind::ComingFrom)
+    else if (bearer->kind() != StatementKind::ComingFrom)
       add(Severity::Error, locate_.implementingLabel(function), kImplementsNoTable,
           {name, implemented, implemented});
   }
@@ -533,13 +535,13 @@ class Checker {
   void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where,
                    bool valueUnused = false) {
     std::u16string_view fn = function_->name.view();
-    auto bearer = byLabel_->find(label);
-    if (bearer != byLabel_->end() && bearer->second->kind() != StatementKind::ComingFrom) return;
-    if (bearer != byLabel_->end() && valueUnused) {
+    const Statement* bearer = labels_->find(label);
+    if (bearer && bearer->kind() != StatementKind::ComingFrom) return;
+    if (bearer && valueUnused) {
       add(Severity::Warning, where(), kStatesTable, {fn, s.label().view(), label, label});
       return;
     }
-    if (bearer != byLabel_->end()) {
+    if (bearer) {
       add(Severity::Error, where(), kTargetTable, {fn, s.label().view(), verb, label, label});
       return;
     }
@@ -768,13 +770,13 @@ class Checker {
     if (!listWithinLimit(comingFrom, items.size(), "lists", "labels")) return;
     for (size_t i = 0; i < items.size(); ++i) {
       std::u16string_view label = items[i]->payload().text.view();
-      auto bearer = byLabel_->find(label);
-      if (bearer == byLabel_->end()) {
+      const Statement* bearer = labels_->find(label);
+      if (!bearer) {
         if (!mayBeUnread(label))
           add(Severity::Warning, locate_.listItem(comingFrom, i), kListsNoGoingFrom,
               {fn, comingFrom.label().view(), label, fn, label}, nearLabel(label));
       }
-      else if (bearer->second->kind() != StatementKind::GoingFrom)
+      else if (bearer->kind() != StatementKind::GoingFrom)
         add(Severity::Warning, locate_.listItem(comingFrom, i), kListsOtherStatement,
             {fn, comingFrom.label().view(), label});
     }
@@ -835,8 +837,17 @@ class Checker {
     if (!found) return {};
     return Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})};
   }
+  const std::unordered_map<std::u16string_view, const Statement*>& labelMap() {
+    if (!labelMapBuilt_) {
+      byLabel_.clear();
+      byLabel_.reserve(statements_->size());
+      for (const Statement* s : *statements_) byLabel_.emplace(s->label().view(), s);
+      labelMapBuilt_ = true;
+    }
+    return byLabel_;
+  }
   std::optional<Finding::Note> nearLabel(std::u16string_view label) {
-    return nearest(label, *byLabel_, [&](const auto& bearer) { return locate_.label(*bearer.second); });
+    return nearest(label, labelMap(), [&](const auto& bearer) { return locate_.label(*bearer.second); });
   }
 
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
@@ -874,7 +885,12 @@ class Checker {
   std::vector<FunctionFacts> facts_;
   // Of the function being checked: the first statement bearing each label,
   // and those bearing a label borne before.
-  const DispatchIndexes::Labels* byLabel_ = nullptr;
+  const LabelIndex* labels_ = nullptr;
+  // The same as a map, made only for a "did you mean" among them: one map
+  // at a time, its room kept for the next.
+  std::unordered_map<std::u16string_view, const Statement*> byLabel_;
+  bool labelMapBuilt_ = false;
+  const std::vector<const Statement*>* statements_ = nullptr;  // source order
   std::vector<const Statement*> relabeled_;
   // The labels the function's tables list.
   std::unordered_set<std::u16string_view> listed_;

@@ -54,18 +54,38 @@ const GoingFromIndex& DispatchIndexes::of(const FunctionDecl& function) {
   return *index;
 }
 
-const DispatchIndexes::Labels& DispatchIndexes::labels(const FunctionDecl& function) {
-  std::unique_ptr<Labels>& labels = labels_[&function];
-  if (!labels) {
-    // The list runs from the last statement; in source order the first of
-    // a label keeps it.
-    std::vector<const Statement*> statements;
-    statements.reserve(function.statementCount());
-    for (const Statement* s = function.statements(); s; s = s->nextStatement()) statements.push_back(s);
-    labels = std::make_unique<Labels>();
-    labels->reserve(statements.size());
-    for (size_t i = statements.size(); i-- > 0;) labels->emplace(statements[i]->label().view(), statements[i]);
+LabelIndex::LabelIndex(const FunctionDecl& function) {
+  size_t count = function.statementCount();
+  if (count == 0) return;
+  // The records lie side by side, the first parsed lowest.
+  first_ = function.statements() - (count - 1);
+  slots_.assign(std::bit_ceil(count + count / 2 + 1), 0);
+  size_t mask = slots_.size() - 1;
+  for (size_t place = 0; place < count; ++place) {
+    std::u16string_view label = first_[place].label().view();
+    for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == 0) {
+        slots_[slot] = static_cast<uint32_t>(place + 1);
+        break;
+      }
+      if (first_[slots_[slot] - 1].label().view() == label) break;  // the first keeps the label
+    }
   }
+}
+
+const Statement* LabelIndex::find(std::u16string_view label) const {
+  if (slots_.empty()) return nullptr;
+  size_t mask = slots_.size() - 1;
+  for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
+    uint32_t place = slots_[slot];
+    if (place == 0) return nullptr;
+    if (first_[place - 1].label().view() == label) return &first_[place - 1];
+  }
+}
+
+const LabelIndex& DispatchIndexes::labels(const FunctionDecl& function) {
+  std::unique_ptr<LabelIndex>& labels = labels_[&function];
+  if (!labels) labels = std::make_unique<LabelIndex>(function);
   return *labels;
 }
 
