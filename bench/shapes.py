@@ -15,8 +15,9 @@ Shapes:
              COMING FROM: N * N entries.
   names      a STATING of one label of N letters that no statement bears,
              beside a statement whose label differs from it in one letter.
-  blanks     an item that cannot be read, then N blank lines.
+  blanks     a statement with no full stop behind it, then N blank lines.
   nodots     N lines of items that cannot be read and have no full stop.
+  oneline    N items that cannot be read, on one line.
   labels     one STATING of N labels that no statement bears, on one line.
 """
 
@@ -47,11 +48,16 @@ def names(n):
 
 
 def blanks(n):
-    return HEAD + "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\nWRONG" + "\n" * n
+    return (HEAD + "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n"
+            "THE STATEMENT SAYING 1 IS LABELED X" + "\n" * n + "Y")
 
 
 def nodots(n):
     return HEAD + "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n" + "THE STATEMENT WRONG\n" * n
+
+
+def oneline(n):
+    return HEAD + "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n" + "WRONG." * n
 
 
 def labels(n):
@@ -64,6 +70,7 @@ SHAPES = {
     "names": (names, (5000, 10000, 20000, 40000)),
     "blanks": (blanks, (25000, 50000, 100000, 1000000)),
     "nodots": (nodots, (12500, 25000, 50000, 100000)),
+    "oneline": (oneline, (40000, 80000, 160000)),
     "labels": (labels, (15000, 30000, 150000)),
 }
 
