@@ -354,7 +354,7 @@ TEST(SyntaxErrors, MistypingDistance) {
       {"added at the end", edited(end, 0, u"Q"), 1},
       {"swapped in the middle", edited(middle, 2, std::u16string{body[middle + 1], body[middle]}), 1},
       {"two added at the start", edited(0, 0, u"QQ"), 2},
-      {"two dropped, far apart", edited(10, 1, u"").substr(0, end - 2) , 2},
+      {"two dropped, far apart", edited(10, 1, u"").substr(0, end - 2), 2},
       {"changed at both ends", edited(0, 1, u"9").substr(0, end - 1) + u"9", 2},
       {"three changed", edited(0, 1, u"9").substr(0, middle) + u"9" + body.substr(middle + 1, end - middle - 2) + u"9",
        kNo},

@@ -162,7 +162,12 @@ size_t resumeAt(std::u16string_view text, size_t from, bool inText, NextUnit& do
 class Reader {
  public:
   Reader(Program& program, std::u16string_view text)
-      : text_(text), cursor_(text.data(), text.size()), parser_(cursor_, program), program_(program), dots_(text, u'.'), feeds_(text, u'\n') {}
+      : text_(text),
+        cursor_(text.data(), text.size()),
+        parser_(cursor_, program),
+        program_(program),
+        dots_(text, u'.'),
+        feeds_(text, u'\n') {}
 
   UnreadItems run() {
     // Items in front of the first function declaration go to a function of
