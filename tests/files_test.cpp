@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 // status when it runs. And the build's own settings, and the files of the
 // build runner, which no way of ending leaves behind.
 
-#include "cl/cl_build.h"
+#include "build_runner/build_runner.h"
 #include "codegen/host_program.h"
 #include "platform/build_settings.h"
 
@@ -67,7 +67,7 @@ TEST(BuildSettings, ParseLauncher) {
       {"ccache;distcc", {"ccache", "distcc"}},
       {";env;;A=1 B;", {"env", "A=1 B"}},  // spaces belong to the item
   };
-  for (const Case& c : cases) EXPECT_EQ(clstep::parseLauncher(c.text), c.argv) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(build_runner::parseLauncher(c.text), c.argv) << '"' << c.text << '"';
 }
 
 TEST(BuildSettings, UnitCount) {

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -416,56 +415,59 @@ void releaseBlock(void* block, size_t bytes) {
 }
 #endif
 
-std::string temporaryBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base != nullptr && *base != '\0' ? base : "/tmp";
-}
+TemporaryFile::TemporaryFile(std::string_view name) : TemporaryFile(name, std::string()) {}
 
-PrivateFolder::PrivateFolder(std::string_view prefix, bool removedOnStop) {
-  std::string pattern = temporaryBase();
-  pattern.append("/").append(prefix).append(".XXXXXX");
+TemporaryFile::TemporaryFile(std::string_view name, const std::string& given) {
   StopSignalsHeld held;
-  if (mkdtemp(pattern.data()) == nullptr) {
-    failWith(errno);
-    return;
+  std::string pattern = given;
+  int fd = -1;
+  if (given.empty()) {
+    pattern.assign(name).append(".tmp.XXXXXX");
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+      failWith(errno);
+      return;
+    }
+  } else {
+    fd = ::open(given.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+      failWith(errno);
+      return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
+        st.st_size != 0) {
+      failWith(EINVAL);
+      ::close(fd);
+      return;
+    }
   }
-  path_ = std::move(pattern);
-  removedOnStop_ = removedOnStop;
-  if (removedOnStop_) removeFolderOnInterrupt(path_.c_str(), nullptr);
-}
-
-void PrivateFolder::remove() {
-  if (path_.empty()) return;
-  if (removedOnStop_) removeFolderOnInterrupt(nullptr, nullptr);
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-  path_.clear();
-}
-
-TemporaryFile::TemporaryFile(std::string_view name) {
-  std::string pattern(name);
-  pattern.append(".tmp.XXXXXX");
-  StopSignalsHeld held;
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    failWith(errno);
-    return;
-  }
-  ::close(fd);
+  fd_ = fd;
   path_ = std::move(pattern);
   removeOnInterrupt(path_.c_str());
+}
+
+void TemporaryFile::closeDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void TemporaryFile::remove() {
   if (path_.empty()) return;
   removeOnInterrupt(nullptr);
-  ::unlink(path_.c_str());
+  // Only the file made here: the name may lead elsewhere by now.
+  struct stat held, named;
+  if (fd_ >= 0 && fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino)
+    ::unlink(path_.c_str());
+  closeDescriptor();
   path_.clear();
 }
 
 void TemporaryFile::release() {
   if (path_.empty()) return;
   removeOnInterrupt(nullptr);
+  closeDescriptor();
   path_.clear();
 }
 
