@@ -1,7 +1,6 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +22,10 @@ int gLastError = 0;
 
 // Every file the process holds, by device and inode: POSIX has no share
 // modes, so "no sharing" inside one process is kept here, and across
-// processes by a flock, shared for a file read and exclusive for one
-// written.
+// processes by a lock on the open file, a read lock for a file read and a
+// write lock for one written. Only one who may write a file can put a
+// write lock on it: anyone who may read a source could flock it, but no
+// reader's lock keeps a run from reading it.
 std::set<std::pair<dev_t, ino_t>>& heldFiles() {
   static std::set<std::pair<dev_t, ino_t>> held;
   return held;
@@ -63,9 +64,12 @@ bool hold(int fd, dev_t& dev, ino_t& ino, bool forWriting, mode_t* mode = nullpt
   // source may be read by many runs at once, and written by none of them.
   // Some systems lock no pipes or devices (EINVAL): such a file is still
   // held within this process, by the registry alone.
-  if (flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
-      (S_ISREG(st.st_mode) || (errno != EINVAL && errno != EOPNOTSUPP))) {
-    failWith(errno == EWOULDBLOCK ? EBUSY : errno);
+  struct flock lock = {};
+  lock.l_type = forWriting ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0 &&
+      (S_ISREG(st.st_mode) || (errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF))) {
+    failWith(errno == EAGAIN || errno == EACCES ? EBUSY : errno);
     ::close(fd);
     return false;
   }
@@ -104,7 +108,11 @@ bool isHeldByOthers(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  // Asked, not taken: a write lock needs a file open for writing.
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
   ::close(fd);
   return held;
 }

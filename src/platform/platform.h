@@ -31,7 +31,9 @@ struct FileId {
 // A file the process holds. Within the process files are held "with no
 // sharing": while one is open, no other open of the same file (same device
 // and inode) succeeds. Across processes a file open for reading is shared
-// with other readers only, and one open for writing with nobody.
+// with other readers only, and one open for writing with nobody; the locks
+// that hold them are such that only a process that may write the file can
+// keep a reader out (a reader's flock or read lock never does).
 class File {
  public:
   File() = default;
@@ -127,7 +129,7 @@ class KeepUnwritten {
 bool isKeptUnwritten(const std::string& path);
 
 // True when `path` (links followed) names a regular file that another
-// process holds, as another run holds its source while it runs.
+// process holds with a lock, as another run holds its source while it runs.
 bool isHeldByOthers(const std::string& path);
 
 // Opens each of the descriptors 0, 1 and 2 that is closed on /dev/null, so
