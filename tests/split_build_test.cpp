@@ -744,6 +744,9 @@ TEST(LinkStep, AFastLinkerThatDiesGivesWayToTheDefault) {
 
 // Under the memory limit of a shared build host the program is built.
 TEST(LinkStep, UnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps more than the limit for itself";
+#endif
   ts::ScratchDir dir;
   ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
   ts::RunResult r = ts::run("/bin/sh", {"-c", "ulimit -v 2000000 && exec '" + ts::quenthalExe().string() +
