@@ -1,5 +1,6 @@
 #include "build_runner/build_runner.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -53,11 +54,14 @@ bool temporaryFull(const Step& step, const platform::Folder& folder) {
 // A failed step told in our words where its own say nothing, or would
 // speak of files the user never made; the compiler's own words otherwise.
 void tellFailure(const Step& step, const platform::Folder& folder) {
-  if (step.end.startError != 0) {
+  if (step.end.startError == ENOSPC) {
+    // Not even its error file could be made.
+    tell(m::kTemporaryFull, {step.what, platform::temporaryBase()});
+  } else if (step.end.startError != 0) {
     tell(m::kCannotRun, {step.program, reason(step.end.startError)});
   } else if (step.end.signal != 0) {
     std::string name = platform::signalName(step.end.signal);
-    tell(step.end.signal == SIGKILL ? m::kKilledForMemory : m::kKilled, {step.what, name});
+    tell(platform::isOutrightKill(step.end.signal) ? m::kKilledForMemory : m::kKilled, {step.what, name});
   } else if (temporaryFull(step, folder)) {
     tell(m::kTemporaryFull, {step.what, platform::temporaryBase()});
   } else if (step.words.empty()) {

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -66,8 +67,11 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
       {options.stdinFd, STDIN_FILENO}, {options.stdoutFd, STDOUT_FILENO}, {options.stderrFd, STDERR_FILENO}};
   for (auto [from, to] : streams)
     if (from >= 0 && code == 0) code = posix_spawn_file_actions_adddup2(&actions, from, to);
-  if (code == 0 && options.passedAs3 >= 0)
-    code = posix_spawn_file_actions_adddup2(&actions, options.passedAs3, 3);
+  // A descriptor that is 3 already is passed through a copy: dup2 onto
+  // itself would leave it to close on exec.
+  int passed = options.passedAs3 == 3 ? fcntl(3, F_DUPFD_CLOEXEC, 4) : options.passedAs3;
+  if (code == 0 && options.passedAs3 >= 0 && passed < 0) code = errno;
+  if (code == 0 && passed >= 0) code = posix_spawn_file_actions_adddup2(&actions, passed, 3);
   if (code == 0 && options.workingFolderFd >= 0)
     code = posix_spawn_file_actions_addfchdir_np(&actions, options.workingFolderFd);
   else if (code == 0 && !options.workingFolder.empty())
@@ -104,6 +108,7 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
     code = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  if (passed >= 0 && passed != options.passedAs3) ::close(passed);
   if (code != 0) {
     setLastError(code);
     return program;
@@ -135,6 +140,8 @@ std::string signalName(int signal) {
   const char* abbreviation = sigabbrev_np(signal);
   return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
 }
+
+bool isOutrightKill(int signal) { return signal == SIGKILL; }
 
 void endWithParent() {
   pid_t parent = getppid();

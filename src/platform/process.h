@@ -82,6 +82,10 @@ int waitProgram(ProgramHandle& program, int* signal = nullptr);
 // "SIGKILL" for SIGKILL: the name of a signal as a message gives it.
 std::string signalName(int signal);
 
+// Whether `signal` is SIGKILL, which no program can catch: what the
+// out-of-memory killer sends.
+bool isOutrightKill(int signal);
+
 // Ends this process by SIGTERM when its parent ends, as when the parent is
 // killed (SIGKILL) and cannot stop it: a compile step that outlives its run
 // would only go on building for nobody.
