@@ -33,6 +33,15 @@ void tell(std::string_view format, std::initializer_list<platform::FormatArg> ar
 
 std::string reason(int code) { return std::strerror(code); }
 
+// A program named without a slash, looked up in the absolute entries of
+// PATH (the jobs start by path, never by a search that could end in the
+// working folder); not found, its name, which then fails to start.
+std::string programPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  std::string found = platform::findInPath(name);
+  return found.empty() ? name : found;
+}
+
 struct Step {
   std::string what;     // "the compile of u0.cpp", "the link"
   std::string program;  // the program it starts
@@ -91,6 +100,7 @@ class Build {
       std::string name = unitName(u);
       platform::Job job{settings_.launcher, name + ".err"};
       for (std::string& arg : compileArguments(name + ".cpp", name + ".o")) job.argv.push_back(std::move(arg));
+      job.argv[0] = programPath(job.argv[0]);
       compiles.push_back(std::move(job));
       objects.push_back(name + ".o");
     }
@@ -103,6 +113,7 @@ class Build {
     // as an option.
     bool fast = *QUENTHAL_FAST_LINKER != '\0';
     platform::Job link{linkArguments(objects, std::string(kLinked), fast), std::string(kLinkErrors)};
+    link.argv[0] = programPath(link.argv[0]);
     if (int stop = runSteps({link}, 1, steps)) return {0, stop};
     if (fast && steps[0].failed() && steps[0].end.startError == 0) {
       // The fast linker may die where the default one does not (a thread
@@ -111,6 +122,7 @@ class Build {
       // linker tries.
       platform::removeFileIn(folder_, std::string(kLinked));
       link.argv = linkArguments(objects, std::string(kLinked), false);
+      link.argv[0] = programPath(link.argv[0]);
       if (int stop = runSteps({link}, 1, steps)) return {0, stop};
     }
     return {told(steps), 0};
@@ -192,9 +204,7 @@ std::optional<BuildSettings> readSettings() {
   if (settings.launcher.empty()) return settings;
   std::string& program = settings.launcher[0];
   if (program.find('/') == std::string::npos) {
-    // Looked up here, in the absolute entries of PATH alone; not found, it
-    // is started by its name, which fails and is told.
-    if (std::string found = platform::findInPath(program); !found.empty()) program = found;
+    program = programPath(program);
   } else if (program[0] != '/') {
     // The compiles run in the units' folder: a relative path means the
     // working folder, where the user named it.
