@@ -25,6 +25,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -80,11 +81,13 @@ def run(quenthal, path, folder, timeout):
     err_path = os.path.join(folder, "stderr")
     with open(err_path, "wb") as err:
         start = time.perf_counter()
-        p = subprocess.Popen(argv, cwd=folder, stdout=subprocess.DEVNULL, stderr=err)
+        # In a group of its own, so that a kill takes QUENTHAL with the timer.
+        p = subprocess.Popen(argv, cwd=folder, stdout=subprocess.DEVNULL, stderr=err,
+                             start_new_session=True)
         try:
             p.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            p.kill()
+            os.killpg(p.pid, signal.SIGKILL)
             p.wait()
             return None
         elapsed = time.perf_counter() - start
