@@ -220,6 +220,25 @@ TEST(ProgramChecks, ARecursionOfSlotsOnTheHeapEndsAsOneOnTheStack) {
   }
 }
 
+// A call of more slots than the stack would hold is not counted against
+// it: called from a function whose slots are on the heap too, it runs.
+TEST(ProgramChecks, ACallOfMoreSlotsThanTheStackHoldsRuns) {
+  RunResult r = compileAndRun(
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "IT USES 299 LOCAL VARIABLES.\n"
+      "THE STATEMENT CALLING BIG IS LABELED GO.\n"
+      "THE STATEMENT GOING FROM GO TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+      "BIG IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BBODY.\n"
+      "IT USES 270000000 LOCAL VARIABLES.\n"
+      "THE STATEMENT SAYING \"big\" IS LABELED HELLO.\n"
+      "THE STATEMENT GOING FROM HELLO TO 1 IS LABELED B0.\n"
+      "THE STATEMENT COMING FROM B0 IS LABELED BBODY.\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "big");
+  EXPECT_EQ(r.err, "");
+}
+
 // Where the program's own stack cannot be mapped, it runs on the system's,
 // above whose end lie the environment and the arguments: however much of
 // it they take, the recursion ends with the message.

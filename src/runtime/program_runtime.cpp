@@ -225,13 +225,13 @@ extern "C" {
 int* q_locals(const q_site* site, int slots) {
   void* block = calloc(static_cast<size_t>(slots), sizeof(int));
   if (block == nullptr) stopAt(site, "has no memory for the local variables of a call\n");
-  q_heap_slots += static_cast<size_t>(slots);
+  if (slots <= q_heap_slot_budget) q_heap_slots += static_cast<size_t>(slots);
   return static_cast<int*>(block);
 }
 
 void q_free_locals(int* block, int slots) {
   free(block);
-  q_heap_slots -= static_cast<size_t>(slots);
+  if (slots <= q_heap_slot_budget) q_heap_slots -= static_cast<size_t>(slots);
 }
 
 }  // extern "C"

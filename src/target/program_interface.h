@@ -39,7 +39,9 @@ void q_free_locals(int*, int slots);
 // they may hold: as much as the program's own stack, which the other calls'
 // slots share, so that a recursion deep in such calls ends as one on the
 // stack does, with the stack overflow, rather than using up the memory.
-// The first of them gets its slots however many they are.
+// A call of more slots than that is not counted: the system maps them as
+// they are touched, and a recursion of such calls ends when it has no room
+// left for another.
 extern __SIZE_TYPE__ q_heap_slots;
 enum { q_heap_slot_budget = 268435456 };
 
@@ -63,7 +65,7 @@ static inline int q_cell(int i, const q_site* s) {
   return i;
 }
 static inline bool q_heap_full(__SIZE_TYPE__ slots) {
-  return q_heap_slots != 0 && q_heap_slots + slots > q_heap_slot_budget;
+  return slots <= q_heap_slot_budget && q_heap_slots + slots > q_heap_slot_budget;
 }
 [[noreturn]] static inline int q_local(const q_site* s, int slot, int last) { q_stop_local(s, slot, last); }
 static inline int q_div(int a, int b, const q_site* s) {
