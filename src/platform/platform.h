@@ -159,7 +159,8 @@ class PrivateFolder {
   // With `removedOnStop`, a stop signal (see interrupt.h) takes it away
   // too, files and all; it is made and named for that with the stop
   // signals held, so that no signal comes between.
-  explicit PrivateFolder(std::string_view prefix, bool removedOnStop = false);
+  // Made in `base`, or where temporaryBase() says when it is empty.
+  explicit PrivateFolder(std::string_view prefix, bool removedOnStop = false, std::string_view base = {});
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
   ~PrivateFolder() { remove(); }
@@ -197,6 +198,22 @@ class TemporaryFile {
 // writes all of `text` to it; false, setting the last error, otherwise. A file
 // left half written lies where it was made, for its folder to take away.
 bool writeNewFile(const std::string& path, std::string_view text);
+
+// While it lives, the working folder is `folder`; the one before is the
+// working folder again when it goes, even if its name has been taken away.
+class WorkingFolderChange {
+ public:
+  explicit WorkingFolderChange(const std::string& folder);
+  WorkingFolderChange(const WorkingFolderChange&) = delete;
+  WorkingFolderChange& operator=(const WorkingFolderChange&) = delete;
+  ~WorkingFolderChange();
+  // False when the folder could not be entered (lastError() tells why).
+  bool changed() const { return changed_; }
+
+ private:
+  int previous_ = -1;
+  bool changed_ = false;
+};
 
 // The folder that holds the running executable, without a trailing slash,
 // symbolic links resolved; empty when the system does not tell it.
