@@ -450,7 +450,7 @@ int runQnt(int argc, char** argv) {
     if (command == "check") return commandCheck(args);
     if (command == "convert") return commandConvert(args);
     if (command == "new") return commandNew(args);
-    if (command == "version" || command == "--version") return commandVersion({});
+    if (command == "version" || command == "--version") return commandVersion(args);
     if (command == "help" || command == "--help" || command == "-h") {
       if (args.empty()) {
         platform::consoleWrite(kUsage);
