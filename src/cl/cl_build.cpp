@@ -274,10 +274,17 @@ Attempt buildIn(const std::string& folder, size_t units, const std::string& outp
     if (status != 0 && attempt.status == 0) attempt.status = status;
   if (attempt.stop != 0 || attempt.status != 0) return attempt;
 
-  Job link{linkArguments(objects, output), "", folder + "/link.err", environment};
-  attempt.stop = runJobs({link}, 1, guard, statuses);
-  attempt.messages += readAll(link.errorFile);
-  attempt.status = statuses[0];
+  // A faster linker that fails (one the host compiler does not know) is
+  // tried no further: the compiler's own default links, and tells.
+  std::string linker = fastLinker();
+  for (bool fallback : {false, true}) {
+    if (fallback && (linker.empty() || attempt.status == 0 || attempt.stop != 0)) break;
+    Job link{linkArguments(objects, output, fallback ? "" : linker), "", folder + "/link.err", environment};
+    attempt.stop = runJobs({link}, 1, guard, statuses);
+    std::string told = readAll(link.errorFile);
+    attempt.status = statuses[0];
+    if (fallback || attempt.status == 0 || attempt.stop != 0 || linker.empty()) attempt.messages += told;
+  }
   return attempt;
 }
 
@@ -341,20 +348,67 @@ size_t unitsIn(const std::string& folder) {
 
 std::vector<std::string> hostFlags() { return {"-O2", "-fwrapv", "-w"}; }
 
+std::string hostCompiler() {
+  const char* named = std::getenv("QUENTHAL_CXX");
+  if (named == nullptr || *named == '\0') return QUENTHAL_HOST_CXX;
+  // The compiles run in the units' folder: a relative path means the
+  // working folder, where the user named it.
+  std::string compiler = named;
+  if (compiler.find('/') != std::string::npos && compiler[0] != '/') {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(compiler, error);
+    if (!error) compiler = absolute.string();
+  }
+  return compiler;
+}
+
+std::vector<std::string> environmentFlags(const char* name) {
+  std::vector<std::string> flags;
+  const char* value = std::getenv(name);
+  std::istringstream words(value ? value : "");
+  for (std::string word; words >> word;) flags.push_back(word);
+  return flags;
+}
+
+std::string fastLinker() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::vector<std::string> entries;
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && folder[0] == '/') entries.push_back(folder);
+  for (auto [program, option] : {std::pair{"ld.mold", "-fuse-ld=mold"}, {"ld.lld", "-fuse-ld=lld"}})
+    for (const std::string& folder : entries) {
+      std::error_code error;
+      std::filesystem::file_status status = std::filesystem::status(folder + "/" + program, error);
+      if (!error && std::filesystem::is_regular_file(status) &&
+          (status.permissions() & std::filesystem::perms::others_exec) != std::filesystem::perms::none)
+        return option;
+    }
+  return QUENTHAL_FAST_LINKER;
+}
+
 std::vector<std::string> compileArguments(const std::string& unit, const std::string& object) {
-  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  std::vector<std::string> args{hostCompiler()};
   for (std::string& flag : hostFlags()) args.push_back(std::move(flag));
+  for (std::string& flag : environmentFlags("QUENTHAL_CXXFLAGS")) args.push_back(std::move(flag));
   if (unit == "-") args.insert(args.end(), {"-x", "c++"});
   args.insert(args.end(), {"-c", unit, "-o", object});
   return args;
 }
 
-std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output) {
-  std::vector<std::string> args{QUENTHAL_HOST_CXX};
-  if (*QUENTHAL_FAST_LINKER) args.push_back(QUENTHAL_FAST_LINKER);
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
+                                       const std::string& linker) {
+  std::vector<std::string> args{hostCompiler()};
+  if (!linker.empty()) args.push_back(linker);
+  for (const char* name : {"QUENTHAL_CXXFLAGS", "QUENTHAL_LDFLAGS"})
+    for (std::string& flag : environmentFlags(name)) args.push_back(std::move(flag));
   args.insert(args.end(), objects.begin(), objects.end());
   args.insert(args.end(), {runtimeObject(), "-o", output});
   return args;
+}
+
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output) {
+  return linkArguments(objects, output, fastLinker());
 }
 
 // The project's own program runtime, which quenthal-cl links into every

@@ -38,10 +38,27 @@ size_t unitsIn(const std::string& folder);
 // ever reaches the user.
 std::vector<std::string> hostFlags();
 
+// The host compiler: QUENTHAL_CXX where it is set and not empty (a path, or
+// a name looked up in PATH), else the one QUENTHAL was configured with.
+std::string hostCompiler();
+
+// QUENTHAL_CXXFLAGS (for every compile and the link) or QUENTHAL_LDFLAGS
+// (for the link), split at blanks; no shell reads them.
+std::vector<std::string> environmentFlags(const char* name);
+
+// The faster linker's option for the link: -fuse-ld=mold where ld.mold is
+// on PATH, else -fuse-ld=lld where ld.lld is, else the configured one (or
+// none). Looked for when each program is built, so that an install works on
+// a machine with neither.
+std::string fastLinker();
+
 // The host compiler's command lines: the compile of `unit` ("-": standard
 // input) into `object`, and the link of `objects` with the program runtime
-// into `output`, with the fastest linker at hand.
+// into `output`, with `linker` (an -fuse-ld option, or empty for the
+// compiler's default).
 std::vector<std::string> compileArguments(const std::string& unit, const std::string& object);
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
+                                       const std::string& linker);
 std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output);
 
 // The program runtime that every program links, found relative to
