@@ -20,6 +20,7 @@
 #include "frontend/scanner.h"
 #include "platform/build_settings.h"
 #include "platform/console.h"
+#include "platform/folder.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -173,7 +174,8 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   Source source;
   if (!loadSource(fileName, source)) return 1;
   // The source is read; all that is written from here on goes into the
-  // caller's folder, whose files an interruption takes away with it.
+  // caller's folder (best named by its descriptor), whose files an
+  // interruption takes away with it.
   std::optional<platform::WorkingFolderChange> moved;
   if (!options.outputFolder.empty()) {
     moved.emplace(options.outputFolder);
@@ -250,14 +252,17 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  codegen::HostProgram host(program, indexes, source.text, fileName, hostFolder, counts->jobs, counts->units);
+  // Its units are reached through the folder's descriptor, never its name;
+  // the caller's folder is the working folder by now.
+  std::string hostReach = own ? own->reach() : ".";
+  codegen::HostProgram host(program, indexes, source.text, fileName, hostReach, counts->jobs, counts->units);
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host)) return 1;
   if (!host.finish()) {
     platform::errorWrite("quenthal: cannot write the program's units into " + hostFolder + ": " +
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  int status = hooks.compileStep ? hooks.compileStep(hostFolder) : runBuildRunner(hostFolder);
+  int status = hooks.compileStep ? hooks.compileStep(hostReach) : runBuildRunner(hostReach);
   output.close();
   return status == 0 ? 0 : 1;
 }

@@ -24,7 +24,9 @@ struct CompileOptions {
   // The report line on standard output.
   bool report = true;
   // Where A.CPP and the program are written, and the host program's units
-  // beside them: a folder of the caller's own, which it takes away. Empty:
+  // beside them: a folder of the caller's own, which it takes away (a
+  // PrivateFolder's reach(), so that no name swapped meanwhile leads
+  // elsewhere). Empty:
   // A.CPP and the program in the working folder, the units in a private one.
   std::string outputFolder;
 };

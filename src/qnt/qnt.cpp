@@ -14,6 +14,7 @@
 #include "driver/encoding_hint.h"
 #include "frontend/source_check.h"
 #include "platform/console.h"
+#include "platform/folder.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -200,14 +201,18 @@ int commandRun(const std::vector<std::string>& args) {
                          ": " + std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  std::string built = fs::absolute(build.path()).string();
-  int status = driver::compileFile(file, quietInto(built));
+  int status = driver::compileFile(file, quietInto(build.reach()));
   if (status != 0) return 1;
-  std::string program = built + "/a";
-  // Kept only when the bytes built are the bytes of the key.
+  // Kept only when the bytes built are the bytes of the key. The cache's
+  // folder is its owner's alone: there it is reached by name.
   if (!folder.empty() && readBytes(file) == before) {
-    if (storeProgram(folder, key, built, program)) {
-      build.remove();
+    std::string built = fs::absolute(build.path()).string();
+    // Renamed into the cache, or given up for the entry another run put
+    // there first: either way not ours to take away through its descriptor.
+    build.release();
+    std::error_code ignored;
+    if (storeProgram(folder, key, built, built + "/a")) {
+      fs::remove_all(built, ignored);
       if (std::optional<std::string> cached = cachedProgram(folder, key)) {
         programArgs.insert(programArgs.begin(), *cached);
         platform::replaceProcess(programArgs);
@@ -217,9 +222,13 @@ int commandRun(const std::vector<std::string>& args) {
       platform::errorWrite("qnt: the program built went missing from the cache\n");
       return 1;
     }
-    if (!fs::exists(program)) program = built + "/program";
+    std::string program = fs::exists(built + "/a") ? built + "/a" : built + "/program";
+    programArgs.insert(programArgs.begin(), program);
+    int ended = runChild(programArgs);
+    fs::remove_all(built, ignored);
+    return ended;
   }
-  programArgs.insert(programArgs.begin(), program);
+  programArgs.insert(programArgs.begin(), build.reach() + "/a");
   return runChild(programArgs);
 }
 
@@ -268,9 +277,8 @@ int commandBuild(const std::vector<std::string>& args) {
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  std::string built = fs::absolute(build.path()).string();
-  if (driver::compileFile(file, quietInto(built)) != 0) return 1;
-  fs::rename(built + "/a", output, error);
+  if (driver::compileFile(file, quietInto(build.reach())) != 0) return 1;
+  fs::rename(build.reach() + "/a", output, error);
   if (error) {
     platform::errorWrite("qnt: cannot put the program in place as '" + output + "': " + error.message() + "\n");
     return 1;
