@@ -11,10 +11,18 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "build_config.h"
+#include "platform/process.h"
 #include "qnt/convert.h"
 #include "qnt/digest.h"
 #include "test_support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -169,6 +177,58 @@ TEST_F(QntTest, TwoRunsAtOnceOnAnEmptyCacheBothRunTheProgram) {
   }
   ASSERT_EQ(cacheEntries().size(), 1u);
   EXPECT_EQ(entries(cacheEntries()[0]), (std::vector<std::string>{"digest", "program"}));
+}
+
+// Stopped while its program is built, qnt run leaves nothing behind: not in
+// the working folder, the cache or the temporary folder. The compiler that
+// stands in tells through a FIFO that it has started, then waits to be
+// stopped.
+TEST_F(QntTest, StoppedWhileBuildingItLeavesNothing) {
+  for (bool cached : {true, false}) {
+    SCOPED_TRACE(cached ? "with a cache" : "without one");
+    ts::ScratchDir tools, tmp, emptyCache;
+    fs::path fifo = tools / "started";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path compiler = tools / "slow-c++";
+    ts::writeFile(compiler, "#!/bin/sh\necho started > '" + fifo.string() + "'\nexec sleep 600\n");
+    fs::permissions(compiler, fs::perms::owner_all);
+    fs::copy_file(sample("hello"), work / "hello.qnt", fs::copy_options::overwrite_existing);
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      for (const char* name : {"XDG_CACHE_HOME=", "HOME=", "TMPDIR=", "QUENTHAL_CXX="})
+        if (entry.starts_with(name)) entry.clear();
+      if (!entry.empty()) environment.push_back(entry);
+    }
+    environment.push_back("QUENTHAL_CXX=" + compiler.string());
+    environment.push_back("TMPDIR=" + tmp.path().string());
+    if (cached) environment.push_back("XDG_CACHE_HOME=" + emptyCache.path().string());
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    platform::ProgramHandle run = platform::spawnProgram(
+        {qntExe().string(), "run", "hello.qnt"},
+        {.stderrFd = quiet, .environment = &environment, .workingFolder = work.path().string()});
+    close(quiet);
+    ASSERT_TRUE(run.running());
+    // Waits until the compile has begun.
+    int started = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(started, 0);
+    char line[16];
+    EXPECT_GT(read(started, line, sizeof line), 0);
+    close(started);
+    // The build's folder is there while it builds.
+    EXPECT_EQ(entries(cached ? emptyCache / "quenthal" / "run" : tmp.path()).size(), 1u);
+    platform::stopProgram(run, SIGTERM);
+    int signal = 0;
+    platform::waitProgram(run, &signal);
+    EXPECT_EQ(signal, SIGTERM);
+
+    EXPECT_EQ(entries(work.path()), std::vector<std::string>{"hello.qnt"});
+    EXPECT_EQ(entries(tmp.path()), std::vector<std::string>{});
+    if (cached) {
+      EXPECT_EQ(entries(emptyCache / "quenthal" / "run"), std::vector<std::string>{});
+    }
+  }
 }
 
 TEST_F(QntTest, BuildWritesTheProgramAloneUnderItsName) {
