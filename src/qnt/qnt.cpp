@@ -18,6 +18,7 @@
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "qnt/convert.h"
 #include "qnt/messages.h"
 #include "qnt/run_cache.h"
@@ -100,8 +101,15 @@ constexpr std::u16string_view kGreeting =
     u"THE STATEMENT GOING FROM GREET TO 0 IS LABELED ENTRY0.\n"
     u"THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
 
+// On a terminal a file name's control characters are shown as their
+// pictures or escapes, as the compiler shows them, so that a name cannot
+// drive it; elsewhere the very bytes.
+void tell(std::string_view message) {
+  platform::errorWrite(platform::errorIsTerminal() ? platform::withControlsShown(message) : std::string(message));
+}
+
 int usageError(std::string_view message, std::string_view usage) {
-  platform::errorWrite("qnt: " + std::string(message) + "\n" + std::string(usage.substr(0, usage.find('\n') + 1)));
+  tell("qnt: " + std::string(message) + "\n" + std::string(usage.substr(0, usage.find('\n') + 1)));
   return 2;
 }
 
@@ -117,7 +125,7 @@ int toldOutputFailure(int status) {
   platform::consoleFlush();
   int code = platform::consoleOutputError();
   if (code == 0) return status;
-  platform::errorWrite(std::string("qnt: cannot write to standard output: ") + std::strerror(code) + "\n");
+  tell(std::string("qnt: cannot write to standard output: ") + std::strerror(code) + "\n");
   return 1;
 }
 
@@ -125,20 +133,20 @@ int toldOutputFailure(int status) {
 std::optional<std::u16string> readSource(const std::string& file) {
   platform::File handle = platform::openForReading(file);
   if (!handle.isOpen()) {
-    platform::errorWrite("qnt: cannot open '" + file + "': " + std::strerror(platform::lastError()) + "\n");
+    tell("qnt: cannot open '" + file + "': " + std::strerror(platform::lastError()) + "\n");
     return std::nullopt;
   }
   void* block = nullptr;
   size_t blockBytes = 0;
   uint32_t read = 0;
   if (!platform::readWhole(handle, block, blockBytes, read)) {
-    platform::errorWrite("qnt: cannot read '" + file + "': " + std::strerror(platform::lastError()) + "\n");
+    tell("qnt: cannot read '" + file + "': " + std::strerror(platform::lastError()) + "\n");
     return std::nullopt;
   }
   std::string bytes(static_cast<const char*>(block), read);
   platform::releaseBlock(block, blockBytes);
   if (!bytes.starts_with("\xFF\xFE")) {
-    platform::errorWrite("qnt: '" + file + "' is not UTF-16LE encoded\n" +
+    tell("qnt: '" + file + "' is not UTF-16LE encoded\n" +
                          driver::encodingHint(file, bytes, platform::isStream(handle)));
     return std::nullopt;
   }
@@ -160,7 +168,7 @@ driver::CompileOptions quietInto(const std::string& folder) {
 int runChild(const std::vector<std::string>& argv) {
   platform::ProgramHandle child = platform::spawnProgram(argv);
   if (!child.running()) {
-    platform::errorWrite("qnt: cannot run '" + argv[0] + "': " + std::strerror(platform::lastError()) + "\n");
+    tell("qnt: cannot run '" + argv[0] + "': " + std::strerror(platform::lastError()) + "\n");
     return 1;
   }
   int signal = 0;
@@ -190,14 +198,14 @@ int commandRun(const std::vector<std::string>& args) {
     if (std::optional<std::string> program = cachedProgram(folder, key)) {
       programArgs.insert(programArgs.begin(), *program);
       platform::replaceProcess(programArgs);
-      platform::errorWrite("qnt: cannot run '" + *program + "': " + std::strerror(platform::lastError()) + "\n");
+      tell("qnt: cannot run '" + *program + "': " + std::strerror(platform::lastError()) + "\n");
       return 1;
     }
   }
 
   platform::PrivateFolder build("build", true, folder);
   if (build.path().empty()) {
-    platform::errorWrite("qnt: cannot create a private folder in " + (folder.empty() ? platform::temporaryBase() : folder) +
+    tell("qnt: cannot create a private folder in " + (folder.empty() ? platform::temporaryBase() : folder) +
                          ": " + std::strerror(platform::lastError()) + "\n");
     return 1;
   }
@@ -216,10 +224,10 @@ int commandRun(const std::vector<std::string>& args) {
       if (std::optional<std::string> cached = cachedProgram(folder, key)) {
         programArgs.insert(programArgs.begin(), *cached);
         platform::replaceProcess(programArgs);
-        platform::errorWrite("qnt: cannot run '" + *cached + "': " + std::strerror(platform::lastError()) + "\n");
+        tell("qnt: cannot run '" + *cached + "': " + std::strerror(platform::lastError()) + "\n");
         return 1;
       }
-      platform::errorWrite("qnt: the program built went missing from the cache\n");
+      tell("qnt: the program built went missing from the cache\n");
       return 1;
     }
     std::string program = fs::exists(built + "/a") ? built + "/a" : built + "/program";
@@ -262,25 +270,25 @@ int commandBuild(const std::vector<std::string>& args) {
   }
   std::error_code error;
   if (fs::equivalent(file, output, error)) {
-    platform::errorWrite("qnt: the program '" + output + "' would replace its source\n");
+    tell("qnt: the program '" + output + "' would replace its source\n");
     return 1;
   }
   if (fs::is_directory(output, error)) {
-    platform::errorWrite("qnt: '" + output + "' is a folder\n");
+    tell("qnt: '" + output + "' is a folder\n");
     return 1;
   }
   // Built beside its place, so that it goes there whole, by a rename.
   fs::path parent = fs::path(output).parent_path();
   platform::PrivateFolder build(".qnt-build", true, parent.empty() ? "." : parent.string());
   if (build.path().empty()) {
-    platform::errorWrite("qnt: cannot create a private folder beside '" + output + "': " +
+    tell("qnt: cannot create a private folder beside '" + output + "': " +
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
   if (driver::compileFile(file, quietInto(build.reach())) != 0) return 1;
   fs::rename(build.reach() + "/a", output, error);
   if (error) {
-    platform::errorWrite("qnt: cannot put the program in place as '" + output + "': " + error.message() + "\n");
+    tell("qnt: cannot put the program in place as '" + output + "': " + error.message() + "\n");
     return 1;
   }
   return 0;
@@ -322,10 +330,10 @@ int commandCheck(const std::vector<std::string>& args) {
     if (format == "text") {
       frontend::SourceLines lines(*text);
       for (const frontend::Finding& finding : check.analysis.findings)
-        if (!finding.wholeFile) platform::errorWrite(frontend::findingText(file, lines, finding));
+        if (!finding.wholeFile) tell(frontend::findingText(file, lines, finding));
       for (const frontend::Finding& finding : check.analysis.findings)
-        if (finding.wholeFile) platform::errorWrite(frontend::findingText(file, lines, finding));
-      platform::errorWrite(check.analysis.untoldLine(file));
+        if (finding.wholeFile) tell(frontend::findingText(file, lines, finding));
+      tell(check.analysis.untoldLine(file));
     } else {
       told.push_back({file, messagesOf(*text, check.analysis)});
     }
@@ -371,17 +379,17 @@ int commandConvert(const std::vector<std::string>& args) {
   if (inPlace && !output.empty()) return usageError("-o and --in-place exclude each other", kConvertHelp);
   std::error_code error;
   if (!output.empty() && fs::equivalent(file, output, error)) {
-    platform::errorWrite("qnt: '" + output + "' is the input; --in-place replaces it\n");
+    tell("qnt: '" + output + "' is the input; --in-place replaces it\n");
     return 1;
   }
   std::optional<std::string> bytes = readBytes(file);
   if (!bytes) {
-    platform::errorWrite("qnt: cannot read '" + file + "'\n");
+    tell("qnt: cannot read '" + file + "'\n");
     return 1;
   }
   Conversion converted = convertText(*bytes, to);
   if (!converted.error.empty()) {
-    platform::errorWrite("qnt: '" + file + "' is not converted: " + converted.error + "\n");
+    tell("qnt: '" + file + "' is not converted: " + converted.error + "\n");
     return 1;
   }
   if (output.empty() && !inPlace) {
@@ -397,7 +405,7 @@ int commandConvert(const std::vector<std::string>& args) {
     out << converted.bytes;
     if (!out.flush()) {
       fs::remove(temporary, error);
-      platform::errorWrite("qnt: cannot write '" + temporary + "'\n");
+      tell("qnt: cannot write '" + temporary + "'\n");
       return 1;
     }
   }
@@ -405,7 +413,7 @@ int commandConvert(const std::vector<std::string>& args) {
   fs::rename(temporary, target, error);
   if (error) {
     fs::remove(temporary, error);
-    platform::errorWrite("qnt: cannot write '" + target + "': " + error.message() + "\n");
+    tell("qnt: cannot write '" + target + "': " + error.message() + "\n");
     return 1;
   }
   return 0;
@@ -424,7 +432,7 @@ int commandNew(const std::vector<std::string>& args) {
     bytes.push_back(static_cast<char>(unit >> 8));
   }
   if (!platform::writeNewFile(file, bytes)) {
-    platform::errorWrite("qnt: cannot write '" + file + "': " + std::strerror(platform::lastError()) + "\n");
+    tell("qnt: cannot write '" + file + "': " + std::strerror(platform::lastError()) + "\n");
     return 1;
   }
   platform::consoleWrite("wrote " + file + "; run it with: qnt run " + driver::shellWord(file) + "\n");
@@ -447,7 +455,7 @@ int runQnt(int argc, char** argv) {
   platform::ignoreFileSizeSignal();
   platform::stopOnInterrupt("qnt");
   if (argc < 2) {
-    platform::errorWrite(kUsage);
+    tell(kUsage);
     return 2;
   }
   std::string command = argv[1];
@@ -472,10 +480,10 @@ int runQnt(int argc, char** argv) {
         }
     }
   } catch (const std::bad_alloc&) {
-    platform::errorWrite("qnt: not enough memory\n");
+    tell("qnt: not enough memory\n");
     return 1;
   }
-  platform::errorWrite("qnt: no command " + command + "\n\n" + std::string(kUsage));
+  tell("qnt: no command " + command + "\n\n" + std::string(kUsage));
   return 2;
 }
 
