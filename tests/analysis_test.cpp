@@ -534,7 +534,7 @@ TEST(Analysis, CountsTheWarningsPastTheFirstOnesAndTellsEveryError) {
   };
   struct {
     std::string source;
-    size_t told, untoldWarnings;
+    size_t told, warningsNotShown;
     std::string line;
     bool lastIsError;
   } kCases[] = {
@@ -554,8 +554,8 @@ TEST(Analysis, CountsTheWarningsPastTheFirstOnesAndTellsEveryError) {
     frontend::parseProgram(program, text.data(), text.size());
     frontend::Analysis analysis = frontend::analyze(program, text);
     EXPECT_EQ(analysis.findings.size(), c.told) << c.line;
-    EXPECT_EQ(analysis.untoldWarnings, c.untoldWarnings) << c.line;
-    EXPECT_EQ(analysis.untoldLine("f.qnt"), c.line);
+    EXPECT_EQ(analysis.warningsNotShown, c.warningsNotShown) << c.line;
+    EXPECT_EQ(analysis.notShownLine("f.qnt"), c.line);
     EXPECT_EQ(analysis.hasErrors(), c.lastIsError) << c.line;
     ASSERT_FALSE(analysis.findings.empty());
     EXPECT_EQ(analysis.findings.back().severity == frontend::Finding::Severity::Error, c.lastIsError) << c.line;

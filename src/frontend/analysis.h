@@ -31,8 +31,8 @@ inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMIN
 inline constexpr int64_t kMaxTableEntries = 1'000'000;
 inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together
 
-// The warnings told; past them only their number (every error is told).
-inline constexpr size_t kMaxFindingsTold = 10'000;
+// The warnings shown; past them only their number (every error is shown).
+inline constexpr size_t kMaxWarningsShown = 10'000;
 
 struct Finding {
   enum class Severity { Warning, Error };
@@ -61,15 +61,17 @@ struct Analysis {
   // In source order; those about the whole file last.
   std::vector<Finding> findings;
 
-  // What holds for all findings, those past kMaxFindingsTold too.
+  // What holds for all findings, those past kMaxWarningsShown too.
   bool errorFound = false;
   bool limitPassed = false;
-  size_t untoldWarnings = 0;
+  size_t warningsNotShown = 0;
 
   bool hasErrors() const { return errorFound; }
   bool beyondLimits() const { return limitPassed; }
-  // "FILE: note: N more warnings not shown, ...", or empty.
-  std::string untoldLine(std::string_view fileName) const;
+  // "N warnings more not shown, ...", or empty.
+  std::string notShownMessage() const;
+  // "FILE: note: N warnings more not shown, ...", or empty.
+  std::string notShownLine(std::string_view fileName) const;
 };
 
 // `source` is the text the program was parsed from; with it each finding

@@ -13,6 +13,13 @@
 
 namespace frontend {
 
+// The entries that one label of a COMING FROM list makes: their numbers
+// run from `first`, `count` of them.
+struct ListedEntries {
+  size_t first = 0;
+  size_t count = 0;
+};
+
 // The GoingFrom statements of one function by label, so that the matching
 // walk costs one look-up per listed label rather than a pass over every
 // statement. It gives the same matches in the same order as that pass.
@@ -28,6 +35,10 @@ class GoingFromIndex {
     for (const Item* item = comingFrom.itemList(); item; item = item->nextItem())
       for (uint32_t i = first(item->payload().text); i != kNone; i = next_[i]) visit(*going_[i]);
   }
+
+  // The entries of label `listIndex` (from 0 in source order) of
+  // `comingFrom`'s list. Entries are numbered from the end of the list.
+  ListedEntries entriesOfLabel(const Statement& comingFrom, size_t listIndex) const;
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;

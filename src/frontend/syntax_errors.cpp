@@ -130,41 +130,82 @@ size_t resumeAt(std::u16string_view text, size_t from, bool inText) {
 
 class Reader {
  public:
-  Reader(Program& program, std::u16string_view text)
-      : text_(text), cursor_(text.data(), text.size()), parser_(cursor_, program), program_(program) {}
+  Reader(Program& program, std::u16string_view text, SourceWords* words, const std::function<void(size_t)>& atStop)
+      : text_(text), cursor_(text.data(), text.size()), parser_(cursor_, program), program_(program), atStop_(atStop) {
+    parser_.reportWordsTo(words);
+  }
 
-  UnreadItems run() {
-    // Items in front of the first function declaration go to a function of
-    // no name, so that they are read; each is told.
-    program_.declareFunction(u"", 0, u"", 0);
+  SourceReading run() {
+    SourceReading reading;
     for (;;) {
       const char16_t* itemStart = cursor_.position;
+      if (!stopped_) {
+        // Up to where the plain parse stops, this is the plain parse.
+        bool read = parser_.parseItem();
+        if (read && parser_.parseItemEnd()) continue;
+        reading.restOffset = offset(cursor_.position);
+        // The last item needs no "." behind it: the parse takes it all the same.
+        if (cursor_.afterBlanks() == cursor_.textEnd) break;
+        stop(reading);
+        functionSeen_ = program_.currentFunction() != nullptr;
+        if (read) {
+          size_t resume = 0;
+          itemStart = tellUnended(resume);
+          keepWords(offset(itemStart), resume);
+          cursor_.position = text_.data() + resume;
+          continue;
+        }
+        // Items in front of the first function declaration go to a function
+        // of no name, so that they are read; each is told. The item is read
+        // again below, as every item after it is.
+        if (!functionSeen_) program_.declareFunction(u"", 0, u"", 0);
+      }
       if (cursor_.afterBlanks() == cursor_.textEnd) break;
       size_t resume = 0;
       size_t itemAt = offset(cursor_.afterBlanks());
       if (parser_.parseItem()) {
         functionSeen_ = functionSeen_ || program_.currentFunction()->name.length != 0;
         if (!functionSeen_) out_.errors.push_back(error(itemAt, std::string(kBeforeFunction)));
-        size_t itemEnd = offset(cursor_.position);
         if (cursor_.matchKeyword(k::END)) continue;
-        // The last item needs no "." behind it: the parse takes it all the same.
         if (cursor_.afterBlanks() == cursor_.textEnd) break;
-        tellMissingEnd(itemEnd);
-        resume = resumeAt(text_, itemEnd, false);
-        // The item was read: what follows it is passed over, and its last
-        // word may be the first part of a word (WOR_LD).
-        itemStart = text_.data() + wordBeforeStart(text_, itemEnd);
+        itemStart = tellUnended(resume);
       } else {
         resume = tellUnreadable(itemStart);
       }
       keepWords(offset(itemStart), resume);
       cursor_.position = text_.data() + resume;
     }
-    return std::move(out_);
+    if (!stopped_) {
+      reading.atStop = program_.extent();
+      if (atStop_) atStop_(reading.restOffset);
+    }
+    reading.unread = std::move(out_);
+    return reading;
   }
 
  private:
   size_t offset(const char16_t* p) const { return static_cast<size_t>(p - text_.data()); }
+
+  // Where the plain parse stops: the model as it stands is the program, and
+  // the words of what follows are none of its.
+  void stop(SourceReading& reading) {
+    stopped_ = true;
+    reading.stopped = true;
+    reading.atStop = program_.extent();
+    parser_.reportWordsTo(nullptr);
+    if (atStop_) atStop_(reading.restOffset);
+  }
+
+  // Tells the "." missing behind the item read up to the cursor, and gives
+  // where reading goes on (`resume`) and where the words passed over begin.
+  const char16_t* tellUnended(size_t& resume) {
+    size_t itemEnd = offset(cursor_.position);
+    tellMissingEnd(itemEnd);
+    resume = resumeAt(text_, itemEnd, false);
+    // The item was read: what follows it is passed over, and its last word
+    // may be the first part of a word (WOR_LD).
+    return text_.data() + wordBeforeStart(text_, itemEnd);
+  }
 
   void tellMissingEnd(size_t itemEnd) {
     size_t found = offset(cursor_.afterBlanks());
@@ -373,8 +414,10 @@ class Reader {
   SourceCursor cursor_;
   Parser parser_;
   Program& program_;
+  const std::function<void(size_t)>& atStop_;
   UnreadItems out_;
   bool functionSeen_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace
@@ -437,8 +480,13 @@ std::string wordAt(std::u16string_view text, size_t offset) {
   return "character " + codeOf(c);
 }
 
+SourceReading readSource(Program& program, std::u16string_view text, SourceWords* words,
+                         const std::function<void(size_t)>& atStop) {
+  return Reader(program, text, words, atStop).run();
+}
+
 UnreadItems parseForMessages(Program& program, std::u16string_view text) {
-  return Reader(program, text).run();
+  return readSource(program, text).unread;
 }
 
 }  // namespace frontend
