@@ -51,7 +51,13 @@ std::vector<SourceWord> wordsOfItem(std::u16string_view text, uint32_t offset) {
 
 bool Parser::parseItemEnd() {
   if (!keyword(k::END, WordRole::Punctuation)) return false;
-  if (words_ && !words_->items.empty()) words_->items.back().end = static_cast<uint32_t>(cursor_.position - cursor_.textStart);
+  if (words_ && !words_->items.empty()) {
+    // The "." is the item's.
+    SourceItem& item = words_->items.back();
+    item.end = static_cast<uint32_t>(cursor_.position - cursor_.textStart);
+    words_->words.back().function = item.function;
+    words_->words.back().statement = item.statement;
+  }
   return true;
 }
 
