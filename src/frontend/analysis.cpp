@@ -50,7 +50,7 @@ uint32_t hexValue(char16_t c) {
 // Where the words that findings point at begin. The model's names, labels
 // and texts are views into the source, so each lies where its view begins;
 // the counts' places are the parser's. Only an operand's place is not kept:
-// the parser reads its one item again with its words. Without the source
+// the parser reads its one statement again, with its words. Without the source
 // text every place is the item's.
 class Places {
  public:
@@ -101,7 +101,7 @@ class Places {
   }
   uint32_t operandWord(const Statement& s, bool behindOperator) const {
     if (!available()) return s.sourceOffset;
-    std::vector<SourceWord> words = wordsOfItem(source_, s.sourceOffset);
+    std::vector<SourceWord> words = wordsOfStatement(source_, s.sourceOffset);
     size_t at = 0;
     while (at < words.size() && words[at].role == WordRole::Keyword) ++at;
     if (behindOperator) {

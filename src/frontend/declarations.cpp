@@ -36,16 +36,18 @@ std::string reportLine(std::u16string_view rest) {
   return platform::formatMessage(kReportLine, {rest});
 }
 
-std::vector<SourceWord> wordsOfItem(std::u16string_view text, uint32_t offset) {
+std::vector<SourceWord> wordsOfStatement(std::u16string_view text, uint32_t offset) {
   SourceCursor cursor(text.data(), text.size());
   cursor.position = text.data() + std::min<size_t>(offset, text.size());
-  Program scratch;
   SourceWords words;
+  if (!cursor.matchKeywords({k::THE, k::STATEMENT})) return {};
+  // An operator form, a READING or a SAYING makes nothing in the model:
+  // the scratch model takes no memory for them.
+  Program scratch;
   Parser parser(cursor, scratch);
-  // Statements and counts need a function to belong to.
-  scratch.declareFunction(u"", 0, u"", 0);
   parser.reportWordsTo(&words);
-  parser.parseItem();
+  ParsedStatement statement;
+  parser.parseStatement(statement);
   return std::move(words.words);
 }
 

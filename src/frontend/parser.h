@@ -24,10 +24,10 @@ std::string parseProgram(Program& program, const char16_t* text, size_t length,
 std::string reportLine(const SourceCursor& rest);
 std::string reportLine(std::u16string_view rest);
 
-// The words of the one item that begins at `offset` (behind the blanks
-// there) as the parser reads them, for a message about a word the model
-// keeps no place of; none where no item is read there.
-std::vector<SourceWord> wordsOfItem(std::u16string_view text, uint32_t offset);
+// The words of the statement form of the labeled statement that begins at
+// `offset` (its "THE"), as the parser reads them: for a message about a word
+// the model keeps no place of.
+std::vector<SourceWord> wordsOfStatement(std::u16string_view text, uint32_t offset);
 
 class Parser {
  public:
@@ -66,32 +66,37 @@ class Parser {
   bool parseCount(int32_t& count);
 
   // The words, where they are reported: each scan that matches adds its
-  // word; a rule that fails takes back those it added (see fail).
-  bool keyword(std::u16string_view text, WordRole role = WordRole::Keyword) {
+  // word; a rule that fails takes back those it added (see fail). Inlined
+  // as the scans are, so that a keyword's match stays a few loads where
+  // the keyword is known.
+  [[gnu::always_inline]] bool keyword(std::u16string_view text, WordRole role = WordRole::Keyword) {
     if (!cursor_.matchKeyword(text)) return false;
-    if (words_) addWord(cursor_.position - text.size(), role);
+    if (words_) [[unlikely]]
+      addWord(cursor_.position - text.size(), role);
     return true;
   }
   // The keywords in a row, or none of them.
-  bool keywords(std::initializer_list<std::u16string_view> texts) {
+  [[gnu::always_inline]] bool keywords(std::initializer_list<std::u16string_view> texts) {
     const char16_t* start = cursor_.position;
     for (std::u16string_view text : texts)
       if (!keyword(text)) return fail(start);
     return true;
   }
-  std::u16string_view identifier(WordRole role, uint32_t listIndex = 0) {
+  [[gnu::always_inline]] std::u16string_view identifier(WordRole role, uint32_t listIndex = 0) {
     std::u16string_view name = cursor_.scanIdentifier();
-    if (words_ && !name.empty()) addWord(name.data(), role, listIndex);
+    if (words_ && !name.empty()) [[unlikely]]
+      addWord(name.data(), role, listIndex);
     return name;
   }
-  bool number(int32_t& value, WordRole role) {
+  [[gnu::always_inline]] bool number(int32_t& value, WordRole role) {
     const char16_t* begin = words_ ? cursor_.afterBlanks() : nullptr;
     if (!cursor_.scanNumber(value)) return false;
-    if (words_) addWord(begin, role);
+    if (words_) [[unlikely]]
+      addWord(begin, role);
     return true;
   }
   // The word from `begin` to the cursor.
-  void addWord(const char16_t* begin, WordRole role, uint32_t listIndex = 0) {
+  [[gnu::noinline]] void addWord(const char16_t* begin, WordRole role, uint32_t listIndex = 0) {
     SourceWord word;
     word.offset = static_cast<uint32_t>(begin - cursor_.textStart);
     word.length = static_cast<uint32_t>(cursor_.position - begin);
@@ -103,7 +108,11 @@ class Parser {
   // The item read from `begin` on, its words from `firstWord` on.
   void addItem(uint32_t begin, size_t firstWord, ItemKind kind, const FunctionDecl* function,
                const Statement* statement) {
-    if (!words_) return;
+    if (words_) [[unlikely]]
+      addReportedItem(begin, firstWord, kind, function, statement);
+  }
+  [[gnu::noinline]] void addReportedItem(uint32_t begin, size_t firstWord, ItemKind kind,
+                                         const FunctionDecl* function, const Statement* statement) {
     for (size_t i = firstWord; i < words_->words.size(); ++i) {
       words_->words[i].function = function;
       words_->words[i].statement = statement;
@@ -134,11 +143,13 @@ class Parser {
   // on are taken back.
   bool fail(const char16_t* start) {
     cursor_.position = start;
-    if (words_) {
-      uint32_t from = static_cast<uint32_t>(start - cursor_.textStart);
-      while (!words_->words.empty() && words_->words.back().offset >= from) words_->words.pop_back();
-    }
+    if (words_) [[unlikely]]
+      dropWordsFrom(start);
     return false;
+  }
+  [[gnu::noinline]] void dropWordsFrom(const char16_t* start) {
+    uint32_t from = static_cast<uint32_t>(start - cursor_.textStart);
+    while (!words_->words.empty() && words_->words.back().offset >= from) words_->words.pop_back();
   }
 
   SourceCursor& cursor_;
