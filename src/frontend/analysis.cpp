@@ -534,42 +534,43 @@ class Checker {
       add(Severity::Warning, places_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto piece = [&](size_t from, size_t to) { return platform::toUtf8(text.substr(from, to - from)); };
-    // An escape whose value is 0 ends the printed text there, as U+0000
-    // does; one past a byte keeps its low eight bits, which may be 0 too.
-    constexpr std::string_view kCut = "cuts it short: nothing from there on is printed";
+    using F = TextFault;
+    auto fault = [](std::string_view format, std::initializer_list<platform::FormatArg> args = {}) {
+      return platform::formatMessage(format, args);
+    };
     auto byteEscape = [&](size_t start, size_t end, uint32_t value, bool above, bool octal) {
       std::string escape = piece(start, end);
       if (!above) {
-        if (value == 0) warning(start, escape + " " + std::string(kCut));
+        if (value == 0) warning(start, fault(F::kCutsShort, {escape}));
         return;
       }
       uint8_t byte = static_cast<uint8_t>(value);
-      std::string range = escape + (octal ? " is out of range, above \\377" : " is out of range, above \\xFF");
+      std::string_view top = octal ? "\\377" : "\\xFF";
       if (byte == 0) {
-        warning(start, range + ", and wraps to \\0, which " + std::string(kCut));
+        warning(start, fault(F::kOutOfRangeCuts, {escape, top}));
         return;
       }
       char wrapped[8];
       std::snprintf(wrapped, sizeof wrapped, octal ? "\\%o" : "\\x%X", static_cast<unsigned>(byte));
-      warning(start, range + ", and wraps to " + wrapped);
+      warning(start, fault(F::kOutOfRange, {escape, top, std::string_view(wrapped)}));
     };
 
     for (size_t i = 0; i < text.size(); ++i) {
       char16_t c = text[i];
       if (c == u'\n' || c == u'\r') {
-        error(i, "a line break cannot stand; write \\n for one");
+        error(i, fault(F::kLineBreak));
         continue;
       }
       if (c == u'?' && i + 2 < text.size() && text[i + 1] == u'?' &&
           std::u16string_view(u"=/'()!<>-").find(text[i + 2]) != std::u16string_view::npos) {
-        warning(i, piece(i, i + 3) + " is no trigraph and is printed as it stands");
+        warning(i, fault(F::kNoTrigraph, {piece(i, i + 3)}));
         i += 1;
         continue;
       }
       if (c != u'\\') continue;
       size_t start = i;
       if (i + 1 == text.size()) {
-        error(start, "the last backslash escapes the closing quote; write \\\\ for a backslash");
+        error(start, fault(F::kLastBackslash));
         break;
       }
       char16_t e = text[++i];
@@ -596,7 +597,7 @@ class Checker {
           above = above || value > 0xFF;
         }
         if (end == i + 1)
-          error(start, "\\x has no hex digits after it");
+          error(start, fault(F::kNoHexDigits));
         else
           byteEscape(start, end, value, above, false);
         i = end - 1;
@@ -609,16 +610,15 @@ class Checker {
         while (end < text.size() && end < i + 1 + digits && isHexDigit(text[end]))
           value = value * 16 + hexValue(text[end++]);
         if (end != i + 1 + digits)
-          error(start, piece(start, end) + " needs " + std::to_string(digits) + " hex digits");
+          error(start, fault(F::kHexDigitsNeeded, {piece(start, end), static_cast<int>(digits)}));
         else if (value >= 0xD800 && value <= 0xDFFF)
-          error(start, piece(start, end) + " names no character, but half of a surrogate pair");
+          error(start, fault(F::kHalfSurrogate, {piece(start, end)}));
         else if (value > 0x7FFFFFFF)  // what the compiler takes, if no character
-          error(start, piece(start, end) + " names no character");
+          error(start, fault(F::kNoCharacter, {piece(start, end)}));
         else if (value > 0x10FFFF)  // taken, with a warning, as bytes that are no UTF-8
-          warning(start, piece(start, end) + " names no character, past U+10FFFF, and is printed as bytes that are "
-                                             "no UTF-8");
+          warning(start, fault(F::kPastUnicode, {piece(start, end)}));
         else if (value == 0)
-          warning(start, piece(start, end) + " " + std::string(kCut));
+          warning(start, fault(F::kCutsShort, {piece(start, end)}));
         i = end - 1;
         continue;
       }
@@ -626,10 +626,10 @@ class Checker {
       // warns and keeps the unit without its backslash.
       size_t end = i + 1;
       if (end < text.size() && (e >= 0xD800 && e <= 0xDBFF)) ++end;
-      warning(start, piece(start, end) + " is no escape; the backslash is dropped (write \\\\ for one)");
+      warning(start, fault(F::kNoEscape, {piece(start, end)}));
       i = end - 1;
     }
-    if (text.size() != full.size()) warning(text.size(), "U+0000 " + std::string(kCut));
+    if (text.size() != full.size()) warning(text.size(), fault(F::kCutsShort, {std::string_view("U+0000")}));
   }
 
   // The operand positions of each kind, as the generator writes them. One

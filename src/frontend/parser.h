@@ -130,7 +130,7 @@ class Parser {
   FailureMark mark() const {
     return cursor_.failure ? FailureMark{cursor_.failure->at, cursor_.failure->count} : FailureMark{};
   }
-  bool describe(const FailureMark& mark, const char16_t* at, const Expectation& what) {
+  bool expectInstead(const FailureMark& mark, const char16_t* at, const Expectation& what) {
     FurthestFailure* failure = cursor_.failure;
     if (failure == nullptr || failure->at > at) return false;
     failure->at = at;

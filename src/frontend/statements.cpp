@@ -71,7 +71,7 @@ bool Parser::parseStatement(ParsedStatement& statement) {
     if ((this->*form.parse)(statement)) return true;
   }
   statement = ParsedStatement{};
-  return describe(before, at, kExpectStatement);
+  return expectInstead(before, at, kExpectStatement);
 }
 
 // operator-form = named-operand "IS" operator operand
@@ -243,7 +243,7 @@ bool Parser::parseOperand(Operand& operand) {
   // Where the failures are kept, an operand that is none is told as one.
   FailureMark before = mark();
   const char16_t* at = cursor_.failure ? cursor_.afterBlanks() : nullptr;
-  return parseNamedOperand(operand) || parseLiteral(operand) || describe(before, at, kExpectOperand);
+  return parseNamedOperand(operand) || parseLiteral(operand) || expectInstead(before, at, kExpectOperand);
 }
 
 // literal = number

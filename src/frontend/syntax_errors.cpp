@@ -216,13 +216,13 @@ class Reader {
   }
 
   enum class Rule { Statement, LocalVariables, Declaration };
-  struct Attempt {
+  struct RuleFailure {
     Rule rule;
     FurthestFailure failure;
   };
 
-  Attempt attempt(Rule rule, const char16_t* itemStart) {
-    Attempt a{rule, {}};
+  RuleFailure failureOf(Rule rule, const char16_t* itemStart) {
+    RuleFailure a{rule, {}};
     cursor_.failure = &a.failure;
     cursor_.position = itemStart;
     if (rule == Rule::Statement) parser_.parseLabeledStatement();
@@ -243,14 +243,14 @@ class Reader {
     std::u16string_view firstWord = first.scanIdentifier();
     size_t afterFirst = offset(first.afterBlanks());
 
-    Attempt attempts[] = {attempt(Rule::Statement, itemStart), attempt(Rule::LocalVariables, itemStart),
-                          attempt(Rule::Declaration, itemStart)};
+    RuleFailure failures[] = {failureOf(Rule::Statement, itemStart), failureOf(Rule::LocalVariables, itemStart),
+                              failureOf(Rule::Declaration, itemStart)};
     // A declaration that fails at its IS after a word like THE or IT was
     // meant as one of the other items.
-    bool declarationMeant = !(offset(attempts[2].failure.at) <= afterFirst &&
+    bool declarationMeant = !(offset(failures[2].failure.at) <= afterFirst &&
                               (mistypingDistance(firstWord, k::THE) <= 1 || mistypingDistance(firstWord, k::IT) <= 1));
-    const Attempt* chosen = &attempts[0];
-    for (const Attempt& a : attempts) {
+    const RuleFailure* chosen = &failures[0];
+    for (const RuleFailure& a : failures) {
       if (a.rule == Rule::Declaration && !declarationMeant) continue;
       if (a.failure.at > chosen->failure.at) chosen = &a;
     }

@@ -185,7 +185,7 @@ Reach reachOf(const Document& document, const Word& jumpTarget) {
   return reach;
 }
 
-std::string describeWord(const Document& document, const Word& word) {
+std::string hoverText(const Document& document, const Word& word) {
   switch (word.role) {
     case WordRole::JumpTarget: {
       Reach reach = reachOf(document, word);

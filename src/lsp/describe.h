@@ -20,6 +20,6 @@ struct Reach {
 Reach reachOf(const Document& document, const Word& jumpTarget);
 
 // The text for the word, or empty when there is nothing to tell.
-std::string describeWord(const Document& document, const Word& word);
+std::string hoverText(const Document& document, const Word& word);
 
 }  // namespace lsp

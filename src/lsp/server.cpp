@@ -287,7 +287,7 @@ json Server::hover(const json& params) {
   const Document& document = openDocument(params);
   const Word* word = document.wordAt(offsetAt(document, params));
   if (!word) return nullptr;
-  std::string text = describeWord(document, *word);
+  std::string text = hoverText(document, *word);
   if (text.empty()) return nullptr;
   return {{"contents", {{"kind", "plaintext"}, {"value", text}}}, {"range", wordRange(document, *word)}};
 }
