@@ -12,6 +12,7 @@
 
 #include "frontend/model.h"
 #include "frontend/operators.h"
+#include "frontend/source_words.h"
 
 namespace frontend {
 
@@ -47,10 +48,6 @@ enum class NonZeroRule : uint8_t {
   FirstStated,           // the value of its first label, which runs last
 };
 
-// Which role the IS after a named operand plays for the editor: with NOT
-// it is part of the assignment's operator.
-enum class IsRole : uint8_t { Keyword, Operator };
-
 struct StatementKindRow {
   StatementKind kind;
   // The form's name, as the editor shows it ("assignment", "SAYING"); for
@@ -64,7 +61,9 @@ struct StatementKindRow {
   // statements the tables are made of, and not run as a statement is.
   bool isTable = false;
   bool isEntry = false;
-  IsRole isRole = IsRole::Keyword;
+  // The IS after a named operand, for the editor: with NOT it is part of
+  // the assignment's operator.
+  WordRole isRole = WordRole::Keyword;
   // The analysis's words for the kind: storing into A ("assigns to"),
   // naming a label that runs ("states", "goes from"), a B of zero.
   std::string_view storesVerb, labelVerb, byZeroVerb;
@@ -80,11 +79,11 @@ using U = OperandUse;
 
 constexpr StatementKindRow comparison(K kind) {
   return {kind, "operator", U::Read, U::Read, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown, false, false,
-          IsRole::Keyword, {}, {}, {}, "sets the accumulator to 1 if %a %o %b, else to 0, and yields it."};
+          WordRole::Keyword, {}, {}, {}, "sets the accumulator to 1 if %a %o %b, else to 0, and yields it."};
 }
 constexpr StatementKindRow arithmetic(K kind, std::string_view byZero = {}) {
   return {kind, "operator", U::Read, U::Read, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown, false, false,
-          IsRole::Keyword, {}, {}, byZero, "sets the accumulator to %a %o %b and yields it."};
+          WordRole::Keyword, {}, {}, byZero, "sets the accumulator to %a %o %b and yields it."};
 }
 
 // Every kind has its case and no default stands for one: a kind without
@@ -93,7 +92,7 @@ constexpr StatementKindRow rowFor(K kind) {
   switch (kind) {
     case K::Assign:
       return {kind, "assignment", U::Stored, U::Read, ItemUse::None, StopRule::IfOperandsSafe,
-              NonZeroRule::NonZeroLiteralStored, false, false, IsRole::Operator, "assigns to", {}, {},
+              NonZeroRule::NonZeroLiteralStored, false, false, WordRole::Operator, "assigns to", {}, {},
               "stores %b into %a and yields that value."};
     case K::Less: return comparison(kind);
     case K::LessEqual: return comparison(kind);
@@ -108,34 +107,34 @@ constexpr StatementKindRow rowFor(K kind) {
     case K::Remainder: return arithmetic(kind, "takes the remainder by");
     case K::SayNumber:
       return {kind, "SAYING", U::Read, U::None, ItemUse::None, StopRule::IfOperandsSafe, NonZeroRule::Always,
-              false, false, IsRole::Keyword, {}, {}, {},
+              false, false, WordRole::Keyword, {}, {}, {},
               "prints %a in decimal and a blank, and yields the number of bytes written."};
     case K::SayChar:
       return {kind, "SAYING", U::Read, U::None, ItemUse::None, StopRule::IfOperandsSafe,
-              NonZeroRule::LiteralLowByte, false, false, IsRole::Keyword, {}, {}, {},
+              NonZeroRule::LiteralLowByte, false, false, WordRole::Keyword, {}, {}, {},
               "prints the character whose code is the low byte of %a, and yields it."};
     case K::SayText:
       return {kind, "SAYING", U::Text, U::None, ItemUse::None, StopRule::NeverStops,
-              NonZeroRule::TextBeginsPrintable, false, false, IsRole::Keyword, {}, {}, {},
+              NonZeroRule::TextBeginsPrintable, false, false, WordRole::Keyword, {}, {}, {},
               "prints the text and yields the number of bytes written."};
     case K::Returns:
       return {kind, "THAT RETURNS", U::Read, U::None, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown,
-              false, false, IsRole::Keyword, {}, {}, {}, "yields %a and does nothing else."};
+              false, false, WordRole::Keyword, {}, {}, {}, "yields %a and does nothing else."};
     case K::Calling:
       return {kind, "CALLING", U::FunctionName, U::None, ItemUse::Arguments, StopRule::MayStop,
-              NonZeroRule::Unknown, false, false, IsRole::Keyword, {}, {}, {}, {}};
+              NonZeroRule::Unknown, false, false, WordRole::Keyword, {}, {}, {}, {}};
     case K::Stating:
       return {kind, "STATING", U::None, U::None, ItemUse::Labels, StopRule::IfStatedNever,
-              NonZeroRule::FirstStated, false, false, IsRole::Keyword, {}, "states", {}, {}};
+              NonZeroRule::FirstStated, false, false, WordRole::Keyword, {}, "states", {}, {}};
     case K::GoingFrom:
       return {kind, "GOING FROM", U::Label, U::JumpNumber, ItemUse::None, StopRule::MayStop,
-              NonZeroRule::Unknown, false, true, IsRole::Keyword, {}, "goes from", {}, {}};
+              NonZeroRule::Unknown, false, true, WordRole::Keyword, {}, "goes from", {}, {}};
     case K::ComingFrom:
       return {kind, "COMING FROM", U::None, U::None, ItemUse::Labels, StopRule::MayStop, NonZeroRule::Unknown,
-              true, false, IsRole::Keyword, {}, {}, {}, {}};
+              true, false, WordRole::Keyword, {}, {}, {}, {}};
     case K::Reading:
       return {kind, "READING", U::Stored, U::None, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown, false,
-              false, IsRole::Keyword, "reads into", {}, {},
+              false, WordRole::Keyword, "reads into", {}, {},
               "reads the next byte of standard input (-1 at its end) into %a and yields it."};
   }
   return {};

@@ -80,7 +80,7 @@ bool Parser::parseOperatorForm(ParsedStatement& statement) {
   if (!parseNamedOperand(statement.operandA)) return fail(start);
   size_t is = wordMark();
   if (!keyword(k::IS) || !parseOperator(statement) || !parseOperand(statement.operandB)) return fail(start);
-  if (words_ && rowOf(statement.kind).isRole == IsRole::Operator) words_->words[is].role = WordRole::Operator;
+  if (words_) words_->words[is].role = rowOf(statement.kind).isRole;
   return true;
 }
 
