@@ -18,6 +18,7 @@
 #include "frontend/source_check.h"
 #include "platform/build_settings.h"
 #include "platform/console.h"
+#include "platform/folder.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -191,14 +192,15 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  codegen::HostProgram host(program, indexes, source.text, fileName, folder.path(), counts->jobs, counts->units);
+  // Its units are reached through the folder's descriptor, never its name.
+  codegen::HostProgram host(program, indexes, source.text, fileName, folder.reach(), counts->jobs, counts->units);
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host)) return 1;
   if (!host.finish()) {
     platform::errorWrite("quenthal: cannot write the program's units into " + folder.path() + ": " +
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  int status = hooks.compileStep ? hooks.compileStep(folder.path()) : runBuildRunner(folder.path());
+  int status = hooks.compileStep ? hooks.compileStep(folder.reach()) : runBuildRunner(folder.reach());
   output.close();
   return status == 0 ? 0 : 1;
 }
