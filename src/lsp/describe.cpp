@@ -221,7 +221,15 @@ std::string hoverText(const Document& document, const Word& word) {
       if (!declaration || !declaration->statement) return "no statement of this function bears this label.";
       return statementText(document, *declaration->statement);
     }
-    default:
+    // Told by what holds them, below.
+    case WordRole::Keyword:
+    case WordRole::Operator:
+    case WordRole::Punctuation:
+    case WordRole::LabelDeclared:
+    case WordRole::Count:
+    case WordRole::Literal:
+    case WordRole::Operand:
+    case WordRole::Text:
       break;
   }
   if (frontend::isNumber(word.role)) return numberText(document, word);
