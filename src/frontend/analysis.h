@@ -31,8 +31,10 @@ inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMIN
 inline constexpr int64_t kMaxTableEntries = 1'000'000;
 inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together
 
-// The warnings shown; past them only their number (every error is shown).
-inline constexpr size_t kMaxWarningsShown = 10'000;
+// The findings shown before warnings are only counted, and the errors
+// shown before errors are; past them only their numbers.
+inline constexpr size_t kMaxFindingsShown = 10'000;
+inline constexpr size_t kMaxErrorsShown = 1'000;
 
 struct Finding {
   enum class Severity { Warning, Error };
@@ -61,16 +63,18 @@ struct Analysis {
   // In source order; those about the whole file last.
   std::vector<Finding> findings;
 
-  // What holds for all findings, those past kMaxWarningsShown too.
+  // What holds for all findings, those not shown too.
   bool errorFound = false;
   bool limitPassed = false;
   size_t warningsNotShown = 0;
+  size_t errorsNotShown = 0;
 
   bool hasErrors() const { return errorFound; }
   bool beyondLimits() const { return limitPassed; }
-  // "N warnings more not shown, ...", or empty.
-  std::string notShownMessage() const;
-  // "FILE: note: N warnings more not shown, ...", or empty.
+  // "N errors more not shown, ...", then the same for the warnings, each
+  // only where some are.
+  std::vector<std::string> notShownMessages() const;
+  // Each of them as a line "FILE: note: MESSAGE"; or empty.
   std::string notShownLine(std::string_view fileName) const;
 };
 

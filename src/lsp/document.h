@@ -57,8 +57,14 @@ class Document {
   // or a function), in source order; none when it names nothing.
   std::vector<const Word*> uses(const Word& word) const;
 
-  // The entries of the dispatch table of `comingFrom`, in entry order.
-  std::vector<const frontend::Statement*> entries(const frontend::Statement& comingFrom) const;
+  // The dispatch table of `comingFrom`: how many entries it has, entry `n`
+  // (none past its end), and the number of the first entry that is `going`
+  // (-1 when none is). Each is found by the labels listed, without making
+  // the entries: a table of a label borne and listed thousands of times
+  // has millions.
+  int64_t entryCount(const frontend::Statement& comingFrom) const;
+  const frontend::Statement* entry(const frontend::Statement& comingFrom, int64_t n) const;
+  int64_t entryNumber(const frontend::Statement& comingFrom, const frontend::Statement& going) const;
   // The entries that label `listIndex` of `comingFrom`'s list makes.
   frontend::ListedEntries entriesOfLabel(const frontend::Statement& comingFrom, uint32_t listIndex) const;
   // The table that a GOING FROM's TO counts in: the function's body when it

@@ -221,10 +221,9 @@ void Server::publishDiagnostics(const std::string& uri, const Document& document
             {"message", finding.note->message}}});
     diagnostics.push_back(std::move(diagnostic));
   }
-  // "FILE: note: MESSAGE\n" without the file, as the compiler's last line.
-  std::string notShown = analysis.notShownMessage();
-  if (!notShown.empty())
-    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"}, {"message", notShown}});
+  // The compiler's last lines, "FILE: note: MESSAGE", without the file.
+  for (const std::string& message : analysis.notShownMessages())
+    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"}, {"message", message}});
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   params["version"] = document.version();
   notify("textDocument/publishDiagnostics", params);
