@@ -421,6 +421,7 @@ class Checker {
   void checkStatement(const Statement& s) {
     checkOperands(s);
     const StatementKindRow& row = rowOf(s.kind());
+    if (!row.checked) return;
     std::u16string_view fn = function_->name.view();
     if (row.items == ItemUse::Labels && !row.labelVerb.empty()) {
       // The labels it runs: a STATING's.

@@ -51,18 +51,6 @@ std::vector<SourceWord> wordsOfStatement(std::u16string_view text, uint32_t offs
   return std::move(words.words);
 }
 
-bool Parser::parseItemEnd() {
-  if (!keyword(k::END, WordRole::Punctuation)) return false;
-  if (words_ && !words_->items.empty()) {
-    // The "." is the item's.
-    SourceItem& item = words_->items.back();
-    item.end = static_cast<uint32_t>(cursor_.position - cursor_.textStart);
-    words_->words.back().function = item.function;
-    words_->words.back().statement = item.statement;
-  }
-  return true;
-}
-
 // item = function-decl | local-variables | labeled-statement
 bool Parser::parseItem() {
   return parseFunctionDecl() || parseLocalVariables() || parseLabeledStatement();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/keywords.h"
 #include "frontend/model.h"
 #include "frontend/scanner.h"
 #include "frontend/source_words.h"
@@ -39,7 +40,12 @@ class Parser {
 
   bool parseItem();
   // The "." behind an item.
-  bool parseItemEnd();
+  bool parseItemEnd() {
+    if (!keyword(keyword::END, WordRole::Punctuation)) return false;
+    if (words_) [[unlikely]]
+      endReportedItem();
+    return true;
+  }
   bool parseFunctionDecl();
   bool parseLocalVariables();
   bool parseLabeledStatement();
@@ -52,7 +58,7 @@ class Parser {
 
  private:
   bool parseOperatorForm(ParsedStatement& statement);
-  bool parseOperator(ParsedStatement& statement);
+  [[gnu::always_inline]] inline bool parseOperator(ParsedStatement& statement);
   bool parseStating(ParsedStatement& statement);
   bool parseLabelList(ParsedStatement& statement, WordRole role);
   bool parseCalling(ParsedStatement& statement);
@@ -66,9 +72,9 @@ class Parser {
   bool parseCount(int32_t& count);
 
   // The words, where they are reported: each scan that matches adds its
-  // word; a rule that fails takes back those it added (see fail). Inlined
-  // as the scans are, so that a keyword's match stays a few loads where
-  // the keyword is known.
+  // word; a rule that fails takes back those it added (see fail). Without
+  // a sink these are the scans themselves, inlined as they are, so that a
+  // keyword's match stays a few loads where the keyword is known.
   [[gnu::always_inline]] bool keyword(std::u16string_view text, WordRole role = WordRole::Keyword) {
     if (!cursor_.matchKeyword(text)) return false;
     if (words_) [[unlikely]]
@@ -77,6 +83,11 @@ class Parser {
   }
   // The keywords in a row, or none of them.
   [[gnu::always_inline]] bool keywords(std::initializer_list<std::u16string_view> texts) {
+    if (!words_) [[likely]]
+      return cursor_.matchKeywords(texts);
+    return reportedKeywords(texts);
+  }
+  [[gnu::noinline]] bool reportedKeywords(std::initializer_list<std::u16string_view> texts) {
     const char16_t* start = cursor_.position;
     for (std::u16string_view text : texts)
       if (!keyword(text)) return fail(start);
@@ -103,6 +114,14 @@ class Parser {
     word.role = role;
     word.listIndex = listIndex;
     words_->words.push_back(word);
+  }
+  // The "." just read is the last item's.
+  [[gnu::noinline]] void endReportedItem() {
+    if (words_->items.empty()) return;
+    SourceItem& item = words_->items.back();
+    item.end = static_cast<uint32_t>(cursor_.position - cursor_.textStart);
+    words_->words.back().function = item.function;
+    words_->words.back().statement = item.statement;
   }
   size_t wordMark() const { return words_ ? words_->words.size() : 0; }
   // The item read from `begin` on, its words from `firstWord` on.

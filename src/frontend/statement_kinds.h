@@ -71,6 +71,9 @@ struct StatementKindRow {
   // and "%b" stand for the operands, "%o" for the operator; empty where
   // the sentence depends on the item list or the tables.
   std::string_view sentence;
+  // Whether the analysis has a check of the kind's own (made from the
+  // fields above).
+  bool checked = false;
 };
 
 namespace kinds {
@@ -142,7 +145,11 @@ constexpr StatementKindRow rowFor(K kind) {
 
 inline constexpr auto kRows = [] {
   std::array<StatementKindRow, kStatementKindCount> rows{};
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = rowFor(static_cast<K>(i));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    StatementKindRow& row = rows[i] = rowFor(static_cast<K>(i));
+    row.checked = !row.labelVerb.empty() || !row.storesVerb.empty() || !row.byZeroVerb.empty() ||
+                  row.a == U::Label || row.a == U::FunctionName || row.a == U::Text;
+  }
   return rows;
 }();
 

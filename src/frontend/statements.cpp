@@ -86,7 +86,7 @@ bool Parser::parseOperatorForm(ParsedStatement& statement) {
 
 // operator = "NOT" | "<=" | "<" | ">=" | ">" | "!=" | "==" | "+" | "-" | "*" | "/" | "%"
 // The first keyword that matches decides, even if the form then fails.
-bool Parser::parseOperator(ParsedStatement& statement) {
+inline bool Parser::parseOperator(ParsedStatement& statement) {
   for (const Operator& op : kOperators) {
     if (keyword(op.keyword, WordRole::Operator)) {
       statement.kind = op.kind;
