@@ -41,6 +41,10 @@ constexpr uint32_t withDigit(uint32_t digits, char16_t digit) {
   return digits * 10u + static_cast<uint32_t>(digit - u'0');
 }
 constexpr int32_t programNumber(uint32_t digits) { return static_cast<int32_t>(digits); }
+// Whether that digit takes the digits past 32 bits, where they wrap.
+constexpr bool wrapsWith(uint32_t digits, char16_t digit) {
+  return uint64_t{digits} * 10u + static_cast<uint32_t>(digit - u'0') > UINT32_MAX;
+}
 
 // A function of `localCount` local variables has the slots 0 to
 // localCount: slot 0 beside them.
