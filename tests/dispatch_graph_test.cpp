@@ -36,14 +36,16 @@ std::u16string sampleText(const std::string& name) {
 }
 
 struct Drawn {
-  explicit Drawn(std::u16string source, std::u16string_view function = {})
-      : text(std::move(source)), check(text) {
+  explicit Drawn(std::u16string sourceText, std::u16string_view function = {})
+      : source(std::move(sourceText)), check(source) {
     graph::GraphOptions options;
     options.title = "prog.qnt";
     options.function = function;
     std::optional<std::string> picture = graph::dispatchGraph(check.program, check.indexes, check.analysis, options);
     found = picture.has_value();
     if (found) dot = *picture;
+    // Long messages are broken into lines at blanks.
+    text = std::regex_replace(dot, std::regex("<BR/>"), " ");
   }
   // The label of node `id`, as written.
   std::string node(const std::string& id) const {
@@ -61,10 +63,11 @@ struct Drawn {
     at += head.size();
     return dot.substr(at, dot.find(']', at) - at);
   }
-  std::u16string text;
+  std::u16string source;
   frontend::SourceCheck check;
   bool found = false;
   std::string dot;
+  std::string text;  // the DOT with its line breaks as blanks
 };
 
 std::u16string program(const std::string& body) {
@@ -213,8 +216,13 @@ class MarkTest : public testing::TestWithParam<Mark> {};
 TEST_P(MarkTest, IsDrawn) {
   Drawn drawn(program(GetParam().body));
   ASSERT_TRUE(drawn.found);
-  for (const std::string& text : GetParam().expected) EXPECT_NE(drawn.dot.find(text), std::string::npos) << text << "\n" << drawn.dot;
+  for (const std::string& text : GetParam().expected) EXPECT_NE(drawn.text.find(text), std::string::npos) << text << "\n" << drawn.dot;
   for (const std::string& text : GetParam().unexpected) EXPECT_EQ(drawn.dot.find(text), std::string::npos) << text;
+  // And Graphviz takes it.
+  if (std::string dot = graph::findDot(); !dot.empty()) {
+    graph::Rendered svg = graph::renderSvg(drawn.dot, dot);
+    EXPECT_TRUE(svg.ok) << svg.error;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,7 +328,7 @@ TEST(DispatchGraph, TablePastTheLimitIsNotDrawn) {
   std::string list = "E";
   for (int i = 1; i < 1000; ++i) list += ", E";
   Drawn drawn(program(body + "THE STATEMENT COMING FROM " + list + " IS LABELED BODY.\n"));
-  EXPECT_NE(drawn.node("f0").find("table BODY has 1,001,000 entries, past the limit of 1,000,000; it is not drawn"),
+  EXPECT_NE(drawn.text.find("table BODY has 1,001,000 entries, past the limit of 1,000,000; it is not drawn"),
             std::string::npos);
   EXPECT_EQ(drawn.node("f0e0"), "");
 }

@@ -56,6 +56,28 @@ std::string html(std::string_view utf8) {
   return out;
 }
 
+// Escaped, in lines of about `width` bytes, broken at blanks: a long
+// message would make its box as wide as itself.
+std::string wrappedHtml(std::string_view utf8, size_t width = 72) {
+  std::string out;
+  size_t line = 0;
+  while (!utf8.empty()) {
+    size_t blank = utf8.find(' ');
+    std::string_view word = utf8.substr(0, blank);
+    if (line != 0 && line + 1 + word.size() > width) {
+      out += "<BR/>";
+      line = 0;
+    } else if (line != 0) {
+      out += ' ';
+      ++line;
+    }
+    out += html(word);
+    line += word.size();
+    utf8 = blank == std::string_view::npos ? std::string_view() : utf8.substr(blank + 1);
+  }
+  return out;
+}
+
 // The title is any bytes: what is no UTF-8 (or is a control) becomes "?".
 std::string shownBytes(std::string_view bytes) {
   std::string out;
@@ -303,8 +325,8 @@ class Drawer {
                       "<TR><TD ALIGN=\"LEFT\"><FONT COLOR=\"white\" POINT-SIZE=\"9\">" + html(facts) +
                       "</FONT></TD></TR>";
     for (const std::string& fault : faults)
-      out += "<TR><TD ALIGN=\"LEFT\" BGCOLOR=\"" + std::string(kFault) + "\"><FONT COLOR=\"white\" POINT-SIZE=\"9\">" +
-             html(fault) + "</FONT></TD></TR>";
+      out += "<TR><TD ALIGN=\"LEFT\" BALIGN=\"LEFT\" BGCOLOR=\"" + std::string(kFault) + "\"><FONT COLOR=\"white\" POINT-SIZE=\"9\">" +
+             wrappedHtml(fault) + "</FONT></TD></TR>";
     return out + "</TABLE>";
   }
 
@@ -325,12 +347,16 @@ class Drawer {
            "</B></TD><TD ALIGN=\"LEFT\" BGCOLOR=\"" + std::string(kHead) + "\" COLSPAN=\"2\"><B>" +
            html(shortText(runs)) + "</B>  <FONT POINT-SIZE=\"8\" COLOR=\"" + std::string(kQuiet) + "\">" +
            html(shortText(entry.going->label().view())) + "</FONT></TD></TR>";
+    // Graphviz refuses a FONT with nothing in it: an empty cell has none.
+    auto font = [](const std::string& attributes, const std::string& text) {
+      return text.empty() ? std::string() : "<FONT" + attributes + ">" + text + "</FONT>";
+    };
     auto row = [&](const std::string& first, const std::string& second, const std::string& third, bool fault) {
       std::string color = fault ? std::string(" COLOR=\"") + kFault + "\"" : "";
-      out += "<TR><TD ALIGN=\"RIGHT\"><FONT POINT-SIZE=\"8\" COLOR=\"" + std::string(kQuiet) + "\">" + first +
-             "</FONT></TD><TD ALIGN=\"LEFT\"" + std::string(second.empty() ? " COLSPAN=\"2\"" : "") + ">";
-      if (!second.empty()) out += "<FONT" + color + ">" + second + "</FONT></TD><TD ALIGN=\"LEFT\">";
-      out += "<FONT" + color + ">" + third + "</FONT></TD></TR>";
+      out += "<TR><TD ALIGN=\"RIGHT\">" + font(" POINT-SIZE=\"8\" COLOR=\"" + std::string(kQuiet) + "\"", first) +
+             "</TD><TD ALIGN=\"LEFT\"" + std::string(second.empty() ? " COLSPAN=\"2\"" : "") + ">";
+      if (!second.empty()) out += font(color, second) + "</TD><TD ALIGN=\"LEFT\">";
+      out += font(color, third) + "</TD></TR>";
     };
     if (!entry.runs) {
       row("", "", html("no statement of " + shortText(f.name.view()) + " is labeled " + shortText(runs)), true);
@@ -525,7 +551,7 @@ class Drawer {
       }
       if (entry.value == Value::Zero && entry.target != 0)
         notes.emplace_back("yields 0 always: its TO " + std::to_string(entry.target) + " is never taken", kQuiet);
-      if (entry.value == Value::NonZero && i + 1 != static_cast<size_t>(entry.target))
+      if (entry.value == Value::NonZero && !round[i] && i + 1 != static_cast<size_t>(entry.target))
         notes.emplace_back("never 0: it always jumps", kQuiet);
       body += "    " + entryId(i) + " [label=<" + entryTable(f, entry, static_cast<int64_t>(i), notes, frame) + ">];\n";
     }
