@@ -292,13 +292,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Texts are shown, never read as markup; a long list is cut, its value
         // shown all the same.
         Mark{"TextsAndLongLists",
-             "THE STATEMENT SAYING \"<B>&amp;\" IS LABELED SAY.\n"
+             "THE STATEMENT SAYING \"<B>&amp;\x07" "é\" IS LABELED SAY.\n"
              "THE STATEMENT THAT RETURNS 0 IS LABELED ZERO.\n"
              "THE STATEMENT STATING ZERO, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, "
              "SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY, SAY IS LABELED MANY.\n"
              "THE STATEMENT GOING FROM MANY TO 0 IS LABELED E0.\n"
              "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
-             {"print &quot;&lt;B&gt;&amp;amp;&quot;", "… and 6 more", ">30</FONT></TD><TD ALIGN=\"LEFT\"><FONT>ZERO<"},
+             {"print &quot;&lt;B&gt;&amp;amp;␇é&quot;", "… and 6 more", ">30</FONT></TD><TD ALIGN=\"LEFT\"><FONT>ZERO<"},
              {"<B>&amp;", ">24</FONT>"}}));
 
 // A table is drawn up to a number of entries; the jumps into the rest go to

@@ -166,11 +166,11 @@ Value literalValue(const Operand& operand) {
   return operand.payload.number == 0 ? Value::Zero : Value::NonZero;
 }
 
-// A statement that stops the program yields nothing, so only the values it
-// yields when it goes on count. A SAYING of a number prints at least two
-// bytes (a write that fails stops the program); a text, its bytes, where
-// an escape may print none.
-Value valueOf(const Statement& s, const frontend::LabelIndex& labels, int depth = 0) {
+// What a statement other than a STATING yields. One that stops the program
+// yields nothing, so only the values it yields when it goes on count. A
+// SAYING of a number prints at least two bytes (a write that fails stops
+// the program); a text, its bytes, where an escape may print none.
+Value valueOfOne(const Statement& s) {
   switch (s.kind()) {
     case StatementKind::Calling:
       return Value::Zero;
@@ -189,16 +189,6 @@ Value valueOf(const Statement& s, const frontend::LabelIndex& labels, int depth 
       std::u16string_view text = platform::untilNul(s.operandA().payload.text.view());
       if (text.empty()) return Value::Zero;
       return text[0] == u'\\' ? Value::Either : Value::NonZero;
-    }
-    case StatementKind::Stating: {
-      // The value of the label written first, which runs last.
-      if (depth > 64) return Value::Either;
-      const Item* last = s.itemList();
-      while (last && last->nextItem()) last = last->nextItem();
-      if (!last) return Value::Either;
-      const Statement* bearer = labels.find(last->payload().text.view());
-      if (!bearer || bearer->kind() == StatementKind::ComingFrom) return Value::Either;
-      return valueOf(*bearer, labels, depth + 1);
     }
     default:
       return Value::Either;
@@ -339,7 +329,7 @@ class Drawer {
   }
 
   std::string entryTable(const FunctionDecl& f, const Entry& entry, int64_t number,
-                         const std::vector<std::pair<std::string, const char*>>& notes, const char* frame) const {
+                         const std::vector<std::pair<std::string, const char*>>& notes, const char* frame) {
     std::u16string_view runs = entry.going->operandA().payload.text.view();
     std::string out = "<TABLE BORDER=\"1\" CELLBORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"2\" BGCOLOR=\"white\" "
                       "COLOR=\"" + std::string(frame) + "\">";
@@ -361,14 +351,14 @@ class Drawer {
     if (!entry.runs) {
       row("", "", html("no statement of " + shortText(f.name.view()) + " is labeled " + shortText(runs)), true);
     } else if (entry.runs->kind() == StatementKind::Stating) {
-      size_t n = 0, count = 0;
-      for (const Item* item = entry.runs->itemList(); item; item = item->nextItem()) ++count;
+      const ListFacts& list = listOf(*entry.runs);
+      size_t n = 0;
       for (const Item* item = entry.runs->itemList(); item; item = item->nextItem(), ++n) {
-        if (n == kDrawnListItems - 1 && count > kDrawnListItems) {
-          row("", "", html("\u2026 and " + grouped(static_cast<int64_t>(count - n - 1)) + " more"), false);
+        if (n == kDrawnListItems - 1 && list.count > kDrawnListItems) {
+          row("", "", html("\u2026 and " + grouped(static_cast<int64_t>(list.count - n - 1)) + " more"), false);
           // The value is the last one run's: it is shown all the same.
-          while (item->nextItem()) item = item->nextItem();
-          n = count - 1;
+          item = list.last;
+          n = list.count - 1;
         }
         bool fault = false;
         std::string sentence = html(rowSentence(item->payload().text.view(), f, fault));
@@ -382,6 +372,36 @@ class Drawer {
       out += "<TR><TD></TD><TD ALIGN=\"LEFT\" COLSPAN=\"2\"><FONT POINT-SIZE=\"8\" COLOR=\"" + std::string(color) +
              "\">" + html(note) + "</FONT></TD></TR>";
     return out + "</TABLE>";
+  }
+
+  // A list's length and its last item, the one written first: found once
+  // for each list, however many entries run it.
+  struct ListFacts {
+    size_t count = 0;
+    const Item* last = nullptr;
+  };
+  const ListFacts& listOf(const Statement& s) {
+    auto [facts, fresh] = lists_.try_emplace(&s);
+    if (fresh)
+      for (const Item* item = s.itemList(); item; item = item->nextItem()) {
+        ++facts->second.count;
+        facts->second.last = item;
+      }
+    return facts->second;
+  }
+
+  // What a statement yields; a STATING yields what the label written first
+  // yields, which runs last. Each statement's is found once.
+  Value valueOf(const Statement& s, int depth = 0) {
+    if (s.kind() != StatementKind::Stating) return valueOfOne(s);
+    auto known = values_.find(&s);
+    if (known != values_.end()) return known->second;
+    values_[&s] = Value::Either;  // while it is found: one that comes back to itself is not known
+    Value value = Value::Either;
+    const Item* last = listOf(s).last;
+    const Statement* bearer = last && depth < 64 ? labels_.find(last->payload().text.view()) : nullptr;
+    if (bearer && bearer->kind() != StatementKind::ComingFrom) value = valueOf(*bearer, depth + 1);
+    return values_[&s] = value;
   }
 
   // The functions `s` calls, itself or through the STATINGs it runs; each
@@ -427,6 +447,8 @@ class Drawer {
     std::string fid = "f" + std::to_string(id);
     labels_.rebuild(f);
     callees_.clear();
+    values_.clear();
+    lists_.clear();
     std::vector<std::string> faults;
     std::string body;
     std::string endId = fid + "end";
@@ -471,7 +493,7 @@ class Drawer {
       entry.going = &going;
       entry.target = going.operandB().payload.number;
       entry.runs = labels_.find(going.operandA().payload.text.view());
-      if (entry.runs && entry.runs->kind() != StatementKind::ComingFrom) entry.value = valueOf(*entry.runs, labels_);
+      if (entry.runs && entry.runs->kind() != StatementKind::ComingFrom) entry.value = valueOf(*entry.runs);
       entries.push_back(entry);
     });
     size_t n = entries.size();
@@ -608,6 +630,8 @@ class Drawer {
   std::unordered_map<const Statement*, std::vector<const frontend::Finding*>> findingsIn_;
   frontend::LabelIndex labels_;  // of the function being drawn
   std::unordered_map<const Statement*, std::vector<std::u16string_view>> callees_;
+  std::unordered_map<const Statement*, Value> values_;
+  std::unordered_map<const Statement*, ListFacts> lists_;
   int64_t walked_ = 0;  // the entries of the tables walked so far
   std::string out_;
   std::string calls_;  // edges between functions, after every cluster
