@@ -376,7 +376,9 @@ TEST(DispatchGraph, StatementSentences) {
       {"COMING FROM X", "a dispatch table, which runs nothing"},
   };
   for (const Case& c : cases) {
-    frontend::SourceCheck check(program(std::string("THE STATEMENT ") + c.statement + " IS LABELED S.\n"));
+    // The model's texts are views into the source, which must outlive it.
+    std::u16string text = program(std::string("THE STATEMENT ") + c.statement + " IS LABELED S.\n");
+    frontend::SourceCheck check(text);
     const Statement* s = labeled(*check.program.functions(), u"S");
     ASSERT_TRUE(s) << c.statement;
     EXPECT_EQ(graph::statementSentence(*s), c.sentence) << c.statement;
