@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/messages.h"
+#include "frontend/statement_kinds.h"
 #include "platform/text.h"
 
 namespace graph {
@@ -167,32 +168,40 @@ Value literalValue(const Operand& operand) {
 }
 
 // What a statement other than a STATING yields. One that stops the program
-// yields nothing, so only the values it yields when it goes on count. A
-// SAYING of a number prints at least two bytes (a write that fails stops
-// the program); a text, its bytes, where an escape may print none.
+// yields nothing, so only the values it yields when it goes on count: where
+// the analysis knows a kind to yield non-zero (its row), and where a number
+// decides.
 Value valueOfOne(const Statement& s) {
   switch (s.kind()) {
     case StatementKind::Calling:
-      return Value::Zero;
+      return Value::Zero;  // every call yields 0
     case StatementKind::Returns:
       return literalValue(s.operandA());
-    case StatementKind::Assign:
-      return literalValue(s.operandB());
     case StatementKind::GoingFrom:
       return s.operandB().payload.number == 0 ? Value::Zero : Value::NonZero;
-    case StatementKind::SayNumber:
+    default:
+      break;
+  }
+  switch (frontend::rowOf(s.kind()).nonZero) {
+    case frontend::NonZeroRule::Always:
       return Value::NonZero;
-    case StatementKind::SayChar:
+    case frontend::NonZeroRule::LiteralLowByte:
       if (s.operandA().kind != OperandKind::Literal) return Value::Either;
       return (s.operandA().payload.number & 0xFF) == 0 ? Value::Zero : Value::NonZero;
-    case StatementKind::SayText: {
+    case frontend::NonZeroRule::TextBeginsPrintable: {
+      // printf counts the bytes it printed: none for an empty text, and an
+      // escape may print none.
       std::u16string_view text = platform::untilNul(s.operandA().payload.text.view());
       if (text.empty()) return Value::Zero;
       return text[0] == u'\\' ? Value::Either : Value::NonZero;
     }
-    default:
+    case frontend::NonZeroRule::NonZeroLiteralStored:
+      return literalValue(s.operandB());
+    case frontend::NonZeroRule::FirstStated:
+    case frontend::NonZeroRule::Unknown:
       return Value::Either;
   }
+  return Value::Either;
 }
 
 // ---- The picture ---------------------------------------------------------
