@@ -203,6 +203,29 @@ class ItemWalker {
   const Statement* statement_ = nullptr;
 };
 
+// Keeps the findings the editor is shown, in their order: a text with an
+// error in every line would otherwise keep a message for each while it is
+// open. Returns the errors let go of; the warnings let go of are counted
+// with those the analysis did not keep.
+size_t keepTold(frontend::Analysis& analysis) {
+  std::vector<frontend::Finding>& findings = analysis.findings;
+  if (findings.size() <= frontend::kMaxFindingsTold) return 0;
+  auto isError = [](const frontend::Finding& f) { return f.severity == frontend::Finding::Severity::Error; };
+  size_t errors = static_cast<size_t>(std::count_if(findings.begin(), findings.end(), isError));
+  size_t errorsLeft = std::min(errors, frontend::kMaxFindingsTold);
+  size_t warningsLeft = frontend::kMaxFindingsTold - errorsLeft;
+  size_t untoldErrors = errors - errorsLeft;
+  analysis.untoldWarnings += findings.size() - errors - warningsLeft;
+  std::erase_if(findings, [&](const frontend::Finding& f) {
+    size_t& left = isError(f) ? errorsLeft : warningsLeft;
+    if (left == 0) return true;
+    --left;
+    return false;
+  });
+  findings.shrink_to_fit();
+  return untoldErrors;
+}
+
 }  // namespace
 
 Document::Document(std::u16string text, int64_t version)
@@ -210,6 +233,7 @@ Document::Document(std::u16string text, int64_t version)
       version_(version),
       check_(std::make_unique<frontend::SourceCheck>(text_)),
       lines_(text_) {
+  untoldErrors_ = keepTold(check_->analysis);
   index();
 }
 

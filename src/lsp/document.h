@@ -66,6 +66,10 @@ class Document {
   const std::u16string& text() const { return text_; }
   int64_t version() const { return version_; }
   const frontend::SourceCheck& check() const { return *check_; }
+  // The findings kept are at most as many as the compiler tells, errors
+  // first; those past them are counted (the warnings in the analysis's own
+  // count).
+  size_t untoldErrors() const { return untoldErrors_; }
   const LineIndex& lines() const { return lines_; }
   const std::vector<Word>& words() const { return words_; }
   const std::vector<ItemSpan>& items() const { return items_; }
@@ -106,6 +110,7 @@ class Document {
   std::u16string text_;
   int64_t version_;
   std::unique_ptr<frontend::SourceCheck> check_;
+  size_t untoldErrors_ = 0;
   LineIndex lines_;
   std::vector<Word> words_;  // in source order
   std::vector<ItemSpan> items_;
