@@ -12,6 +12,7 @@
 #include "frontend/scanner.h"
 #include "lsp/describe.h"
 #include "lsp/transport.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 
 namespace lsp {
@@ -22,6 +23,11 @@ using frontend::Statement;
 using frontend::StatementKind;
 
 namespace {
+
+// After a message this large the memory freed is given back: a large text
+// leaves the room of its JSON and of the model it replaced, and what the
+// server holds follows the texts it holds now.
+constexpr size_t kReleaseAfter = size_t{1} << 20;
 
 // A request that cannot be answered: told as the protocol's error.
 // Its message is kept whole: a name the editor sent may hold U+0000.
@@ -139,8 +145,7 @@ const std::string& uriOf(const json& params) { return params.at("textDocument").
 // A name as the parser reads one: its own scan takes it whole.
 bool isIdentifier(std::u16string_view name) {
   frontend::SourceCursor cursor(name.data(), name.size());
-  if (name.empty() || frontend::isBlank(name[0])) return false;
-  return cursor.scanIdentifier().size() == name.size();
+  return !name.empty() && cursor.scanIdentifier().size() == name.size();
 }
 
 // The name as sent, its control characters shown as U+XXXX, so that a
@@ -196,9 +201,12 @@ void Server::notify(const std::string& method, const json& params) {
 }
 
 void Server::handleText(std::string_view body) {
-  json message = json::parse(body, nullptr, false);
-  if (message.is_discarded()) return refuse(errors::ParseError, "the message is no JSON");
-  handle(message);
+  {
+    json message = json::parse(body, nullptr, false);
+    if (message.is_discarded()) return refuse(errors::ParseError, "the message is no JSON");
+    handle(message);
+  }
+  if (body.size() >= kReleaseAfter) platform::releaseFreeMemory();
 }
 
 void Server::handle(const json& message) {
@@ -575,12 +583,15 @@ int serve(std::istream& in, std::ostream& out) {
             reader.resumeAt(shape.endOfFirst);
             break;
           }
-          json message = json::parse(body, nullptr, false);
-          if (message.is_discarded()) {
-            server.refuse(errors::ParseError, "the message is no JSON");
-            break;
+          {
+            json message = json::parse(body, nullptr, false);
+            if (message.is_discarded()) {
+              server.refuse(errors::ParseError, "the message is no JSON");
+              break;
+            }
+            server.handle(message);
           }
-          server.handle(message);
+          if (length >= kReleaseAfter) platform::releaseFreeMemory();
           break;
         }
       }
