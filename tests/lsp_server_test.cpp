@@ -378,7 +378,8 @@ TEST(LspPositions, AreWholeNumbersInTheirRange) {
   };
   const Row rows[] = {
       {0, true}, {2.0, true}, {4294967295u, true},
-      {1e300, false}, {-1, false}, {1.5, false}, {4294967296u, false}, {"0", false}, {nullptr, false},
+      {1e300, false}, {-1, false}, {1.5, false}, {4294967296u, false}, {int64_t{4294967296}, false},
+      {"0", false}, {nullptr, false},
   };
   Session session;
   session.open(kProgram);

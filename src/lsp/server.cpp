@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "frontend/keywords.h"
 #include "frontend/messages.h"
@@ -79,11 +80,11 @@ T wholeNumber(const json& value, const char* what) {
   T result{};
   if (value.is_number_unsigned()) {
     uint64_t n = value.get<uint64_t>();
-    fits = n <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+    fits = std::in_range<T>(n);
     if (fits) result = static_cast<T>(n);
   } else if (value.is_number_integer()) {
     int64_t n = value.get<int64_t>();
-    fits = std::numeric_limits<T>::is_signed || n >= 0;
+    fits = std::in_range<T>(n);
     if (fits) result = static_cast<T>(n);
   } else if (value.is_number_float()) {
     double n = value.get<double>();

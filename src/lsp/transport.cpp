@@ -123,19 +123,18 @@ MessageReader::Status MessageReader::readBody(std::string_view& body, size_t len
       buffer_.erase(bodyAt_, let);
       dropped += let;
       seen -= let;
+      have -= let;
     }
-    bool more = false;
     try {
-      more = fill(std::min(kChunk, length - dropped - have));
+      if (!fill(std::min(kChunk, length - dropped - have))) {
+        at_ = buffer_.size();
+        return Status::End;
+      }
     } catch (const std::bad_alloc&) {
+      if (!keep) throw;  // not even the room to look
       // Read past, as a body past the limit is.
       keep = false;
       outOfMemory = true;
-      more = true;
-    }
-    if (!more) {
-      at_ = buffer_.size();
-      return Status::End;
     }
   }
 }
