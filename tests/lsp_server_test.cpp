@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <streambuf>
@@ -203,50 +205,53 @@ TEST(LspDiagnostics, FollowEveryChangeAndGoWithTheDocument) {
   EXPECT_EQ(after["error"]["code"], lsp::errors::InvalidParams);
 }
 
-// A text with an error in every line is told as the compiler bounds its
-// warnings: the first 10,000, errors before warnings, then how many more;
-// on every change as on opening.
+// A text with an error in every line, or a warning in every label, is told
+// as the compiler bounds what it tells: the first 1,000 errors and 10,000
+// findings, then how many more; on every change as on opening.
 TEST(LspDiagnostics, AreBoundedAndSayHowManyMoreThereAre) {
   auto unreadable = [](size_t items) {
     std::string text;
     for (size_t i = 0; i < items; ++i) text += "Y.\n";
     return text;
   };
-  // Three warnings in front of the errors.
-  const std::string warned = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
-                             "THE STATEMENT COMING FROM X1, X2, X3 IS LABELED BODY.\n";
+  // A warning for each label listed.
+  auto warned = [](size_t labels) {
+    std::string text = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT COMING FROM X0";
+    for (size_t i = 1; i < labels; ++i) text += ", X" + std::to_string(i);
+    return text + " IS LABELED BODY.\n";
+  };
   struct Row {
     std::string text;
     size_t errors, warnings;
-    std::string last;
+    std::vector<std::string> notes;
   };
   const Row rows[] = {
-      {unreadable(9'999), 10'000, 0, ""},  // and no MAIN
-      {unreadable(10'004), 10'000, 0, "5 errors more not shown, after the first 10,000"},
-      {warned + unreadable(10'001), 10'000, 0, "1 error and 3 warnings more not shown, after the first 10,000"},
-      {warned + unreadable(9'998), 9'998, 2, "1 warning more not shown, after the first 10,000"},
+      {unreadable(999), 1'000, 0, {}},  // and no MAIN
+      // The error about the whole file is told past the count.
+      {unreadable(1'004), 1'001, 0, {"4 errors more not shown, after the first 1,000"}},
+      {warned(3) + unreadable(1'001), 1'000, 3, {"1 error more not shown, after the first 1,000"}},
+      {warned(10'002), 0, 10'000, {"2 warnings more not shown, after the first 10,000"}},
+      {warned(12'000) + unreadable(2'000), 1'000, 10'000,
+       {"1,000 errors more not shown, after the first 1,000", "2,000 warnings more not shown, after the first 10,000"}},
   };
   Session session;
   session.open("");
   int version = 1;
   for (const Row& row : rows) {
     for (const json& published : {session.change(row.text, ++version), session.open(row.text, "file:///other.qnt")}) {
-      const json& diagnostics = published["diagnostics"];
       size_t errors = 0, warnings = 0;
-      for (const json& d : diagnostics) {
+      std::vector<std::string> notes;
+      for (const json& d : published["diagnostics"]) {
         if (d["severity"] == 1) ++errors;
         if (d["severity"] == 2) ++warnings;
+        if (d["severity"] == 3) notes.push_back(d["message"]);
       }
-      EXPECT_EQ(errors, row.errors) << row.last;
-      EXPECT_EQ(warnings, row.warnings) << row.last;
-      const json& last = diagnostics.back();
-      if (row.last.empty()) {
-        EXPECT_NE(last["severity"], 3);
-      } else {
-        EXPECT_EQ(last["severity"], 3);
-        EXPECT_EQ(last["message"], row.last);
-      }
+      EXPECT_EQ(errors, row.errors) << row.text.substr(0, 80);
+      EXPECT_EQ(warnings, row.warnings) << row.text.substr(0, 80);
+      EXPECT_EQ(notes, row.notes) << row.text.substr(0, 80);
     }
+    // The very messages the compiler tells.
+    EXPECT_EQ(serverLines(session.lastDiagnostics()), compilerLines(row.text)) << row.text.substr(0, 80);
     session.notify("textDocument/didClose", {{"textDocument", {{"uri", "file:///other.qnt"}}}});
   }
 }
@@ -430,6 +435,50 @@ TEST(LspHover, TellsJumpsEntriesStatementsAndNumbers) {
   session.change("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n\n   \nTHE STATEMENT IS", 2);
   EXPECT_TRUE(session.at("textDocument/hover", 2, 1).is_null());
   EXPECT_TRUE(session.at("textDocument/hover", 3, 5).is_null());
+}
+
+// Opens `text` in a server under a limit of 1 GB of address space, hovers
+// at each needle and gives 0 when every answer begins as expected.
+int hoverUnderLimit(const std::string& text, const std::vector<std::pair<std::string, std::string>>& expected) {
+  rlimit limit{size_t{1} << 30, size_t{1} << 30};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+  Session session;
+  session.open(text);
+  int status = 0;
+  for (const auto& [needle, value] : expected) {
+    auto [line, column] = find(text, needle);
+    json h = session.at("textDocument/hover", line, column);
+    if (h.is_object() && h["contents"]["value"].get<std::string>().starts_with(value)) continue;
+    std::fprintf(stderr, "%s: %s\n", needle.c_str(), h.dump().c_str());
+    status = 2;
+  }
+  std::fflush(stderr);
+  return status;
+}
+
+// A table of a label borne by 20,000 GOING FROM statements and listed
+// 20,000 times has 400 million entries: opened, described and hovered at a
+// TO, it is counted, not made, and all of it fits in 1 GB.
+TEST(LspHover, CountsATableOf400MillionEntriesWithoutMakingIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit";
+#endif
+  std::string text = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                     "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
+  for (int i = 0; i < 20'000; ++i) text += "THE STATEMENT GOING FROM R TO " + std::to_string(i) + " IS LABELED G.\n";
+  text += "THE STATEMENT COMING FROM G";
+  for (int i = 1; i < 20'000; ++i) text += ", G";
+  text += " IS LABELED BODY.\n";
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"19999 IS", "TO 19999: entry 19999 of table BODY, G, which runs R (THAT RETURNS): yields 0 and does nothing else."},
+      {"COMING FROM", "BODY (COMING FROM): a dispatch table of 400000000 entries, the body of MAIN: each call runs it "
+                      "from entry 0.\n  entry 0: G, runs R, on non-zero to 19999\n  entry 1: G, runs R, on non-zero "
+                      "to 19998\n"},
+      // Entries follow the statement list, which runs from the last one written.
+      {"GOING FROM R TO 7 ", "G (GOING FROM): runs R; when that yields anything but 0, the table goes on at entry 7, "
+                             "else at the next entry. It is entry 19992 of table BODY."},
+  };
+  EXPECT_EXIT(std::_Exit(hoverUnderLimit(text, expected)), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Symbols, completion, colours ----

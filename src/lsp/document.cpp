@@ -203,29 +203,6 @@ class ItemWalker {
   const Statement* statement_ = nullptr;
 };
 
-// Keeps the findings the editor is shown, in their order: a text with an
-// error in every line would otherwise keep a message for each while it is
-// open. Returns the errors let go of; the warnings let go of are counted
-// with those the analysis did not keep.
-size_t keepTold(frontend::Analysis& analysis) {
-  std::vector<frontend::Finding>& findings = analysis.findings;
-  if (findings.size() <= frontend::kMaxFindingsTold) return 0;
-  auto isError = [](const frontend::Finding& f) { return f.severity == frontend::Finding::Severity::Error; };
-  size_t errors = static_cast<size_t>(std::count_if(findings.begin(), findings.end(), isError));
-  size_t errorsLeft = std::min(errors, frontend::kMaxFindingsTold);
-  size_t warningsLeft = frontend::kMaxFindingsTold - errorsLeft;
-  size_t untoldErrors = errors - errorsLeft;
-  analysis.untoldWarnings += findings.size() - errors - warningsLeft;
-  std::erase_if(findings, [&](const frontend::Finding& f) {
-    size_t& left = isError(f) ? errorsLeft : warningsLeft;
-    if (left == 0) return true;
-    --left;
-    return false;
-  });
-  findings.shrink_to_fit();
-  return untoldErrors;
-}
-
 }  // namespace
 
 Document::Document(std::u16string text, int64_t version)
@@ -233,7 +210,6 @@ Document::Document(std::u16string text, int64_t version)
       version_(version),
       check_(std::make_unique<frontend::SourceCheck>(text_)),
       lines_(text_) {
-  untoldErrors_ = keepTold(check_->analysis);
   index();
 }
 
@@ -369,24 +345,35 @@ std::vector<const Word*> Document::uses(const Word& word) const {
   return found;
 }
 
-std::vector<const Statement*> Document::entries(const Statement& comingFrom) const {
-  std::vector<const Statement*> found;
-  const FunctionDecl* owner = nullptr;
-  const ItemSpan* item = itemAt(comingFrom.sourceOffset);
-  if (item) owner = item->function;
-  if (!owner) return found;
-  check_->indexes.of(*owner).forEachMatch(comingFrom, [&](const Statement& going) { found.push_back(&going); });
-  return found;
+namespace {
+const frontend::GoingFromIndex* indexOf(const Document& document, frontend::SourceCheck& check,
+                                        const Statement& comingFrom) {
+  const ItemSpan* item = document.itemAt(comingFrom.sourceOffset);
+  if (!item || !item->function) return nullptr;
+  return &check.indexes.of(*item->function);
+}
+}  // namespace
+
+int64_t Document::entryCount(const Statement& comingFrom) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->matchCount(comingFrom) : 0;
+}
+
+const Statement* Document::entry(const Statement& comingFrom, int64_t n) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->match(comingFrom, n) : nullptr;
+}
+
+int64_t Document::entryNumber(const Statement& comingFrom, const Statement& going) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->matchNumber(comingFrom, going) : -1;
 }
 
 const Statement* Document::tableOf(const Statement& goingFrom) const {
   const ItemSpan* item = itemAt(goingFrom.sourceOffset);
   if (!item || !item->function) return nullptr;
   const FunctionDecl& function = *item->function;
-  auto holds = [&](const Statement& table) {
-    std::vector<const Statement*> listed = entries(table);
-    return std::find(listed.begin(), listed.end(), &goingFrom) != listed.end();
-  };
+  auto holds = [&](const Statement& table) { return entryNumber(table, goingFrom) >= 0; };
   const Statement* body = statementLabeled(function, function.implementingLabel.view());
   if (body && body->kind() == StatementKind::ComingFrom && holds(*body)) return body;
   std::vector<const Statement*> tables;

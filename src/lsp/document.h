@@ -66,10 +66,6 @@ class Document {
   const std::u16string& text() const { return text_; }
   int64_t version() const { return version_; }
   const frontend::SourceCheck& check() const { return *check_; }
-  // The findings kept are at most as many as the compiler tells, errors
-  // first; those past them are counted (the warnings in the analysis's own
-  // count).
-  size_t untoldErrors() const { return untoldErrors_; }
   const LineIndex& lines() const { return lines_; }
   const std::vector<Word>& words() const { return words_; }
   const std::vector<ItemSpan>& items() const { return items_; }
@@ -93,8 +89,14 @@ class Document {
   // or a function), in source order; none when it names nothing.
   std::vector<const Word*> uses(const Word& word) const;
 
-  // The entries of the dispatch table of `comingFrom`, in entry order.
-  std::vector<const frontend::Statement*> entries(const frontend::Statement& comingFrom) const;
+  // The dispatch table of `comingFrom`: how many entries it has, entry `n`
+  // (none past its end), and the number of the first entry that is `going`
+  // (-1 when none is). Each is found by the labels listed, without making
+  // the entries: a table of a label borne and listed thousands of times
+  // has millions.
+  int64_t entryCount(const frontend::Statement& comingFrom) const;
+  const frontend::Statement* entry(const frontend::Statement& comingFrom, int64_t n) const;
+  int64_t entryNumber(const frontend::Statement& comingFrom, const frontend::Statement& going) const;
   // The table that a GOING FROM's TO counts in: the function's body when it
   // holds the entry, else the first table that does; none when none does.
   const frontend::Statement* tableOf(const frontend::Statement& goingFrom) const;
@@ -110,7 +112,6 @@ class Document {
   std::u16string text_;
   int64_t version_;
   std::unique_ptr<frontend::SourceCheck> check_;
-  size_t untoldErrors_ = 0;
   LineIndex lines_;
   std::vector<Word> words_;  // in source order
   std::vector<ItemSpan> items_;

@@ -298,10 +298,9 @@ void Server::handleNotification(const std::string& method, const json& params) {
   }
 }
 
-// As many as the compiler tells, errors first (the document keeps no
-// more); past them one last message says how many more there are, so that
-// a text with an error in every line costs neither the editor nor the
-// server a message for each.
+// As many as the compiler tells, each bounded as it bounds them; past them
+// a message says how many more there are, so that a text with an error in
+// every line costs neither the editor nor the server a message for each.
 void Server::publishDiagnostics(const std::string& uri, const Document& document) {
   json diagnostics = json::array();
   const frontend::Analysis& analysis = document.check().analysis;
@@ -317,19 +316,15 @@ void Server::publishDiagnostics(const std::string& uri, const Document& document
             {"message", finding.note->message}}});
     diagnostics.push_back(std::move(diagnostic));
   }
-  std::string untold;
-  if (size_t errors = document.untoldErrors(); errors > 0) {
-    size_t warnings = analysis.untoldWarnings;
-    untold = std::to_string(errors) + (errors == 1 ? " error" : " errors");
-    if (warnings > 0) untold += " and " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
-    untold += " more not shown, after the first " + grouped(frontend::kMaxFindingsTold);
-  } else if (!(untold = analysis.untoldLine("")).empty()) {
-    // "FILE: note: MESSAGE\n" without the file, as the compiler's last line.
-    untold = untold.substr(untold.find("note: ") + 6);
-    untold.pop_back();
+  // Each "FILE: note: MESSAGE\n" without the file, as the compiler's last lines.
+  std::string untold = analysis.untoldLine("");
+  for (size_t at = 0; at < untold.size();) {
+    size_t end = untold.find('\n', at);
+    size_t from = untold.find("note: ", at) + 6;
+    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"},
+                           {"message", untold.substr(from, end - from)}});
+    at = end + 1;
   }
-  if (!untold.empty())
-    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"}, {"message", untold}});
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   params["version"] = document.version();
   notify("textDocument/publishDiagnostics", params);
