@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "build_config.h"
 #include "frontend/keywords.h"
 #include "frontend/messages.h"
 #include "frontend/reserved_names.h"
@@ -343,7 +344,7 @@ json Server::initialize(const json&) {
             {"completionProvider", json::object()},
             {"renameProvider", {{"prepareProvider", true}}},
             {"semanticTokensProvider", {{"legend", legend}, {"full", true}}}}},
-          {"serverInfo", {{"name", "quenthal-lsp"}}}};
+          {"serverInfo", {{"name", "quenthal-lsp"}, {"version", QUENTHAL_VERSION}}}};
 }
 
 namespace {
