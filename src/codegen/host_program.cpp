@@ -726,12 +726,20 @@ class FunctionWriter {
       out += " }\n";
       return;
     }
-    if (!target.empty()) {
+    // A CALLING's value is known here, so that a dispatch entry's jump
+    // after it goes at once.
+    bool known = s.kind() == StatementKind::Calling;
+    if (!target.empty() && !known) {
       out += target;
       out += " = ";
     }
     out += helper;
-    out += "(q_d, lv, _);\n";
+    out += "(q_d, lv, _);";
+    if (!target.empty() && known) {
+      out += ' ';
+      yield(out, target, formOf(s.kind()).hostValue);
+    }
+    out += '\n';
   }
 
   // The function of its own that runs the statement `s`.
