@@ -255,7 +255,8 @@ TEST(BuildLimits, StatingsThatStateEachOtherWriteABoundedHostProgram) {
   uintmax_t written = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "host")) written += entry.file_size();
   // 7.8 MB, a thousand times the source, before the STATINGs' items were
-  // counted against the budget; about 120 times now.
+  // counted against the budget; about 120 times then; 3 times since each
+  // STATING listed in several places is written once.
   EXPECT_LT(written, 200 * bytes.size());
 }
 
