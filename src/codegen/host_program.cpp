@@ -208,6 +208,11 @@ struct HostProgram::State {
   // and how deep each STATING nests.
   std::vector<uint8_t> listings, runs;
   std::vector<uint32_t> nesting;
+  // The places of the statements that each STATING lists, in list order:
+  // those of the STATING at place p from itemsFrom[p] to itemsFrom[p + 1].
+  std::vector<uint32_t> itemsFrom, itemPlaces;
+  // The place of the statement that each dispatch entry runs.
+  std::vector<uint32_t> entryPlaces;
   // The parts of the function being written, their room kept for the next.
   std::string sites, declarations, body, helpers;
   bool failed = false;
@@ -272,9 +277,8 @@ class FunctionWriter {
   }
 
  private:
-  // The statement that bears a label the analysis found: the first in list
-  // order.
-  const Statement& bearer(std::u16string_view label) { return *bearerOrNull(label); }
+  // The statement that bears a label: the first in list order; null for a
+  // label that the analysis found borne by none.
   const Statement* bearerOrNull(std::u16string_view label) {
     if (!labelsBuilt_) {
       state_.labels.rebuild(function_);
@@ -476,8 +480,8 @@ class FunctionWriter {
         return call(out, s, target);
       case Role::Labels:
         body.running.push_back(&s);
-        for (const Item* item = s.itemList(); item; item = item->nextItem())
-          run(body, bearer(item->payload().text.view()), item->nextItem() ? std::string_view() : target);
+        for (auto [item, end] = itemsOf(s); item != end; ++item)
+          run(body, at(*item), item + 1 == end ? target : std::string_view());
         body.running.pop_back();
         return;
       case Role::None:
@@ -576,15 +580,39 @@ class FunctionWriter {
   void countListings(const std::vector<const Statement*>& going) {
     std::vector<uint8_t>& listed = state_.listings;
     listed.assign(function_.statementCount(), 0);
+    state_.itemsFrom.assign(size_t{function_.statementCount()} + 1, 0);
+    state_.itemPlaces.clear();
     auto list = [&](std::u16string_view label) {
       const Statement* s = bearerOrNull(label);
-      if (s && listed[placeOf(*s)] < 2) ++listed[placeOf(*s)];
+      if (!s) return kNoPlace;
+      uint32_t place = static_cast<uint32_t>(placeOf(*s));
+      if (listed[place] < 2) ++listed[place];
+      return place;
     };
-    for (const Statement* entry : going) list(entry->operandA().payload.text.view());
-    for (const Statement* s = function_.statements(); s; s = s->nextStatement())
+    state_.entryPlaces.clear();
+    for (const Statement* entry : going) state_.entryPlaces.push_back(list(entry->operandA().payload.text.view()));
+    uint32_t place = 0;
+    for (const Statement* s = function_.statements(); s; s = s->nextStatement(), ++place) {
+      state_.itemsFrom[place] = static_cast<uint32_t>(state_.itemPlaces.size());
       if (s->kind() == StatementKind::Stating)
-        for (const Item* item = s->itemList(); item; item = item->nextItem()) list(item->payload().text.view());
+        for (const Item* item = s->itemList(); item; item = item->nextItem())
+          state_.itemPlaces.push_back(list(item->payload().text.view()));
+    }
+    state_.itemsFrom[place] = static_cast<uint32_t>(state_.itemPlaces.size());
   }
+  // The statements that the STATING `s` lists, by place (kNoPlace for a
+  // label that no statement bears).
+  static constexpr uint32_t kNoPlace = UINT32_MAX;
+  std::pair<const uint32_t*, const uint32_t*> itemsOf(const Statement& s) const {
+    size_t place = placeOf(s);
+    const uint32_t* first = state_.itemPlaces.data();
+    return {first + state_.itemsFrom[place], first + state_.itemsFrom[place + 1]};
+  }
+  size_t listedCount(const Statement& s) const {
+    auto [first, end] = itemsOf(s);
+    return static_cast<size_t>(end - first);
+  }
+  const Statement& at(uint32_t place) const { return *(function_.statements() - place); }
 
   // How deep the STATINGs that `s` runs nest below it, counting `s`;
   // kReachesItself where they come back to a STATING.
@@ -621,8 +649,8 @@ class FunctionWriter {
     // The STATINGs being walked, each with its next item, the deepest
     // nesting and the statements found below it so far.
     struct Step {
-      const Statement* statement;
-      const Item* item;
+      uint32_t place;
+      const uint32_t* item;
       uint32_t deepest;
       uint8_t runs;
     };
@@ -631,34 +659,36 @@ class FunctionWriter {
       return a == kReachesItself || b == kReachesItself ? kReachesItself : std::max(a, b);
     };
     auto more = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min<int>(kMany, a + b)); };
-    for (const Statement* root = function_.statements(); root; root = root->nextStatement()) {
-      if (root->kind() != StatementKind::Stating || depth[placeOf(*root)] != kUnseen) continue;
-      depth[placeOf(*root)] = kOpen;
-      path.push_back({root, root->itemList(), 0, 0});
+    const uint32_t* items = state_.itemPlaces.data();
+    auto open = [&](uint32_t place) {
+      depth[place] = kOpen;
+      path.push_back({place, items + state_.itemsFrom[place], 0, 0});
+    };
+    for (uint32_t root = 0; root < function_.statementCount(); ++root) {
+      if (at(root).kind() != StatementKind::Stating || depth[root] != kUnseen) continue;
+      open(root);
       while (!path.empty()) {
         Step& step = path.back();
-        if (step.item) {
-          const Statement* next = bearerOrNull(step.item->payload().text.view());
-          step.item = step.item->nextItem();
-          if (!next) continue;
-          if (next->kind() != StatementKind::Stating) {
-            step.runs = more(step.runs, growsWithSource(*next) ? kMany : 1);
+        if (step.item != items + state_.itemsFrom[step.place + 1]) {
+          uint32_t next = *step.item++;
+          if (next == kNoPlace) continue;
+          if (at(next).kind() != StatementKind::Stating) {
+            step.runs = more(step.runs, growsWithSource(at(next)) ? kMany : 1);
             continue;
           }
-          uint32_t& d = depth[placeOf(*next)];
+          uint32_t d = depth[next];
           if (d == kUnseen) {
-            d = kOpen;
-            path.push_back({next, next->itemList(), 0, 0});
+            open(next);
           } else {
             step.deepest = deeper(step.deepest, d == kOpen ? kReachesItself : d);
-            step.runs = more(step.runs, d == kOpen ? kMany : runs[placeOf(*next)]);
+            step.runs = more(step.runs, d == kOpen ? kMany : runs[next]);
           }
           continue;
         }
         uint32_t own = step.deepest == kReachesItself ? kReachesItself : step.deepest + 1;
         uint8_t ran = step.runs;
-        depth[placeOf(*step.statement)] = own;
-        runs[placeOf(*step.statement)] = ran;
+        depth[step.place] = own;
+        runs[step.place] = ran;
         path.pop_back();
         if (!path.empty()) {
           path.back().deepest = deeper(path.back().deepest, own);
@@ -698,12 +728,12 @@ class FunctionWriter {
     bool stating = s.kind() == StatementKind::Stating;
     bool expand = (state_.listings[placeOf(s)] <= 1 || copiedWhereListed(s)) &&
                   (!stating || (std::find(body.running.begin(), body.running.end(), &s) == body.running.end() &&
-                                body.running.size() < kInlineDepth && itemCount(s) <= kInlineItems &&
-                                itemCount(s) < body.budget));
+                                body.running.size() < kInlineDepth && listedCount(s) <= kInlineItems &&
+                                listedCount(s) < body.budget));
     if (expand) {
       // A STATING's items are reserved up front, each a statement or a
       // call, so that a body stays within its budget.
-      if (stating) body.budget -= std::min(body.budget, itemCount(s));
+      if (stating) body.budget -= std::min(body.budget, listedCount(s));
       bool copied = body.copied;
       body.copied = copied || state_.listings[placeOf(s)] > 1;
       statement(body, s, target);
@@ -761,10 +791,10 @@ class FunctionWriter {
     const std::string name = helperNames_.at(&s);
     std::string& out = helpers_;
     out += "static inline int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
-    if (s.kind() == StatementKind::Stating && itemCount(s) > kTableItems) {
+    if (s.kind() == StatementKind::Stating && listedCount(s) > kTableItems) {
       std::string table;
-      for (const Item* item = s.itemList(); item; item = item->nextItem())
-        table += helperFor(bearer(item->payload().text.view())) + (item->nextItem() ? "," : "");
+      for (auto [item, end] = itemsOf(s); item != end; ++item)
+        table += helperFor(at(*item)) + (item + 1 != end ? "," : "");
       // The items run one level deeper than the STATING.
       out += "static const " + std::string(kHelperType) + " q_items[] = {" + table + "};\n" +
              roomFor(s, "runs statement " + utf8(s.label().view())) + "\n" +
@@ -790,7 +820,7 @@ class FunctionWriter {
       out += "q_e";
       appendNumber(out, static_cast<int64_t>(k));
       out += ":\n";
-      run(body, bearer(entry.operandA().payload.text.view()), "q_v");
+      run(body, at(state_.entryPlaces[k]), "q_v");
       int64_t to = entry.operandB().payload.number;
       if (to == static_cast<int64_t>(k) + 1) continue;
       if (to < 0 || to > size) {
@@ -821,7 +851,7 @@ class FunctionWriter {
     for (size_t k = 0; k < going.size(); ++k) {
       const Statement& entry = *going[k];
       int32_t target = entry.operandB().payload.number;
-      run += helperFor(bearer(entry.operandA().payload.text.view())) + ",";
+      run += helperFor(at(state_.entryPlaces[k])) + ",";
       to += number(target) + ",";
       if (target < 0 || static_cast<size_t>(target) > going.size())
         bad += "case " + std::to_string(k) + ": q_stop_jump(&" + siteOf(entry) + ", " +
