@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "cl/cl_build.h"
+#include "build_runner/build_runner.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string object = std::string(argv[1]) + ".o";
-  for (const std::string& arg : clstep::compileArguments("-", object)) std::printf("%s\n", arg.c_str());
+  for (const std::string& arg : build_runner::compileArguments("-", object)) std::printf("%s\n", arg.c_str());
   std::printf("\n");
-  for (const std::string& arg : clstep::linkArguments({object}, argv[1])) std::printf("%s\n", arg.c_str());
+  for (const std::string& arg : build_runner::linkArguments({object}, argv[1])) std::printf("%s\n", arg.c_str());
   return 0;
 }

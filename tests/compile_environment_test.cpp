@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +125,86 @@ TEST(CompileStep, BuildsWithoutPath) {
     RunResult r = run(quenthalExe(), {"s.qnt"}, dir.path(), setup);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(run(dir / "a", {}, dir.path()).out, "ok");
+  }
+}
+
+// Programs named as the host compiler's tools, each of which notes that it
+// ran, in `dir`: a folder that brings its own linker along.
+void makeToolsThatNote(const fs::path& dir, const fs::path& note) {
+  fs::create_directories(dir);
+  for (const char* tool : {"ld", "ld.lld", "ld.mold", "ld.gold", "ld.bfd", "as", "collect2", "launch"}) {
+    writeFile(dir / tool, "#!/bin/sh\necho " + std::string(tool) + " >> '" + note.string() + "'\nexit 1\n");
+    fs::permissions(dir / tool, fs::perms::owner_all);
+  }
+}
+
+// A PATH entry that is relative, or empty (the working folder), finds no
+// program of the working folder: not the linker, which runs where the
+// compiles run, nor any tool the compiler looks up.
+TEST(CompileStep, RelativePathEntriesRunNoProgramOfTheFolder) {
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  const std::string cases[] = {".:" + path, ":" + path, path + ":", path + "::/usr/bin", "bin:" + path,
+                               "./bin:" + path};
+  for (const std::string& value : cases) {
+    SCOPED_TRACE("PATH=" + value);
+    ScratchDir dir;
+    makeToolsThatNote(dir.path(), dir / "ran");
+    makeToolsThatNote(dir / "bin", dir / "ran");
+    writeFile(dir / "s.qnt", kSayOk);
+    RunSetup setup;
+    setup.environment = ourEnvironment();
+    std::erase_if(*setup.environment, [](const std::string& e) { return e.starts_with("PATH="); });
+    setup.environment->push_back("PATH=" + value);
+    RunResult r = run(quenthalExe(), {"s.qnt"}, dir.path(), setup);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(dir / "ran")) << readFile(dir / "ran");
+    EXPECT_EQ(run(dir / "a", {}, dir.path()).out, "ok");
+  }
+}
+
+// A launcher named without a slash is looked up in the absolute entries of
+// PATH alone: the one a folder brings along is not run, and the run says so.
+TEST(CompileStep, LauncherIsNotTakenFromTheWorkingFolder) {
+  ScratchDir dir;
+  makeToolsThatNote(dir.path(), dir / "ran");
+  writeFile(dir / "s.qnt", kSayOk);
+  RunSetup setup;
+  setup.environment = ourEnvironment();
+  std::erase_if(*setup.environment, [](const std::string& e) { return e.starts_with("PATH="); });
+  setup.environment->push_back(std::string("PATH=.:") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin"));
+  setup.environment->push_back("QUENTHAL_CXX_LAUNCHER=launch");
+  RunResult r = run(quenthalExe(), {"s.qnt"}, dir.path(), setup);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quenthal-cl: cannot run launch: No such file or directory\n");
+  EXPECT_FALSE(fs::exists(dir / "ran")) << readFile(dir / "ran");
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+// A relative TMPDIR is the folder of that name in the working folder, and no
+// part of it is read as anything else: not as an option of the compiler or
+// the linker, for a folder named "-o" or "-Wl,--verbose".
+TEST(CompileStep, RelativeTemporaryFolder) {
+  for (const char* name : {"-o", "-Wl,--verbose", "tmp", "./-c"}) {
+    SCOPED_TRACE(std::string("TMPDIR=") + name);
+    ScratchDir dir;
+    fs::create_directory(dir / name);
+    writeFile(dir / "s.qnt", kSayOk);
+    RunSetup setup;
+    setup.environment = ourEnvironment();
+    std::erase_if(*setup.environment, [](const std::string& e) { return e.starts_with("TMPDIR="); });
+    setup.environment->push_back(std::string("TMPDIR=") + name);
+    RunResult r = run(quenthalExe(), {"s.qnt"}, dir.path(), setup);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(run(dir / "a", {}, dir.path()).out, "ok");
+    EXPECT_TRUE(fs::is_empty(dir / name));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected{"A.CPP", "a", fs::path(name).filename().string(), "s.qnt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
   }
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -57,9 +58,15 @@ RunResult runNoCompile(const ScratchDir& dir, const std::string& fileName) {
 // A.CPP, shared for its source.
 class HeldByOtherRun {
  public:
-  explicit HeldByOtherRun(const fs::path& path, int lock = LOCK_EX)
-      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0 || flock(fd_, lock | LOCK_NB) != 0) throw std::runtime_error("cannot lock");
+  enum Hold { Writing, Reading };
+  // As a run holds a file: A.CPP that it writes by a write lock, which
+  // only a writer can take, its source by a read lock.
+  explicit HeldByOtherRun(const fs::path& path, Hold hold = Writing)
+      : fd_(open(path.c_str(), (hold == Writing ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {
+    struct flock lock = {};
+    lock.l_type = hold == Writing ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd_ < 0 || fcntl(fd_, F_OFD_SETLK, &lock) != 0) throw std::runtime_error("cannot lock");
   }
   ~HeldByOtherRun() { close(fd_); }
 
@@ -213,7 +220,7 @@ TEST(Files, AcppIsAFifoWithAReaderOrADevice) {
 TEST(Files, SourceReadByOtherRunsAtOnce) {
   ScratchDir dir;
   writeFile(dir / "s.qnt", kSource);
-  HeldByOtherRun reading(dir / "s.qnt", LOCK_SH);
+  HeldByOtherRun reading(dir / "s.qnt", HeldByOtherRun::Reading);
   constexpr int kRuns = 8;
   std::vector<RunResult> results(kRuns);
   std::vector<std::thread> runs;
@@ -236,7 +243,7 @@ TEST(Files, SourceOfAnotherRunIsNotReplaced) {
     ScratchDir dir;
     writeFile(dir / "s.qnt", kSource);
     writeFile(dir / name, kSource);
-    HeldByOtherRun reading(dir / name, LOCK_SH);
+    HeldByOtherRun reading(dir / name, HeldByOtherRun::Reading);
     RunResult r = runNoCompile(dir, "s.qnt");
     EXPECT_EQ(r.out, kReport + kOutputHeld);
     EXPECT_EQ(r.status, 1);
@@ -255,8 +262,12 @@ TEST(Files, SourceStaysHeldUntilTheRunEnds) {
   int lockDuringCompile = 0;
   driver::Hooks hooks;
   hooks.compileStep = [&](const std::string&) {
-    int fd = open("s.qnt", O_RDONLY | O_CLOEXEC);
-    lockDuringCompile = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    // As another run that would write it takes it.
+    int fd = open("s.qnt", O_RDWR | O_CLOEXEC);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lockDuringCompile = fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
     close(fd);
     return 0;
   };
@@ -265,7 +276,43 @@ TEST(Files, SourceStaysHeldUntilTheRunEnds) {
   testing::internal::GetCapturedStdout();
   fs::current_path(back);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(lockDuringCompile, EWOULDBLOCK);
+  EXPECT_EQ(lockDuringCompile, EAGAIN);
+}
+
+// Anyone who may read the source may lock it, with flock or with a read
+// lock, as long as they like: a run that only reads it is not refused.
+TEST(Files, SourceLockedByAReaderIsRead) {
+  struct Case {
+    const char* name;
+    int (*lock)(int fd);
+  };
+  const Case cases[] = {
+      {"flock -x", [](int fd) { return flock(fd, LOCK_EX | LOCK_NB); }},
+      {"flock -s", [](int fd) { return flock(fd, LOCK_SH | LOCK_NB); }},
+      {"read lock", [](int fd) {
+         struct flock lock = {};
+         lock.l_type = F_RDLCK;
+         lock.l_whence = SEEK_SET;
+         return fcntl(fd, F_OFD_SETLK, &lock);
+       }},
+      {"old-style read lock", [](int fd) {
+         struct flock lock = {};
+         lock.l_type = F_RDLCK;
+         lock.l_whence = SEEK_SET;
+         return fcntl(fd, F_SETLK, &lock);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    writeFile(dir / "s.qnt", kSource);
+    int reader = open((dir / "s.qnt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(c.lock(reader), 0);
+    RunResult r = runNoCompile(dir, "s.qnt");
+    EXPECT_EQ(r.out, kReport + "(compile step)\n");
+    EXPECT_EQ(r.status, 0);
+    close(reader);
+  }
 }
 
 TEST(Files, SourceHeldByAnotherRun) {

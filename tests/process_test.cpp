@@ -2,6 +2,7 @@
 // reach the child byte for byte, standard streams from given descriptors,
 // and several children running at once.
 
+#include "platform/folder.h"
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -147,6 +148,7 @@ TEST(SpawnProgram, StartsTheChildWithSigpipeAtItsDefault) {
 // environment: what they need, taken from ours, and nothing else; a standard
 // PATH where ours has none.
 TEST(CompilerEnvironment, KeepsOnlyWhatTheCompilerAndItsLauncherNeed) {
+  const std::string cwd = std::filesystem::current_path().string();
   struct Case {
     std::vector<const char*> given;
     std::string_view launcher;
@@ -172,6 +174,12 @@ TEST(CompilerEnvironment, KeepsOnlyWhatTheCompilerAndItsLauncherNeed) {
       {{"CCACHE_DIR=/cache", "DISTCC_HOSTS=h", "DISTCC_VERBOSE=1", "PATH=/bin"}, "distcc",
        {"DISTCC_HOSTS=h", "DISTCC_VERBOSE=1", "PATH=/bin"}},
       {{"MY_CC_WRAPPER_LOG=/l", "PATH=/bin"}, "tools/my-cc.wrapper", {"MY_CC_WRAPPER_LOG=/l", "PATH=/bin"}},
+      // The compiles and the link run in a folder of their own: no entry
+      // that means the working folder, or one relative to it.
+      {{"PATH=.:/usr/bin::bin:./x:/bin:"}, "", {"PATH=/usr/bin:/bin"}},
+      {{"PATH=.:bin"}, "", {"PATH=/usr/local/bin:/usr/bin:/bin"}},
+      {{"TMPDIR=-o", "PATH=/bin"}, "", {"TMPDIR=" + cwd + "/-o", "PATH=/bin"}},
+      {{"TMPDIR=./t/../-Wl,--verbose", "PATH=/bin"}, "", {"TMPDIR=" + cwd + "/-Wl,--verbose", "PATH=/bin"}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> environment = c.given;
@@ -231,6 +239,27 @@ TEST(SpawnProgram, StartsTheChildInItsWorkingFolder) {
     EXPECT_EQ(out.readAll(), c.output);
   }
   std::filesystem::remove(folder);
+}
+
+// A child may start in a folder held open, and be handed it as its
+// descriptor 3: the folder it was opened as, whatever its name is by then.
+TEST(SpawnProgram, StartsTheChildInAFolderHeldOpen) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quenthal-process.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string made = std::filesystem::canonical(pattern).string(), moved = made + ".moved";
+  platform::Folder folder = platform::openFolder(made);
+  ASSERT_TRUE(folder.isOpen());
+  std::filesystem::rename(made, moved);
+  std::filesystem::create_directory(made);
+  Pipe out;
+  ProgramHandle child = spawnProgram({"/bin/sh", "-c", "pwd -P; cd /proc/self/fd/3 && pwd -P"},
+                                     {.stdoutFd = out.fds[1], .workingFolderFd = folder.descriptor(),
+                                      .passedAs3 = folder.descriptor()});
+  out.closeWrite();
+  EXPECT_EQ(waitProgram(child), 0);
+  EXPECT_EQ(out.readAll(), moved + "\n" + moved + "\n");
+  std::filesystem::remove(made);
+  std::filesystem::remove(moved);
 }
 
 // Asked to, a bare name is looked up in our PATH, whatever PATH the child's

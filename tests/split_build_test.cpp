@@ -3,7 +3,8 @@
 // status when it runs. And the build's own settings, and the files of the
 // build runner, which no way of ending leaves behind.
 
-#include "cl/cl_build.h"
+#include "build_config.h"
+#include "build_runner/build_runner.h"
 #include "codegen/host_program.h"
 #include "platform/build_settings.h"
 
@@ -67,7 +68,7 @@ TEST(BuildSettings, ParseLauncher) {
       {"ccache;distcc", {"ccache", "distcc"}},
       {";env;;A=1 B;", {"env", "A=1 B"}},  // spaces belong to the item
   };
-  for (const Case& c : cases) EXPECT_EQ(clstep::parseLauncher(c.text), c.argv) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(build_runner::parseLauncher(c.text), c.argv) << '"' << c.text << '"';
 }
 
 TEST(BuildSettings, UnitCount) {
@@ -655,6 +656,104 @@ TEST(LauncherBuild, DistccSpreadsTheUnitsOverItsHosts) {
   EXPECT_GE(first.compiles(), 1u) << ts::readFile(dir / "first.log");
   EXPECT_GE(second.compiles(), 1u) << ts::readFile(dir / "second.log");
   EXPECT_EQ(first.compiles() + second.compiles(), 4u);
+}
+
+// A compile that fails is told in our words where its own say nothing, or
+// it was ended by a signal: which compile, and how it ended. The launcher
+// fails the compile of the second unit of two, the first is a real one.
+TEST(CompileStep, FailuresAreToldInOurWords) {
+  struct Case {
+    const char* name;
+    const char* failure;  // what the launcher does for u1.cpp
+    std::string err;
+  };
+  const Case cases[] = {
+      {"killed by SIGKILL", "kill -KILL $$",
+       "quenthal-cl: the compile of u1.cpp was killed by SIGKILL, perhaps for lack of memory\n"},
+      {"killed by SIGSEGV", "kill -SEGV $$", "quenthal-cl: the compile of u1.cpp was killed by SIGSEGV\n"},
+      {"no message", "exit 3", "quenthal-cl: the compile of u1.cpp failed with status 3 and no message\n"},
+      {"its own words", "echo 'u1.cpp:1:1: error: something' >&2; exit 1", "u1.cpp:1:1: error: something\n"},
+      {"no room, in its words",
+       "echo 'cc1plus: fatal error: cannot write /tmp/ccX.s: No space left on device' >&2; exit 1",
+       "quenthal-cl: the compile of u1.cpp failed: the temporary folder TMP is full\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ts::ScratchDir dir;
+    fs::create_directory(dir / "tmp");
+    ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+    std::string script =
+        launchScript(dir, std::string("case \"$*\" in *u1.cpp*) ") + c.failure + ";; esac\nexec \"$@\"");
+    std::string tmp = (dir / "tmp").string();
+    ts::ScopedEnv env{{"QUENTHAL_UNITS", "2"}, {"QUENTHAL_CXX_LAUNCHER", script.c_str()}, {"TMPDIR", tmp.c_str()}};
+    ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    std::string err = c.err;
+    if (size_t at = err.find("TMP"); at != std::string::npos) err.replace(at, 3, tmp);
+    EXPECT_EQ(r.err, err);
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    expectNothingLeft(dir);
+  }
+}
+
+// A temporary folder too small for the compiler's files: named as full,
+// with none of the compiler's words about files the user never made.
+TEST(CompileStep, AFullTemporaryFolderIsNamed) {
+  ts::ScratchDir dir;
+  fs::create_directory(dir / "tmp");
+  std::string source = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n", listed;
+  for (int i = 0; i < 300; ++i) {
+    source += "THE STATEMENT SAYING \"line " + std::to_string(i) + "\" IS LABELED S" + std::to_string(i) + ".\n";
+    listed = "S" + std::to_string(i) + (listed.empty() ? "" : ", ") + listed;
+  }
+  source += "THE STATEMENT STATING " + listed + " IS LABELED RUN.\n"
+            "THE STATEMENT GOING FROM RUN TO 1 IS LABELED ENTRY.\nTHE STATEMENT COMING FROM ENTRY IS LABELED BODY.";
+  ts::writeFile(dir / "source.qnt", ts::utf16le(source));
+  std::string tmp = (dir / "tmp").string();
+  // A small file system of its own, in a mount namespace of its own (as a
+  // user of its own where not privileged); 77 where that is not allowed.
+  std::string script = "mount -t tmpfs -o size=64k none '" + tmp + "' || exit 77\nTMPDIR='" + tmp +
+                       "' QUENTHAL_UNITS=1 exec '" + ts::quenthalExe().string() + "' source.qnt\n";
+  if (!fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "no unshare here";
+  ts::RunResult r = ts::run("/usr/bin/unshare", {geteuid() == 0 ? "-m" : "-Urm", "sh", "-c", script}, dir.path());
+  if (r.status == 77 || r.err.starts_with("unshare:")) GTEST_SKIP() << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quenthal-cl: the compile of u0.cpp failed: the temporary folder " + tmp + " is full\n");
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+// The fast linker, where one is configured, that dies (as under a memory
+// limit, where it starts a thread for each processor): the default linker
+// links the program instead, and none of the fast one's words are shown.
+TEST(LinkStep, AFastLinkerThatDiesGivesWayToTheDefault) {
+  std::string_view fast = QUENTHAL_FAST_LINKER;
+  if (!fast.starts_with("-fuse-ld=")) GTEST_SKIP() << "no fast linker configured";
+  ts::ScratchDir dir;
+  fs::create_directory(dir / "tools");
+  fs::path linker = dir / "tools" / ("ld." + std::string(fast.substr(9)));
+  ts::writeFile(linker, "#!/bin/sh\necho 'PLEASE submit a bug report' >&2\nkill -ABRT $$\n");
+  fs::permissions(linker, fs::perms::owner_all);
+  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+  std::string path = (dir / "tools").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  ts::ScopedEnv env{{"PATH", path.c_str()}};
+  ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "A");
+}
+
+// Under the memory limit of a shared build host the program is built.
+TEST(LinkStep, UnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps more than the limit for itself";
+#endif
+  ts::ScratchDir dir;
+  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+  ts::RunResult r = ts::run("/bin/sh", {"-c", "ulimit -v 2000000 && exec '" + ts::quenthalExe().string() +
+                                                  "' source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "A");
 }
 
 }  // namespace

@@ -160,6 +160,27 @@ TEST(WriteFailure, FileSizeLimitThatTheCompilerMeets) {
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
+// Whether the compiler or the linker meets the limit, the build says so in
+// our words alone: none of theirs about files the user never made, and no
+// crash dump of a linker that died of it.
+TEST(WriteFailure, FileSizeLimitToldInOurWordsAlone) {
+  for (unsigned long long limit : {4096ull, 6144ull, 8192ull}) {
+    SCOPED_TRACE(limit);
+    ScratchDir dir;
+    writeFile(dir / "p.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                                     "THE STATEMENT SAYING \"ok\" IS LABELED SAY.\n"
+                                     "THE STATEMENT GOING FROM SAY TO 1 IS LABELED ENTRY.\n"
+                                     "THE STATEMENT COMING FROM ENTRY IS LABELED BODY."));
+    testing_support::RunSetup setup;
+    setup.fileSizeLimit = limit;
+    RunResult r = testing_support::run(testing_support::quenthalExe(), {"p.qnt"}, dir.path(), setup);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quenthal-cl: cannot write the program within the file-size limit (ulimit -f) of " +
+                         std::to_string(limit) + " bytes\n");
+    EXPECT_FALSE(fs::exists(dir / "a"));
+  }
+}
+
 // Standard output that cannot be written: told on standard error, and the
 // run ends with status 1 whatever it would have ended with.
 TEST(WriteFailure, OnStandardOutputIsTold) {

@@ -6,6 +6,7 @@
 #include "build_config.h"
 #include "codegen/program_facts.h"
 #include "platform/console.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
@@ -37,7 +38,17 @@ int runBuildRunner(const std::string& folder) {
   // The runner's compiles, should it be killed, become ours to stop.
   platform::adoptOrphans();
   platform::consoleFlush();
-  platform::ProgramHandle runner = platform::spawnProgram({step, folder, temporary.path()}, {});
+  // The runner gets the folder as an open descriptor, and reaches it
+  // through that alone: its name, in a shared TMPDIR, may be another's by
+  // now.
+  platform::Folder units = platform::openFolder(folder);
+  if (!units.isOpen()) {
+    platform::errorWrite("quenthal: cannot open the folder of the program's units: " +
+                         std::string(std::strerror(platform::lastError())) + "\n");
+    return -1;
+  }
+  platform::ProgramHandle runner =
+      platform::spawnProgram({step, "/proc/self/fd/3", temporary.path()}, {.passedAs3 = units.descriptor()});
   if (!runner.running()) {
     platform::errorWrite("quenthal: cannot run '" + step + "': " + std::strerror(platform::lastError()) + "\n");
     return -1;

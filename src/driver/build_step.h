@@ -12,7 +12,8 @@ namespace driver {
 // not known.
 std::string buildRunnerPath();
 
-// Runs "quenthal-cl FOLDER" and returns its exit status; when it cannot be
+// Runs quenthal-cl on the folder that `folder` leads to (handed to it as
+// an open descriptor) and returns its exit status; when it cannot be
 // started, says why on standard error and returns -1.
 int runBuildRunner(const std::string& folder);
 

@@ -18,6 +18,7 @@
 #include "frontend/scanner.h"
 #include "platform/build_settings.h"
 #include "platform/console.h"
+#include "platform/folder.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -34,8 +35,16 @@ constexpr std::string_view kNoMemory = "ERROR %d, not enough memory\n";
 // The byte-order mark of UTF-16LE, which every source begins with.
 constexpr std::string_view kMark = "\xFF\xFE";
 
+// The file name, or a text that holds it, as the source's text is shown:
+// on a terminal its control characters as their pictures or escapes, so
+// that a name cannot drive the terminal; elsewhere the very bytes.
+std::string shown(const std::string& text, bool terminal) {
+  return terminal ? platform::withControlsShown(text) : text;
+}
+
 bool fail(std::string_view format, const std::string& fileName) {
-  platform::consoleWrite(platform::formatMessage(format, {platform::lastError(), fileName}));
+  int code = platform::lastError();
+  platform::consoleWrite(platform::formatMessage(format, {code, shown(fileName, platform::consoleIsTerminal())}));
   return false;
 }
 
@@ -57,7 +66,7 @@ struct Source {
 // look like instead and how to convert them.
 bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isStream) {
   fail(kNotUtf16, fileName);
-  platform::errorWrite(encodingHint(fileName, bytes, isStream));
+  platform::errorWrite(shown(encodingHint(fileName, bytes, isStream), platform::errorIsTerminal()));
   return false;
 }
 
@@ -166,12 +175,13 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // Source order, then what is about the whole file. Each is written as it
   // is made: thousands of them need not be held at once.
   if (!messages.findings.empty()) {
+    std::string name = shown(fileName, platform::errorIsTerminal());
     frontend::SourceLines lines(source.text);
     for (const frontend::Finding& finding : messages.findings)
-      if (!finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
+      if (!finding.wholeFile) platform::errorWrite(frontend::findingText(name, lines, finding));
     for (const frontend::Finding& finding : messages.findings)
-      if (finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
-    platform::errorWrite(messages.untoldLine(fileName));
+      if (finding.wholeFile) platform::errorWrite(frontend::findingText(name, lines, finding));
+    platform::errorWrite(messages.untoldLine(name));
   }
 
   // Past a size limit A.CPP would be giant: nothing is written. Other errors
@@ -197,14 +207,15 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  codegen::HostProgram host(program, indexes, source.text, fileName, folder.path(), counts->jobs, counts->units);
+  // Its units are reached through the folder's descriptor, never its name.
+  codegen::HostProgram host(program, indexes, source.text, fileName, folder.reach(), counts->jobs, counts->units);
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host)) return 1;
   if (!host.finish()) {
     platform::errorWrite("quenthal: cannot write the program's units into " + folder.path() + ": " +
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  int status = hooks.compileStep ? hooks.compileStep(folder.path()) : runBuildRunner(folder.path());
+  int status = hooks.compileStep ? hooks.compileStep(folder.reach()) : runBuildRunner(folder.reach());
   output.close();
   return status == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "platform/interrupt.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,17 +35,18 @@ const char* signalName(int signal) {
 constexpr int kMaxChildren = 32;
 std::atomic<pid_t> gChildren[kMaxChildren];
 std::atomic<const char*> gRemoval{nullptr};
-std::atomic<const char*> gFolder{nullptr};      // a private folder to remove
-std::atomic<const char*> gFolderFile{nullptr};  // the file in it
+std::atomic<int> gFolder{-1};  // a private folder to remove
 std::atomic<const char*> gWho{nullptr};
-std::atomic<const char*> gOrphanFolder{nullptr};  // removed once orphaned
+std::atomic<int> gOrphanFolder{-1};  // removed once orphaned
 std::atomic<pid_t> gParent{0};
 
-// Everything in `folder` (files only), with system calls alone, as a
-// signal handler may.
-void removeEntries(const char* folder) {
-  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+}  // namespace
+
+// Everything in the folder open as `fd` (files only), then the folder under
+// the name the system gives its descriptor now, if that name still leads to
+// it: with system calls alone, as a signal handler may.
+void removeFolderThrough(int fd) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return;
   alignas(8) char block[4096];
   while (true) {
     long n = ::syscall(SYS_getdents64, fd, block, sizeof block);
@@ -57,8 +60,26 @@ void removeEntries(const char* folder) {
       at += length;
     }
   }
-  ::close(fd);
+  // "/proc/self/fd/N", written without the library.
+  char link[32] = "/proc/self/fd/";
+  char digits[12];
+  int count = 0;
+  for (unsigned value = static_cast<unsigned>(fd); count == 0 || value != 0; value /= 10)
+    digits[count++] = static_cast<char>('0' + value % 10);
+  size_t at = std::strlen(link);
+  while (count > 0) link[at++] = digits[--count];
+  link[at] = '\0';
+  static char name[4096];
+  ssize_t length = ::readlink(link, name, sizeof name - 1);
+  if (length <= 0) return;
+  name[length] = '\0';
+  struct stat held, named;
+  if (::fstat(fd, &held) == 0 && ::lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino)
+    ::rmdir(name);
 }
+
+namespace {
 
 void say(const char* text) {
   size_t length = std::strlen(text);
@@ -84,15 +105,8 @@ void onStopSignal(int signal) {
     }
   }
   if (const char* path = gRemoval.load()) ::unlink(path);
-  if (const char* file = gFolderFile.load()) ::unlink(file);
-  if (const char* folder = gFolder.load()) {
-    if (gFolderFile.load() == nullptr) removeEntries(folder);
-    ::rmdir(folder);
-  }
-  if (const char* folder = gOrphanFolder.load(); folder != nullptr && ::getppid() != gParent.load()) {
-    removeEntries(folder);
-    ::rmdir(folder);
-  }
+  if (int folder = gFolder.load(); folder >= 0) removeFolderThrough(folder);
+  if (int folder = gOrphanFolder.load(); folder >= 0 && ::getppid() != gParent.load()) removeFolderThrough(folder);
   if (const char* who = gWho.load()) {
     say(who);
     say(": interrupted by ");
@@ -115,6 +129,14 @@ void onStopSignal(int signal) {
 
 void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
+unsigned long long fileSizeLimit() {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<unsigned long long>(limit.rlim_cur);
+}
+
+void ignoreTerminalOutputStop() { ::signal(SIGTTOU, SIG_IGN); }
+
 void stopOnInterrupt(const char* who) {
   gWho.store(who);
   struct sigaction action {};
@@ -131,16 +153,12 @@ void stopOnInterrupt(const char* who) {
 
 void removeOnInterrupt(const char* path) { gRemoval.store(path); }
 
-void removeFolderOnInterrupt(const char* folder, const char* file) {
-  gFolder.store(nullptr);
-  gFolderFile.store(file);
-  gFolder.store(folder);
-}
+void removeFolderOnInterrupt(int folderFd) { gFolder.store(folderFd); }
 
-void removeFolderWhenOrphaned(const char* folder) {
-  gOrphanFolder.store(nullptr);
+void removeFolderWhenOrphaned(int folderFd) {
+  gOrphanFolder.store(-1);
   gParent.store(::getppid());
-  gOrphanFolder.store(folder);
+  gOrphanFolder.store(folderFd);
 }
 
 void trackChild(pid_t pid, bool ownGroup) {

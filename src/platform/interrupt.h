@@ -13,6 +13,14 @@ namespace platform {
 // with SIGXFSZ at its default.
 void ignoreFileSizeSignal();
 
+// The file-size limit (ulimit -f) in bytes, or 0 for none.
+unsigned long long fileSizeLimit();
+
+// Output to the terminal from a process group in the background goes on,
+// under "stty tostop" too, rather than stopping it: SIGTTOU ignored, as
+// the children started later keep it.
+void ignoreTerminalOutputStop();
+
 // On one of the stop signals: forwards it to the running children (to the
 // whole process group of a child that has one of its own) and waits for
 // them, removes the file set by removeOnInterrupt and the folder set by
@@ -26,16 +34,21 @@ void stopOnInterrupt(const char* who);
 // stay valid while it is set.
 void removeOnInterrupt(const char* path);
 
-// A private folder that an interruption removes with the one file it may
-// hold (with every file in it when `file` is null), or nulls for none. Both
-// texts must stay valid while they are set.
-void removeFolderOnInterrupt(const char* folder, const char* file);
+// A private folder, held open as `folderFd`, that an interruption removes
+// with every file in it, through the descriptor, and then under the name
+// the descriptor has at that moment; -1 for none.
+void removeFolderOnInterrupt(int folderFd);
 
-// A folder that a stop removes, with every file in it, only when the
-// process that started this one has ended (a helper whose parent was killed
-// cleans up after it; one started by hand leaves its folder alone); null for
-// none. The text must stay valid while it is set.
-void removeFolderWhenOrphaned(const char* folder);
+// A folder held open as `folderFd` that a stop removes, with every file in
+// it, only when the process that started this one has ended (a helper
+// whose parent was killed cleans up after it; one started by hand leaves
+// its folder alone); -1 for none.
+void removeFolderWhenOrphaned(int folderFd);
+
+// For folder.cpp, and a stop: every file in the folder open as `fd`, then
+// the folder under the name its descriptor has now, if that still leads to
+// it. Async-signal-safe.
+void removeFolderThrough(int fd);
 
 // For starting children (process.cpp): the children that an interruption
 // stops. Between start and tracking the stop signals are held back, so that

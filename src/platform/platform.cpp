@@ -1,7 +1,6 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -24,8 +22,10 @@ int gLastError = 0;
 
 // Every file the process holds, by device and inode: POSIX has no share
 // modes, so "no sharing" inside one process is kept here, and across
-// processes by a flock, shared for a file read and exclusive for one
-// written.
+// processes by a lock on the open file, a read lock for a file read and a
+// write lock for one written. Only one who may write a file can put a
+// write lock on it: anyone who may read a source could flock it, but no
+// reader's lock keeps a run from reading it.
 std::set<std::pair<dev_t, ino_t>>& heldFiles() {
   static std::set<std::pair<dev_t, ino_t>> held;
   return held;
@@ -64,9 +64,12 @@ bool hold(int fd, dev_t& dev, ino_t& ino, bool forWriting, mode_t* mode = nullpt
   // source may be read by many runs at once, and written by none of them.
   // Some systems lock no pipes or devices (EINVAL): such a file is still
   // held within this process, by the registry alone.
-  if (flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
-      (S_ISREG(st.st_mode) || (errno != EINVAL && errno != EOPNOTSUPP))) {
-    failWith(errno == EWOULDBLOCK ? EBUSY : errno);
+  struct flock lock = {};
+  lock.l_type = forWriting ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0 &&
+      (S_ISREG(st.st_mode) || (errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF))) {
+    failWith(errno == EAGAIN || errno == EACCES ? EBUSY : errno);
     ::close(fd);
     return false;
   }
@@ -105,7 +108,11 @@ bool isHeldByOthers(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  // Asked, not taken: a write lock needs a file open for writing.
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
   ::close(fd);
   return held;
 }
@@ -416,56 +423,59 @@ void releaseBlock(void* block, size_t bytes) {
 }
 #endif
 
-std::string temporaryBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base != nullptr && *base != '\0' ? base : "/tmp";
-}
+TemporaryFile::TemporaryFile(std::string_view name) : TemporaryFile(name, std::string()) {}
 
-PrivateFolder::PrivateFolder(std::string_view prefix, bool removedOnStop) {
-  std::string pattern = temporaryBase();
-  pattern.append("/").append(prefix).append(".XXXXXX");
+TemporaryFile::TemporaryFile(std::string_view name, const std::string& given) {
   StopSignalsHeld held;
-  if (mkdtemp(pattern.data()) == nullptr) {
-    failWith(errno);
-    return;
+  std::string pattern = given;
+  int fd = -1;
+  if (given.empty()) {
+    pattern.assign(name).append(".tmp.XXXXXX");
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+      failWith(errno);
+      return;
+    }
+  } else {
+    fd = ::open(given.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+      failWith(errno);
+      return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
+        st.st_size != 0) {
+      failWith(EINVAL);
+      ::close(fd);
+      return;
+    }
   }
-  path_ = std::move(pattern);
-  removedOnStop_ = removedOnStop;
-  if (removedOnStop_) removeFolderOnInterrupt(path_.c_str(), nullptr);
-}
-
-void PrivateFolder::remove() {
-  if (path_.empty()) return;
-  if (removedOnStop_) removeFolderOnInterrupt(nullptr, nullptr);
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-  path_.clear();
-}
-
-TemporaryFile::TemporaryFile(std::string_view name) {
-  std::string pattern(name);
-  pattern.append(".tmp.XXXXXX");
-  StopSignalsHeld held;
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    failWith(errno);
-    return;
-  }
-  ::close(fd);
+  fd_ = fd;
   path_ = std::move(pattern);
   removeOnInterrupt(path_.c_str());
+}
+
+void TemporaryFile::closeDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void TemporaryFile::remove() {
   if (path_.empty()) return;
   removeOnInterrupt(nullptr);
-  ::unlink(path_.c_str());
+  // Only the file made here: the name may lead elsewhere by now.
+  struct stat held, named;
+  if (fd_ >= 0 && fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino)
+    ::unlink(path_.c_str());
+  closeDescriptor();
   path_.clear();
 }
 
 void TemporaryFile::release() {
   if (path_.empty()) return;
   removeOnInterrupt(nullptr);
+  closeDescriptor();
   path_.clear();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The Linux layer under QUENTHAL: files, the last-error code and where the
-// running program lies (starting other programs is in process.h).
-// Nothing above this layer calls POSIX directly.
+// The Linux layer under QUENTHAL: files held and written, large memory
+// blocks, the last-error code, temporary files and where the running
+// program lies. Beside it: folders held open (folder.h), starting other
+// programs (process.h) and a pool of them (jobs.h), stop signals
+// (interrupt.h), the console (console.h) and texts (text.h). Apart from the
+// generated program's own runtime, nothing above this layer calls POSIX.
 
 #include <sys/types.h>
 
@@ -28,7 +31,9 @@ struct FileId {
 // A file the process holds. Within the process files are held "with no
 // sharing": while one is open, no other open of the same file (same device
 // and inode) succeeds. Across processes a file open for reading is shared
-// with other readers only, and one open for writing with nobody.
+// with other readers only, and one open for writing with nobody; the locks
+// that hold them are such that only a process that may write the file can
+// keep a reader out (a reader's flock or read lock never does).
 class File {
  public:
   File() = default;
@@ -124,7 +129,7 @@ class KeepUnwritten {
 bool isKeptUnwritten(const std::string& path);
 
 // True when `path` (links followed) names a regular file that another
-// process holds, as another run holds its source while it runs.
+// process holds with a lock, as another run holds its source while it runs.
 bool isHeldByOthers(const std::string& path);
 
 // Opens each of the descriptors 0, 1 and 2 that is closed on /dev/null, so
@@ -148,49 +153,37 @@ void failWritesAfter(int okWrites, int code);
 void* allocateBlock(size_t bytes);
 void releaseBlock(void* block, size_t bytes);
 
-// A folder only this user may enter, made under TMPDIR (or /tmp) with a
-// name that starts with `prefix`, and removed with all it holds when this
-// goes; path() is empty when the system gives none.
-// Where temporary folders go: TMPDIR, or /tmp where it is not set.
-std::string temporaryBase();
-
-class PrivateFolder {
- public:
-  // With `removedOnStop`, a stop signal (see interrupt.h) takes it away
-  // too, files and all; it is made and named for that with the stop
-  // signals held, so that no signal comes between.
-  explicit PrivateFolder(std::string_view prefix, bool removedOnStop = false);
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  ~PrivateFolder() { remove(); }
-  // Empty when the folder could not be made (lastError() tells why).
-  const std::string& path() const { return path_; }
-  // Takes the folder and everything in it away now.
-  void remove();
-
- private:
-  std::string path_;
-  bool removedOnStop_ = false;
-};
-
 // "<name>.tmp.XXXXXX", a new file in the working directory for its owner
 // alone, which a stop signal takes away; made and named for that with the
-// stop signals held.
+// stop signals held. It stays open: what is written into it goes through
+// the descriptor, never again through the name.
+class Folder;
+
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::string_view name);
+  // Takes over `given`, one that the run that started this process made
+  // for it (quenthal makes it for quenthal-cl, so that it can take it away
+  // should quenthal-cl be killed): opened without following links, and
+  // refused unless it is an empty regular file of this user with no other
+  // link, with EINVAL (a name swapped for something else).
+  TemporaryFile(std::string_view name, const std::string& given);
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() { remove(); }
   // Empty when the file could not be made (lastError() tells why).
   const std::string& path() const { return path_; }
-  // Takes the file away now, if it is still there.
+  // Takes the file away now, if its name still leads to it.
   void remove();
   // The file went elsewhere under another name: nothing to take away.
   void release();
 
  private:
+  friend bool putProgramInPlace(const Folder& from, const std::string& name, TemporaryFile& temporary,
+                                const std::string& output);
+  void closeDescriptor();
   std::string path_;
+  int fd_ = -1;
 };
 
 // Creates the file `path`, which must not exist yet, for its owner alone, and

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,7 +67,14 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
       {options.stdinFd, STDIN_FILENO}, {options.stdoutFd, STDOUT_FILENO}, {options.stderrFd, STDERR_FILENO}};
   for (auto [from, to] : streams)
     if (from >= 0 && code == 0) code = posix_spawn_file_actions_adddup2(&actions, from, to);
-  if (code == 0 && !options.workingFolder.empty())
+  // A descriptor that is 3 already is passed through a copy: dup2 onto
+  // itself would leave it to close on exec.
+  int passed = options.passedAs3 == 3 ? fcntl(3, F_DUPFD_CLOEXEC, 4) : options.passedAs3;
+  if (code == 0 && options.passedAs3 >= 0 && passed < 0) code = errno;
+  if (code == 0 && passed >= 0) code = posix_spawn_file_actions_adddup2(&actions, passed, 3);
+  if (code == 0 && options.workingFolderFd >= 0)
+    code = posix_spawn_file_actions_addfchdir_np(&actions, options.workingFolderFd);
+  else if (code == 0 && !options.workingFolder.empty())
     code = posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
   // A child starts with SIGPIPE and SIGXFSZ (unless asked) at their
   // defaults, whatever we chose for ours, and with the signal mask we had before holding the stop
@@ -99,6 +108,7 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
     code = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  if (passed >= 0 && passed != options.passedAs3) ::close(passed);
   if (code != 0) {
     setLastError(code);
     return program;
@@ -130,6 +140,8 @@ std::string signalName(int signal) {
   const char* abbreviation = sigabbrev_np(signal);
   return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
 }
+
+bool isOutrightKill(int signal) { return signal == SIGKILL; }
 
 void endWithParent() {
   pid_t parent = getppid();
@@ -178,8 +190,9 @@ void stopAdoptedGroups() {
   }
 }
 
-bool tryWaitProgram(ProgramHandle& program, int& status) {
+bool tryWaitProgram(ProgramHandle& program, int& status, int* signal) {
   status = -1;
+  if (signal) *signal = 0;
   if (!program.running()) return true;
   int raw = 0;
   pid_t ended;
@@ -190,6 +203,8 @@ bool tryWaitProgram(ProgramHandle& program, int& status) {
     setLastError(errno);
   else if (WIFEXITED(raw))
     status = WEXITSTATUS(raw);
+  else if (signal && WIFSIGNALED(raw))
+    *signal = WTERMSIG(raw);
   untrackChild(std::exchange(program.pid_, -1));
   return true;
 }
@@ -201,10 +216,40 @@ bool stopProgram(const ProgramHandle& program, int signal) {
   return false;
 }
 
+namespace {
+constexpr std::string_view kStandardPath = "/usr/local/bin:/usr/bin:/bin";
+}
+
+std::string absolutePath(std::string_view path) {
+  std::string out;
+  while (true) {
+    size_t end = path.find(':');
+    std::string_view entry = path.substr(0, end);
+    if (entry.starts_with('/')) out.append(out.empty() ? "" : ":").append(entry);
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return out.empty() ? std::string(kStandardPath) : out;
+}
+
+const char* const* processEnvironment() { return environ; }
+
+std::string findInPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::string_view entries = path != nullptr && *path != '\0' ? path : kStandardPath;
+  std::string absolute = absolutePath(entries);
+  for (std::string_view rest = absolute;;) {
+    size_t end = rest.find(':');
+    std::string candidate = std::string(rest.substr(0, end)) + "/" + std::string(name);
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string_view::npos) return {};
+    rest.remove_prefix(end + 1);
+  }
+}
+
 std::vector<std::string> compilerEnvironment(const char* const* environment, std::string_view launcher) {
   static constexpr std::string_view kNeeded[] = {"PATH",           "TMPDIR",          "HOME", "XDG_CACHE_HOME",
                                                  "XDG_CONFIG_HOME", "TERM",           "LANG", "LANGUAGE"};
-  constexpr std::string_view kStandardPath = "PATH=/usr/local/bin:/usr/bin:/bin";
   std::string launcherPrefix;
   if (!launcher.empty()) {
     for (char c : launcher.substr(launcher.rfind('/') + 1))
@@ -217,17 +262,31 @@ std::vector<std::string> compilerEnvironment(const char* const* environment, std
     std::string_view entry = *e;
     size_t equals = entry.find('=');
     if (equals == std::string_view::npos) continue;
-    std::string_view name = entry.substr(0, equals);
+    std::string_view name = entry.substr(0, equals), value = entry.substr(equals + 1);
     bool needed = std::find(std::begin(kNeeded), std::end(kNeeded), name) != std::end(kNeeded) ||
                   name.starts_with("LC_") || (!launcherPrefix.empty() && name.starts_with(launcherPrefix));
     if (!needed) continue;
     if (name == "PATH") {
-      if (hasPath || equals + 1 == entry.size()) continue;
+      if (hasPath || value.empty()) continue;
       hasPath = true;
+      // The compiles and the link run in a folder of their own: a relative
+      // entry would find nothing meant, and one that means the working
+      // folder would run a linker that a downloaded folder brings along.
+      out.push_back("PATH=" + absolutePath(value));
+      continue;
+    }
+    if (name == "TMPDIR" && !value.empty() && !value.starts_with('/')) {
+      // As for our own folder: what the user named, from where it was named.
+      std::error_code error;
+      std::filesystem::path absolute = std::filesystem::absolute(std::string(value), error);
+      if (!error) {
+        out.push_back("TMPDIR=" + absolute.lexically_normal().string());
+        continue;
+      }
     }
     out.emplace_back(entry);
   }
-  if (!hasPath) out.emplace_back(kStandardPath);
+  if (!hasPath) out.push_back("PATH=" + std::string(kStandardPath));
   return out;
 }
 

@@ -24,6 +24,9 @@ struct SpawnOptions {
   bool ownProcessGroup = false;
   // The folder the child starts in; empty: ours.
   std::string workingFolder = {};
+  // The folder the child starts in, as an open descriptor (folder.h), so
+  // that no name is looked up again; -1: by workingFolder.
+  int workingFolderFd = -1;
   // An argv[0] without a slash is looked up in our PATH (not in the child's
   // environment), as for a launcher named by the user.
   bool searchPath = false;
@@ -36,6 +39,9 @@ struct SpawnOptions {
   // signals were held back. For a caller that blocks signals to take them
   // by sigwaitinfo, which its children must not inherit.
   const sigset_t* signalMask = nullptr;
+  // A descriptor that the child gets as its descriptor 3 (a folder handed
+  // to it by "/proc/self/fd/3"); -1: none.
+  int passedAs3 = -1;
 };
 
 // A started child. A child that is never waited for is waited for when its
@@ -55,7 +61,7 @@ class ProgramHandle {
  private:
   friend ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options);
   friend int waitProgram(ProgramHandle& program, int* signal);
-  friend bool tryWaitProgram(ProgramHandle& program, int& status);
+  friend bool tryWaitProgram(ProgramHandle& program, int& status, int* signal);
   friend bool stopProgram(const ProgramHandle& program, int signal);
   pid_t pid_ = -1;
   bool ownGroup_ = false;
@@ -76,6 +82,10 @@ int waitProgram(ProgramHandle& program, int* signal = nullptr);
 // "SIGKILL" for SIGKILL: the name of a signal as a message gives it.
 std::string signalName(int signal);
 
+// Whether `signal` is SIGKILL, which no program can catch: what the
+// out-of-memory killer sends.
+bool isOutrightKill(int signal);
+
 // Ends this process by SIGTERM when its parent ends, as when the parent is
 // killed (SIGKILL) and cannot stop it: a compile step that outlives its run
 // would only go on building for nobody.
@@ -92,8 +102,9 @@ void adoptOrphans();
 void stopAdoptedGroups();
 
 // Does not wait: true when the child has ended (or was never started), with
-// `status` as waitProgram gives it; false while it runs.
-bool tryWaitProgram(ProgramHandle& program, int& status);
+// `status` as waitProgram gives it (and `signal`, when given, as there);
+// false while it runs.
+bool tryWaitProgram(ProgramHandle& program, int& status, int* signal = nullptr);
 
 // Sends `signal` to the running child, or to its whole process group when it
 // leads one. False when there is no child to send it to.
@@ -103,12 +114,27 @@ bool stopProgram(const ProgramHandle& program, int signal);
 // launcher, "NAME=value" each: from `environment` (as environ holds it) only
 // what they need, so that nothing else reaches into every build (search
 // paths, dependency files, a linker's reproduce tar, a compare-debug run).
-// Kept are PATH (the standard one where it is unset or empty), TMPDIR,
-// HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME, TERM, the locale (LANG,
-// LANGUAGE, LC_*), and the launcher's own variables: those that begin with
+// Kept are PATH (its absolute entries only, the standard one where that
+// leaves none or it is unset), TMPDIR (made absolute against the working
+// folder), HOME, XDG_CACHE_HOME and XDG_CONFIG_HOME, TERM, the locale
+// (LANG, LANGUAGE, LC_*), and the launcher's own variables: those that begin with
 // the file name of `launcher` in capitals and "_" (CCACHE_ for ccache,
 // DISTCC_ for distcc, other characters as "_").
 std::vector<std::string> compilerEnvironment(const char* const* environment, std::string_view launcher = {});
+
+// This process's own environment, as environ holds it.
+const char* const* processEnvironment();
+
+// The program `name` (one without a slash) looked up in the absolute
+// entries of our PATH (the standard one where it is unset or empty): a
+// relative entry, or an empty one, would mean the working folder, and run
+// whatever program a downloaded folder holds. The path found, or "" when
+// there is none.
+std::string findInPath(std::string_view name);
+
+// Our PATH without its relative and empty entries; the standard one where
+// that leaves nothing.
+std::string absolutePath(std::string_view path);
 
 // spawnProgram, then waitProgram.
 int runProgram(const std::vector<std::string>& argv, const SpawnOptions& options = {});

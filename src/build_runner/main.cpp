@@ -1,4 +1,4 @@
-#include "cl/cl_build.h"
+#include "build_runner/build_runner.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
   platform::ignoreFileSizeSignal();
   // Killed, quenthal cannot stop us: we stop, with our compilers, ourselves.
   platform::endWithParent();
-  return clstep::run(argc, argv);
+  return build_runner::run(argc, argv);
 }

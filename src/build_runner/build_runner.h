@@ -1,11 +1,11 @@
 #pragma once
 // quenthal-cl, the build runner: given the folder in which quenthal wrote
-// the host program's units (u0.cpp, u1.cpp, ...), it compiles them with the
-// host C++ compiler in a bounded pool of jobs, each through the compiler
-// launcher if one is set (ccache, distcc), links them with the program
-// runtime, and puts the program in place as `a` in the working directory,
-// under a temporary name renamed when whole. It reads no text of its own:
-// what it builds is handed to it.
+// the host program's units (u0.cpp, u1.cpp, ...), it compiles them there
+// with the host C++ compiler in a bounded pool of jobs, each through the
+// compiler launcher if one is set (ccache, distcc), links them there with
+// the program runtime, and puts the program in place as `a` in the working
+// directory. The folder is opened once and reached through that descriptor
+// alone. It reads no text of its own: what it builds is handed to it.
 //   quenthal-cl FOLDER [TEMPORARY]
 
 #include <cstddef>
@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace clstep {
+#include "platform/folder.h"
+
+namespace build_runner {
 
 struct BuildSettings {
   size_t jobs = 1;                    // compiles at the same time
@@ -26,12 +28,13 @@ struct BuildSettings {
 std::vector<std::string> parseLauncher(std::string_view text);
 
 // From QUENTHAL_JOBS (default: the processors this process may use) and
-// QUENTHAL_CXX_LAUNCHER (default: the one configured). A bad value gives a
-// message on standard error and nothing.
+// QUENTHAL_CXX_LAUNCHER (default: the one configured), the launcher made a
+// path: a relative one from the working folder, a name from the absolute
+// entries of PATH. A bad value gives a message on standard error and nothing.
 std::optional<BuildSettings> readSettings();
 
 // The units in `folder`: u0.cpp, u1.cpp, ... up to the first missing.
-size_t unitsIn(const std::string& folder);
+size_t unitsIn(const platform::Folder& folder);
 
 // The host compiler's flags for a program's units: optimised, int
 // arithmetic that wraps, and no warnings, so that no host compiler message
@@ -40,21 +43,16 @@ std::vector<std::string> hostFlags();
 
 // The host compiler's command lines: the compile of `unit` ("-": standard
 // input) into `object`, and the link of `objects` with the program runtime
-// into `output`, with the fastest linker at hand.
+// into `output`, with the fastest linker at hand unless `fastLinker` is false.
 std::vector<std::string> compileArguments(const std::string& unit, const std::string& object);
-std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output);
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
+                                       bool fastLinker = true);
 
 // The program runtime that every program links, found relative to
 // quenthal-cl; empty when its own folder is unknown.
 std::string runtimeObject();
 
-// Compiles the `units` units of `folder` there (each u<N>.o beside its
-// u<N>.cpp, removed afterwards) and links them into `output`. Gives the
-// exit status; a stop signal is raised again once the jobs are ended.
-int buildUnits(const std::string& folder, size_t units, const std::string& output,
-               const std::vector<std::string>& environment, const BuildSettings& settings);
-
 // The whole step; returns the exit status.
 int run(int argc, char** argv);
 
-}  // namespace clstep
+}  // namespace build_runner
