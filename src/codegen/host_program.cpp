@@ -205,7 +205,8 @@ struct HostProgram::State {
   // its place in the function (0: none yet).
   std::vector<uint32_t> siteNumbers;
   // By the same places: how often each statement is listed (up to twice),
-  // and how deep each STATING nests.
+  // how many statements each STATING runs in all (up to a few) and how
+  // deep it nests.
   std::vector<uint8_t> listings, runs;
   std::vector<uint32_t> nesting;
   // The places of the statements that each STATING lists, in list order:
@@ -615,7 +616,8 @@ class FunctionWriter {
   const Statement& at(uint32_t place) const { return *(function_.statements() - place); }
 
   // How deep the STATINGs that `s` runs nest below it, counting `s`;
-  // kReachesItself where they come back to a STATING.
+  // kReachesItself where they reach a STATING that states itself, directly
+  // or through others.
   static constexpr uint32_t kReachesItself = UINT32_MAX;
   uint32_t nestingOf(const Statement& s) {
     knowNesting();
