@@ -8,7 +8,7 @@ there once; the table gives the source's size, the seconds, the peak memory
 (by /usr/bin/time -v) and the bytes written to standard error. Linear cost
 shows as a steady time per MB from row to row. A run past the timeout is
 killed and shown as such. The first six shapes are refused (an error), so
-no host compiler runs; the last four are sound programs whose statements
+no host compiler runs; the last five are sound programs whose statements
 are listed many times, built with the host compiler.
 
 Shapes:
@@ -24,6 +24,8 @@ Shapes:
   entries    a CALLING of 400 arguments run by N dispatch entries.
   text       a text of 84,000 non-ASCII letters listed N times by one STATING.
   chain      N STATINGs, each stating the next twice.
+  small      N functions of 60 STATINGs, each listing 60 times a STATING of
+             eight small statements.
 """
 
 import argparse
@@ -107,6 +109,22 @@ def chain(n):
             "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E.\nTHE STATEMENT COMING FROM E IS LABELED BODY.\n")
 
 
+def small(n):
+    s = ""
+    for f in range(n):
+        s += ("F%d IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nIT USES 2 LOCAL VARIABLES.\n"
+              "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\nTHE STATEMENT IGNORED IS + 1 IS LABELED A.\n"
+              "THE STATEMENT NOT 1 IS NOT IGNORED IS LABELED B.\nTHE STATEMENT IGNORED IS * NOT 1 IS LABELED C.\n"
+              "THE STATEMENT NOT 2 IS + NOT 1 IS LABELED D.\n"
+              "THE STATEMENT STATING Z, A, B, C, D, A, B, C IS LABELED X.\n" % f)
+        for j in range(60):
+            s += ("THE STATEMENT STATING Z, " + ", ".join(["X"] * 60) + " IS LABELED Y%d.\n"
+                  "THE STATEMENT GOING FROM Y%d TO 0 IS LABELED E%d.\n" % (j, j, j))
+        s += "THE STATEMENT COMING FROM " + ", ".join("E%d" % j for j in reversed(range(60))) + " IS LABELED BODY.\n"
+    return (s + "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS MB.\nTHE STATEMENT CALLING F0 IS LABELED MC.\n"
+            "THE STATEMENT GOING FROM MC TO 0 IS LABELED ME.\nTHE STATEMENT COMING FROM ME IS LABELED MB.\n")
+
+
 SHAPES = {
     "table": (table, (1000, 2000, 4000, 8000, 20000)),
     "names": (names, (5000, 10000, 20000, 40000)),
@@ -118,6 +136,7 @@ SHAPES = {
     "entries": (entries, (450, 1800, 7200)),
     "text": (text, (998, 3992, 15968)),
     "chain": (chain, (2000, 4000, 8000)),
+    "small": (small, (5, 10, 20)),
 }
 
 
