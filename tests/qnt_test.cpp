@@ -366,6 +366,12 @@ TEST_F(QntTest, GraphDrawsTheTablesAsDotOrSvg) {
     EXPECT_NE(svg.out.find("EXCHANGE"), std::string::npos);
   }
   EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+
+  // A source with an error is drawn, the fault marked where it lies.
+  ts::RunResult broken = qnt({"graph", source("broken.qnt", kBroken)});
+  EXPECT_EQ(broken.status, 0);
+  EXPECT_EQ(broken.err, "");
+  EXPECT_NE(broken.out.find("no statement of MAIN is labeled HELO"), std::string::npos) << broken.out;
 }
 
 TEST(QntConvert, BetweenUtf8AndUtf16LeAndNothingElse) {

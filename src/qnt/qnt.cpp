@@ -95,7 +95,8 @@ constexpr std::string_view kGraphHelp =
     "picture goes to standard output: as Graphviz's DOT (--dot, the default), or\n"
     "as SVG drawn by Graphviz's dot (--svg), which must be installed. With\n"
     "--function NAME only that function is drawn, and the functions it calls as\n"
-    "boxes. The other messages about the source are qnt check's.\n";
+    "boxes. A source with errors is drawn too, with exit status 0; qnt check\n"
+    "tells every message about it.\n";
 
 constexpr std::string_view kNewHelp =
     "usage: qnt new NAME\n"
