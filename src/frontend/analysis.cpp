@@ -903,8 +903,9 @@ class Checker {
 std::string Analysis::untoldLine(std::string_view fileName) const {
   if (untoldWarnings == 0) return {};
   std::string counts = counted(static_cast<int64_t>(untoldWarnings), "warning", "warnings");
-  return messageForFile(fileName, "note", counts + " more not shown, after the first " +
-                                              grouped(static_cast<int64_t>(kMaxFindingsTold)));
+  return messageForFile(fileName, "note",
+                        platform::formatMessage(kWarningsUntold,
+                                                {counts, grouped(static_cast<int64_t>(kMaxFindingsTold))}));
 }
 
 Analysis analyze(const Program& program, std::u16string_view source) {
