@@ -524,29 +524,43 @@ TEST(Analysis, TellsEveryPlaceOfALabelBorneAgain) {
   EXPECT_EQ(told, expected);
 }
 
-// Every error is told, however many; past the first 10,000 findings only
-// the number of the warnings is kept, and an error after them is still told.
-TEST(Analysis, CountsTheWarningsPastTheFirstOnesAndTellsEveryError) {
+// Past the first 1,000 errors only their number is kept, and past the first
+// 10,000 findings that of the warnings; an error after many warnings is still
+// told, and so is the first past a size limit after many errors. The lines
+// with the numbers come last, the errors' first.
+TEST(Analysis, CountsTheMessagesPastTheFirstOnesErrorsBeforeWarnings) {
   auto repeated = [](int times, const std::string& head, const std::string& tail) {
     std::string out;
     for (int i = 0; i < times; ++i) out += head + std::to_string(i) + tail;
     return out;
   };
+  const std::string warnings = repeated(10'002, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n");
   struct {
     std::string source;
-    size_t told, untoldWarnings;
+    size_t told, untoldErrors, untoldWarnings;
     std::string line;
-    bool lastIsError;
+    bool lastIsError, hasErrors = true;
   } kCases[] = {
-      {kSound + repeated(10'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 10'002, 0, "", true},
-      {kSound + repeated(10'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 10'001, 0, "", true},
-      {kSound + repeated(10'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 10'003, 0, "",
-       true},
+      {kSound + repeated(1'000, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 1'000, 0, 0, "", true},
+      {kSound + repeated(1'002, "THE STATEMENT SAYING ", " IS LABELED R.\n"), 1'000, 2, 0,
+       "f.qnt: note: 2 errors more not shown, after the first 1,000\n", true},
+      {kSound + repeated(1'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n"), 1'000, 1, 0,
+       "f.qnt: note: 1 error more not shown, after the first 1,000\n", true},
+      {kSound + repeated(1'003, "F", " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS NONE.\n"), 1'000, 3, 0,
+       "f.qnt: note: 3 errors more not shown, after the first 1,000\n", true},
       {kSound + repeated(10'001, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n") +
            "THE STATEMENT STATING NONE IS LABELED S.\n",
-       10'001, 1, "f.qnt: note: 1 warning more not shown, after the first 10,000\n", true},
-      {kSound + repeated(10'002, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n"), 10'000, 2,
-       "f.qnt: note: 2 warnings more not shown, after the first 10,000\n", false},
+       10'001, 0, 1, "f.qnt: note: 1 warning more not shown, after the first 10,000\n", true},
+      {kSound + warnings, 10'000, 0, 2, "f.qnt: note: 2 warnings more not shown, after the first 10,000\n", false,
+       false},
+      {kSound + repeated(1'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n") + warnings, 10'000, 1, 1'002,
+       "f.qnt: note: 1 error more not shown, after the first 1,000\n"
+       "f.qnt: note: 1,002 warnings more not shown, after the first 10,000\n",
+       false},
+      // The limit's error is the last one kept, past the cap.
+      {kSound + repeated(1'001, "THE STATEMENT STATING NONE IS LABELED S", ".\n") +
+           "F IS A FUNCTION OF 20000 PARAMETERS THAT IMPLEMENTS FB.\n",
+       1'001, 2, 0, "f.qnt: note: 2 errors more not shown, after the first 1,000\n", true},
   };
   for (const auto& c : kCases) {
     std::u16string text = utf16(c.source);
@@ -554,9 +568,10 @@ TEST(Analysis, CountsTheWarningsPastTheFirstOnesAndTellsEveryError) {
     frontend::parseProgram(program, text.data(), text.size());
     frontend::Analysis analysis = frontend::analyze(program, text);
     EXPECT_EQ(analysis.findings.size(), c.told) << c.line;
+    EXPECT_EQ(analysis.untoldErrors, c.untoldErrors) << c.line;
     EXPECT_EQ(analysis.untoldWarnings, c.untoldWarnings) << c.line;
     EXPECT_EQ(analysis.untoldLine("f.qnt"), c.line);
-    EXPECT_EQ(analysis.hasErrors(), c.lastIsError) << c.line;
+    EXPECT_EQ(analysis.hasErrors(), c.hasErrors) << c.line;
     ASSERT_FALSE(analysis.findings.empty());
     EXPECT_EQ(analysis.findings.back().severity == frontend::Finding::Severity::Error, c.lastIsError) << c.line;
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +36,25 @@ std::vector<const Statement*> indexedWalk(const FunctionDecl& function, const St
   return matches;
 }
 
+// The count, each match by its number and each GoingFrom's first number,
+// which the index gives without the walk, are the literal walk's.
+void expectSameCounts(const frontend::Program& program, const FunctionDecl& function, const Statement& comingFrom) {
+  frontend::GoingFromIndex index(function);
+  std::vector<const Statement*> walk = literalWalk(function, comingFrom);
+  EXPECT_EQ(index.matchCount(comingFrom), static_cast<int64_t>(walk.size()));
+  for (size_t n = 0; n < walk.size(); ++n) EXPECT_EQ(index.match(comingFrom, static_cast<int64_t>(n)), walk[n]);
+  EXPECT_EQ(index.match(comingFrom, static_cast<int64_t>(walk.size())), nullptr);
+  EXPECT_EQ(index.match(comingFrom, -1), nullptr);
+  // Every GoingFrom of the program, those of other functions among them.
+  for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction)
+    for (const Statement* g = f->statements(); g; g = g->nextStatement()) {
+      if (g->kind() != StatementKind::GoingFrom) continue;
+      auto found = std::find(walk.begin(), walk.end(), g);
+      int64_t expected = found == walk.end() ? -1 : found - walk.begin();
+      EXPECT_EQ(index.matchNumber(comingFrom, *g), expected);
+    }
+}
+
 // Compares both walks for every COMING FROM of every function; returns the
 // number of tables compared.
 int expectSameWalks(const frontend::Program& program) {
@@ -42,7 +62,9 @@ int expectSameWalks(const frontend::Program& program) {
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction)
     for (const Statement* s = f->statements(); s; s = s->nextStatement())
       if (s->kind() == StatementKind::ComingFrom) {
-        EXPECT_EQ(indexedWalk(*f, *s), literalWalk(*f, *s)) << "table number " << tables;
+        SCOPED_TRACE("table number " + std::to_string(tables));
+        EXPECT_EQ(indexedWalk(*f, *s), literalWalk(*f, *s));
+        expectSameCounts(program, *f, *s);
         ++tables;
       }
   return tables;

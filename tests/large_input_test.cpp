@@ -483,6 +483,71 @@ TEST(LargeInput, UnreadSourceCostsItsSizeAndItsReport) {
   }
 }
 
+// Sources whose messages could cost far more than their size, each made
+// large enough that a step quadratic in it would not end (a million-letter
+// pair of names: 10^12 cells of edit distance) or would need gigabytes (a
+// table of 400 million entries under a limit of 512 MB). Each must tell its
+// message at once, within the memory of its size, and in a few megabytes
+// however many errors it holds.
+TEST(LargeInput, MessagesCostTheirSource) {
+  const std::u16string head = std::u16string(kMainDecl) + u"THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n";
+  const std::u16string million(1'000'000, u'A');
+  auto repeated = [](std::u16string_view piece, size_t times) {
+    std::u16string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  std::u16string listed = u"G";
+  for (int i = 1; i < 20'000; ++i) listed += u", G";
+  struct Case {
+    const char* name;
+    std::u16string source;
+    std::string told;  // in the messages on standard error
+  };
+  const Case cases[] = {
+      // A label of a million letters, one letter away from the one borne.
+      {"long names", head + u"THE STATEMENT STATING " + million + u" IS LABELED S.\n" +
+                         u"THE STATEMENT THAT RETURNS 0 IS LABELED " + million.substr(1) + u"B.\n",
+       ": note: did you mean AAAA"},
+      // 20,000 GOING FROM statements of one label, listed 20,000 times.
+      {"table of 400 million entries", std::u16string(kMainDecl) + u"THE STATEMENT THAT RETURNS 0 IS LABELED R.\n" +
+                                           repeated(u"THE STATEMENT GOING FROM R TO 0 IS LABELED G.\n", 20'000) +
+                                           u"THE STATEMENT COMING FROM " + listed + u" IS LABELED BODY.\n",
+       ": error: in function MAIN, table BODY has 400,000,000 entries, past the limit of 1,000,000\n"},
+      // A statement with no "." behind it, then a million blank lines.
+      {"blank lines after an item", head + u"THE STATEMENT SAYING 1 IS LABELED X" + std::u16string(1'000'000, u'\n') +
+                                        u"Y",
+       ": error: expected . after X, found Y\n"},
+      // Items with no "." left, one a line, and many on one line.
+      {"items with no full stop", head + repeated(u"THE STATEMENT WRONG\n", 200'000),
+       ": error: expected a statement after STATEMENT, found WRONG\n"},
+      {"items on one line", head + repeated(u"WRONG.", 200'000), ": error: expected IS after WRONG, found .\n"},
+      // 150,000 labels that no statement bears, on one line: 1,000 are told.
+      {"errors past the cap", head + u"THE STATEMENT STATING L" + repeated(u",L", 149'999) + u" IS LABELED S.\n",
+       "big.qnt: note: 149,000 errors more not shown, after the first 1,000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : c.source) bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    writeFile(dir / "big.qnt", bytes);
+    std::vector<std::string> args = {"--peak-memory", (dir / "peak").string(), "big.qnt"};
+    if (kMeasureMemory) args.insert(args.begin(), {"--memory-limit", std::to_string(size_t{512} << 20)});
+    RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, args, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err.substr(0, 2000);
+    // At most 1,000 errors, each with its line cut to 1,000 characters.
+    EXPECT_LT(r.err.size(), size_t{4} << 20);
+    EXPECT_EQ(r.out.find("not enough memory"), std::string::npos) << r.out.substr(0, 2000);
+    if (kMeasureMemory) {
+      long peakKib = std::stol(readFile(dir / "peak"));
+      EXPECT_LT(peakKib, static_cast<long>(8 * bytes.size() / 1024) + 32 * 1024);
+    }
+  }
+}
+
 }  // namespace
 
 // Memory that runs out is told, whether it is the load's buffer (a read

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <streambuf>
@@ -310,6 +314,50 @@ TEST(LspHover, TellsJumpsEntriesStatementsAndNumbers) {
   session.change("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n\n   \nTHE STATEMENT IS", 2);
   EXPECT_TRUE(session.at("textDocument/hover", 2, 1).is_null());
   EXPECT_TRUE(session.at("textDocument/hover", 3, 5).is_null());
+}
+
+// Opens `text` in a server under a limit of 1 GB of address space, hovers
+// at each needle and gives 0 when every answer begins as expected.
+int hoverUnderLimit(const std::string& text, const std::vector<std::pair<std::string, std::string>>& expected) {
+  rlimit limit{size_t{1} << 30, size_t{1} << 30};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+  Session session;
+  session.open(text);
+  int status = 0;
+  for (const auto& [needle, value] : expected) {
+    auto [line, column] = find(text, needle);
+    json h = session.at("textDocument/hover", line, column);
+    if (h.is_object() && h["contents"]["value"].get<std::string>().starts_with(value)) continue;
+    std::fprintf(stderr, "%s: %s\n", needle.c_str(), h.dump().c_str());
+    status = 2;
+  }
+  std::fflush(stderr);
+  return status;
+}
+
+// A table of a label borne by 20,000 GOING FROM statements and listed
+// 20,000 times has 400 million entries: opened, described and hovered at a
+// TO, it is counted, not made, and all of it fits in 1 GB.
+TEST(LspHover, CountsATableOf400MillionEntriesWithoutMakingIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit";
+#endif
+  std::string text = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                     "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
+  for (int i = 0; i < 20'000; ++i) text += "THE STATEMENT GOING FROM R TO " + std::to_string(i) + " IS LABELED G.\n";
+  text += "THE STATEMENT COMING FROM G";
+  for (int i = 1; i < 20'000; ++i) text += ", G";
+  text += " IS LABELED BODY.\n";
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"19999 IS", "TO 19999: entry 19999 of table BODY, G, which runs R (THAT RETURNS): yields 0 and does nothing else."},
+      {"COMING FROM", "BODY (COMING FROM): a dispatch table of 400000000 entries, the body of MAIN: each call runs it "
+                      "from entry 0.\n  entry 0: G, runs R, on non-zero to 19999\n  entry 1: G, runs R, on non-zero "
+                      "to 19998\n"},
+      // Entries follow the statement list, which runs from the last one written.
+      {"GOING FROM R TO 7 ", "G (GOING FROM): runs R; when that yields anything but 0, the table goes on at entry 7, "
+                             "else at the next entry. It is entry 19992 of table BODY."},
+  };
+  EXPECT_EXIT(std::_Exit(hoverUnderLimit(text, expected)), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Symbols, completion, colours ----

@@ -337,6 +337,46 @@ TEST(SyntaxErrors, MistypingDistance) {
   for (const auto& c : kCases)
     EXPECT_EQ(frontend::mistypingDistance(c.written, c.meant), c.distance)
         << std::string(c.written.begin(), c.written.end()) << " " << std::string(c.meant.begin(), c.meant.end());
+
+  // Long names, edited at the start, in the middle and at the end: only the
+  // diagonal's neighbourhood counts, so a name of 100,000 letters costs a
+  // few cells a letter.
+  const std::u16string body = [] {
+    std::u16string b;
+    for (int i = 0; i < 100'000; ++i) b += static_cast<char16_t>(u'A' + (i * 7) % 26);
+    return b;
+  }();
+  auto edited = [&](size_t at, size_t drop, std::u16string_view put) {
+    return body.substr(0, at) + std::u16string(put) + body.substr(at + drop);
+  };
+  const size_t middle = body.size() / 2, end = body.size();
+  const struct {
+    const char* name;
+    std::u16string written;
+    size_t distance;
+  } kLong[] = {
+      {"the same", body, 0},
+      {"in lower case", [&] {
+         std::u16string lower = body;
+         for (char16_t& c : lower) c = static_cast<char16_t>(c | 0x20);
+         return lower;
+       }(), 0},
+      {"changed at the start", edited(0, 1, u"9"), 1},
+      {"dropped in the middle", edited(middle, 1, u""), 1},
+      {"added at the end", edited(end, 0, u"Q"), 1},
+      {"swapped in the middle", edited(middle, 2, std::u16string{body[middle + 1], body[middle]}), 1},
+      {"two added at the start", edited(0, 0, u"QQ"), 2},
+      {"two dropped, far apart", edited(10, 1, u"").substr(0, end - 2), 2},
+      {"changed at both ends", edited(0, 1, u"9").substr(0, end - 1) + u"9", 2},
+      {"three changed", edited(0, 1, u"9").substr(0, middle) + u"9" + body.substr(middle + 1, end - middle - 2) + u"9",
+       kNo},
+      {"three added", edited(middle, 0, u"QQQ"), kNo},
+      {"two added, one dropped", edited(0, 0, u"QQ").substr(0, end + 1), kNo},
+  };
+  for (const auto& c : kLong) {
+    EXPECT_EQ(frontend::mistypingDistance(c.written, body), c.distance) << c.name;
+    EXPECT_EQ(frontend::mistypingDistance(body, c.written), c.distance) << c.name << ", turned round";
+  }
 }
 
 TEST(SyntaxErrors, WordAtNamesWhatLooksLikeNothing) {

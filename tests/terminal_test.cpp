@@ -1,6 +1,8 @@
 // The report line on a terminal shows the source's control characters as
 // their pictures, so that a source cannot drive the user's terminal; a file
-// or a pipe gets the very bytes.
+// or a pipe gets the very bytes. The file name is shown the same way
+// wherever it is written: the ERROR lines, the messages on standard error,
+// and the built program's own stop.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -20,9 +23,12 @@ using testing_support::ScratchDir;
 using testing_support::utf16le;
 using testing_support::writeFile;
 
-// Runs the program with standard output on a fresh pseudo-terminal in raw
-// mode (no line-end translation) and gives what the terminal received.
-std::string runOnTerminal(const std::string& program, const std::string& arg, const ScratchDir& dir) {
+// Runs the program with standard output (or, with `errorOnTerminal`,
+// standard error) on a fresh pseudo-terminal in raw mode (no line-end
+// translation) and the other on /dev/null, and gives what the terminal
+// received.
+std::string runOnTerminal(const std::string& program, const std::vector<std::string>& args, const ScratchDir& dir,
+                          bool errorOnTerminal = false) {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pty");
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -34,8 +40,13 @@ std::string runOnTerminal(const std::string& program, const std::string& arg, co
   pid_t child = fork();
   if (child == 0) {
     int null = open("/dev/null", O_WRONLY);
-    if (dup2(slave, 1) < 0 || dup2(null, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), arg.c_str(), nullptr);
+    if (dup2(errorOnTerminal ? null : slave, 1) < 0 || dup2(errorOnTerminal ? slave : null, 2) < 0 ||
+        chdir(dir.path().c_str()) != 0)
+      _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(slave);
@@ -86,12 +97,74 @@ TEST(Terminal, ShowsTheControlCharactersOfTheReport) {
                                      "THE STATEMENT COMING FROM NOWHERE IS LABELED BODY.\n" +
                                      c.rest));
     // The rest cannot be read: an error, so nothing is compiled.
-    std::string terminal = runOnTerminal(QUENTHAL_NOCOMPILE_EXE, "s.qnt", dir);
+    std::string terminal = runOnTerminal(QUENTHAL_NOCOMPILE_EXE, {"s.qnt"}, dir);
     EXPECT_EQ(terminal, "END OF CODE: \"\n" + c.shown + "\"\r\n");
     testing_support::RunResult piped = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"s.qnt"}, dir.path());
     EXPECT_EQ(piped.out, "END OF CODE: \"\n" + c.rest + "\"\r\n");
     EXPECT_EQ(piped.status, 1);
   }
+}
+
+// A file name of an escape sequence that would retitle the terminal, a bell
+// and a C1 control, shown as their pictures and escape.
+constexpr std::string_view kName = "n\x1b]0;t\x07\xC2\x9B.qnt";
+constexpr std::string_view kShownName = "n\xE2\x90\x9B]0;t\xE2\x90\x87<U+009B>.qnt";
+
+TEST(Terminal, ShowsTheControlCharactersOfTheFileName) {
+  const std::string name(kName), shownName(kShownName);
+  struct Case {
+    const char* name;
+    std::string source;  // the file's bytes; none: there is no file
+    bool onError;        // the name is looked for on standard error, else on standard output
+    std::string begins;  // what that stream begins with, the name as NAME
+  };
+  const Case cases[] = {
+      {"cannot open", "", false, "ERROR 2, unable to open file 'NAME'\n"},
+      {"not UTF-16LE", "MAIN IS A FUNCTION.\n", false, "ERROR "},
+      {"the encoding hint", "MAIN IS A FUNCTION.\n", true, "hint: NAME looks like UTF-8 text"},
+      {"a message at a place",
+       utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT COMING FROM NOWHERE IS "
+               "LABELED BODY.\nWRONG.\n"),
+       true, "NAME:2:27: warning: "},
+      {"a message about the file", utf16le("F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"), true, "NAME:1:"},
+  };
+  auto named = [](std::string text, const std::string& as) {
+    for (size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, as);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (!c.source.empty()) writeFile(dir / name, c.source);
+    std::string terminal = runOnTerminal(QUENTHAL_NOCOMPILE_EXE, {name}, dir, c.onError);
+    testing_support::RunResult piped = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {name}, dir.path());
+    const std::string& bytes = c.onError ? piped.err : piped.out;
+    EXPECT_EQ(terminal.find_first_of("\x1b\x07"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("\xC2\x9B"), std::string::npos) << terminal;
+    EXPECT_TRUE(terminal.starts_with(named(c.begins, shownName))) << terminal;
+    EXPECT_NE(terminal.find(shownName), std::string::npos) << terminal;
+    // Elsewhere the very bytes, and the shown name nowhere.
+    EXPECT_TRUE(bytes.starts_with(named(c.begins, name))) << bytes;
+    EXPECT_EQ(bytes.find(shownName), std::string::npos) << bytes;
+  }
+}
+
+// The built program's stop at run time names the source as the compiler
+// does.
+TEST(Terminal, ShowsTheControlCharactersOfTheFileNameAtRunTime) {
+  const std::string name(kName), shownName(kShownName);
+  ScratchDir dir;
+  writeFile(dir / name, utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                                "THE STATEMENT IGNORED IS / 0 IS LABELED D.\n"
+                                "THE STATEMENT GOING FROM D TO 1 IS LABELED E.\n"
+                                "THE STATEMENT COMING FROM E IS LABELED BODY.\n"));
+  testing_support::RunResult built = testing_support::run(testing_support::quenthalExe(), {name}, dir.path());
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  const std::string stop = ":2:1: runtime error: statement D of function MAIN divides 0 by zero\n";
+  EXPECT_EQ(runOnTerminal((dir / "a").string(), {}, dir, true), shownName + stop);
+  testing_support::RunResult piped = testing_support::run(dir / "a", {}, dir.path());
+  EXPECT_EQ(piped.err, name + stop);
+  EXPECT_EQ(piped.status, 1);
 }
 
 }  // namespace

@@ -38,8 +38,16 @@ constexpr std::string_view kNoMemory = "ERROR %d, not enough memory\n";
 // The byte-order mark of UTF-16LE, which every source begins with.
 constexpr std::string_view kMark = "\xFF\xFE";
 
+// The file name, or a text that holds it, as the source's text is shown:
+// on a terminal its control characters as their pictures or escapes, so
+// that a name cannot drive the terminal; elsewhere the very bytes.
+std::string shown(const std::string& text, bool terminal) {
+  return terminal ? platform::withControlsShown(text) : text;
+}
+
 bool fail(std::string_view format, const std::string& fileName) {
-  platform::consoleWrite(platform::formatMessage(format, {platform::lastError(), fileName}));
+  int code = platform::lastError();
+  platform::consoleWrite(platform::formatMessage(format, {code, shown(fileName, platform::consoleIsTerminal())}));
   return false;
 }
 
@@ -47,7 +55,7 @@ bool fail(std::string_view format, const std::string& fileName) {
 bool failLoad(std::string_view format, const std::string& fileName, bool opening) {
   int code = platform::lastError();
   fail(format, fileName);
-  platform::errorWrite(sourceFailureText(fileName, code, opening));
+  platform::errorWrite(shown(sourceFailureText(fileName, code, opening), platform::errorIsTerminal()));
   return false;
 }
 
@@ -71,7 +79,7 @@ struct Source {
 // look like instead and how to convert them.
 bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isStream) {
   fail(kNotUtf16, fileName);
-  platform::errorWrite(encodingHint(fileName, bytes, isStream));
+  platform::errorWrite(shown(encodingHint(fileName, bytes, isStream), platform::errorIsTerminal()));
   return false;
 }
 
@@ -183,18 +191,19 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // A cut-off end is told at the end, after what is told in the text.
   bool cutOff = source.cutOffByte.has_value();
   if (!messages.findings.empty() || cutOff) {
+    std::string name = shown(fileName, platform::errorIsTerminal());
     frontend::SourceLines lines(source.text);
     for (const frontend::Finding& finding : messages.findings)
-      if (!finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
+      if (!finding.wholeFile) platform::errorWrite(frontend::findingText(name, lines, finding));
     if (cutOff) {
       static constexpr char kDigits[] = "0123456789ABCDEF";
       std::string byte = {'0', 'x', kDigits[*source.cutOffByte >> 4], kDigits[*source.cutOffByte & 0xF]};
-      platform::errorWrite(frontend::messageAt(fileName, lines, source.text.size(), "error",
+      platform::errorWrite(frontend::messageAt(name, lines, source.text.size(), "error",
                                                platform::formatMessage(frontend::kCutOff, {byte})));
     }
     for (const frontend::Finding& finding : messages.findings)
-      if (finding.wholeFile) platform::errorWrite(frontend::findingText(fileName, lines, finding));
-    platform::errorWrite(messages.untoldLine(fileName));
+      if (finding.wholeFile) platform::errorWrite(frontend::findingText(name, lines, finding));
+    platform::errorWrite(messages.untoldLine(name));
   }
 
   // Past a size limit A.CPP would be giant: nothing is written. Other errors
@@ -207,7 +216,7 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   platform::File output;
   codegen::OutputFailure failure;
   auto explained = [&failure] {
-    platform::errorWrite(outputFailureText(failure));
+    platform::errorWrite(shown(outputFailureText(failure), platform::errorIsTerminal()));
     return 1;
   };
   // A file cut off short may have lost what the program needs: A.CPP shows

@@ -26,6 +26,12 @@ namespace {
 namespace k = keyword;
 using Severity = Finding::Severity;
 
+// Whether an error is kept when `kept` are before it: up to the cap, and
+// the first past a size limit beyond it.
+bool errorShown(size_t kept, bool beyondLimit, bool limitKept) {
+  return kept < kMaxErrorsTold || (beyondLimit && !limitKept);
+}
+
 std::string counted(int64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -359,6 +365,7 @@ class Checker {
   // its target; where that walk comes round to an entry again, the
   // dispatch can never end.
   void checkEndless(const Statement& table, const GoingFromIndex& index) {
+    if (unwalkedTables_.count(&table)) return;
     std::vector<const Statement*> entries;
     index.forEachMatch(table, [&](const Statement& going) { entries.push_back(&going); });
     std::vector<bool> seen(entries.size());
@@ -768,7 +775,10 @@ class Checker {
   void checkTable(const Statement& comingFrom, const GoingFromIndex& index) {
     std::u16string_view fn = function_->name.view();
     const std::vector<const Item*>& items = sourceOrder(comingFrom.itemList());
-    if (!listWithinLimit(comingFrom, items.size(), "lists", "labels")) return;
+    if (!listWithinLimit(comingFrom, items.size(), "lists", "labels")) {
+      unwalkedTables_.insert(&comingFrom);
+      return;
+    }
     for (size_t i = 0; i < items.size(); ++i) {
       std::u16string_view label = items[i]->payload().text.view();
       auto bearer = byLabel_.find(label);
@@ -782,9 +792,13 @@ class Checker {
             {fn, comingFrom.label().view(), label});
     }
 
-    int64_t entries = 0;
-    index.forEachMatch(comingFrom, [&](const Statement&) { ++entries; });
+    // Counted, not walked: what is past a limit is refused before any of
+    // its entries is visited. Past the limits of all tables together, the
+    // tables after the one told are not walked either.
+    int64_t entries = index.matchCount(comingFrom);
+    bool pastBefore = toldProgramEntries_;
     programEntries_ += entries;
+    if (entries > kMaxTableEntries || pastBefore) unwalkedTables_.insert(&comingFrom);
     if (entries > kMaxTableEntries) {
       add(Severity::Error, locate_.label(comingFrom), kTablePastLimit,
           {fn, comingFrom.label().view(), grouped(entries), grouped(kMaxTableEntries)}, {}, true);
@@ -802,6 +816,7 @@ class Checker {
            grouped(static_cast<int64_t>(sourceBytes_))},
           {}, true);
     }
+    if (pastBefore) return;
     index.forEachMatch(comingFrom, [&](const Statement& going) {
       int32_t target = going.operandB().payload.number;
       if (target >= 0 && target <= entries) return;
@@ -820,8 +835,10 @@ class Checker {
 
   // "did you mean" the closest of `candidates` to `name`, at its place.
   // The search looks at every name of its kind: a source of a million
-  // labels, each missing one, would take a million times a million steps.
-  // Past a budget of names looked at, no more is suggested.
+  // labels, each missing one, would take a million times a million steps,
+  // and two names of a million letters a few million letters compared.
+  // Past a budget of names looked at and letters compared, no more is
+  // suggested.
   template <typename Candidates, typename Place>
   std::optional<Finding::Note> nearest(std::u16string_view name, const Candidates& candidates, Place place) {
     if (suggestionSteps_ + candidates.size() > kSuggestionSteps) return {};
@@ -829,6 +846,12 @@ class Checker {
     size_t best = kNotClose;
     decltype(&*std::begin(candidates)) found = nullptr;
     for (const auto& candidate : candidates) {
+      size_t cells = mistypingCells(name, candidate.first);
+      if (suggestionSteps_ + cells > kSuggestionSteps) {
+        suggestionSteps_ = kSuggestionSteps;
+        return {};
+      }
+      suggestionSteps_ += cells;
       size_t d = mistypingDistance(name, candidate.first);
       if (d < best && candidate.first != name) {
         best = d;
@@ -853,10 +876,20 @@ class Checker {
     result_.errorFound = result_.errorFound || severity == Severity::Error;
     // A source with a warning in every item would fill the console, and the
     // memory, with messages: past the first ones only their count is kept.
-    // Every error is told: it is what the user must mend.
+    // Errors have a count of their own, so that warnings never take their
+    // room; the first error past a size limit is told whatever the count, as
+    // the reason why nothing is written.
     if (severity == Severity::Warning && result_.findings.size() >= kMaxFindingsTold) {
       ++result_.untoldWarnings;
       return;
+    }
+    if (severity == Severity::Error) {
+      if (!errorShown(errorsKept_, beyondLimit, limitKept_)) {
+        ++result_.untoldErrors;
+        return;
+      }
+      ++errorsKept_;
+      limitKept_ = limitKept_ || beyondLimit;
     }
     Finding finding;
     finding.beyondLimit = beyondLimit;
@@ -871,6 +904,8 @@ class Checker {
   DispatchIndexes& indexes_;
   Analysis& result_;
   const UnreadItems* unread_;
+  size_t errorsKept_ = 0;
+  bool limitKept_ = false;
   static constexpr size_t kSuggestionSteps = 20'000'000;
   size_t suggestionSteps_ = 0;
   std::vector<const FunctionDecl*> functions_;  // source order
@@ -891,6 +926,8 @@ class Checker {
   bool toldPairs_ = false;
   int64_t programEntries_ = 0;
   bool toldProgramEntries_ = false;
+  // The tables past a limit, whose entries are never visited.
+  std::unordered_set<const Statement*> unwalkedTables_;
   // The table last warned about, by GoingFrom statement; never cleared, so
   // that no function pays for the size of an earlier one.
   std::unordered_map<const Statement*, const Statement*> warnedIn_;
@@ -901,11 +938,16 @@ class Checker {
 }  // namespace
 
 std::string Analysis::untoldLine(std::string_view fileName) const {
-  if (untoldWarnings == 0) return {};
-  std::string counts = counted(static_cast<int64_t>(untoldWarnings), "warning", "warnings");
-  return messageForFile(fileName, "note",
-                        platform::formatMessage(kWarningsUntold,
-                                                {counts, grouped(static_cast<int64_t>(kMaxFindingsTold))}));
+  std::string out;
+  auto line = [&](size_t untold, std::string_view one, std::string_view many, size_t first) {
+    if (untold == 0) return;
+    std::string counts = grouped(static_cast<int64_t>(untold)) + " " + std::string(untold == 1 ? one : many);
+    out += messageForFile(fileName, "note",
+                          platform::formatMessage(kMoreNotShown, {counts, grouped(static_cast<int64_t>(first))}));
+  };
+  line(untoldErrors, "error", "errors", kMaxErrorsTold);
+  line(untoldWarnings, "warning", "warnings", kMaxFindingsTold);
+  return out;
 }
 
 Analysis analyze(const Program& program, std::u16string_view source) {
@@ -922,7 +964,8 @@ Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16strin
   Analysis result;
   Checker(program, source, indexes, result, unread).run();
   if (unread) {
-    result.errorFound = result.errorFound || !unread->errors.empty();
+    result.errorFound = result.errorFound || !unread->errors.empty() || unread->untoldErrors != 0;
+    result.untoldErrors += unread->untoldErrors;
     result.findings.insert(result.findings.end(), unread->errors.begin(), unread->errors.end());
   }
   // Source order; a finding about the whole file comes last.
@@ -930,6 +973,23 @@ Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16strin
     if (a.wholeFile != b.wholeFile) return b.wholeFile;
     return a.sourceOffset < b.sourceOffset;
   });
+  // The errors of the reading on and of the analysis, each kept up to the
+  // cap, are held to it together: the first in source order are told.
+  size_t errors = 0, kept = 0;
+  bool limitKept = false;
+  for (Finding& finding : result.findings) {
+    if (finding.severity == Severity::Error && !finding.wholeFile) {
+      if (!errorShown(errors, finding.beyondLimit, limitKept)) {
+        ++result.untoldErrors;
+        continue;
+      }
+      ++errors;
+      limitKept = limitKept || finding.beyondLimit;
+    }
+    if (&result.findings[kept] != &finding) result.findings[kept] = std::move(finding);
+    ++kept;
+  }
+  result.findings.resize(kept);
   return result;
 }
 

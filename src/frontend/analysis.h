@@ -31,8 +31,10 @@ inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMIN
 inline constexpr int64_t kMaxTableEntries = 1'000'000;
 inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together
 
-// The warnings told; past them only their number (every error is told).
+// The findings told before warnings are only counted, and the errors told
+// before errors are; past them only their numbers.
 inline constexpr size_t kMaxFindingsTold = 10'000;
+inline constexpr size_t kMaxErrorsTold = 1'000;
 
 struct Finding {
   enum class Severity { Warning, Error };
@@ -61,14 +63,16 @@ struct Analysis {
   // In source order; those about the whole file last.
   std::vector<Finding> findings;
 
-  // What holds for all findings, those past kMaxFindingsTold too.
+  // What holds for all findings, those not told too.
   bool errorFound = false;
   bool limitPassed = false;
   size_t untoldWarnings = 0;
+  size_t untoldErrors = 0;
 
   bool hasErrors() const { return errorFound; }
   bool beyondLimits() const { return limitPassed; }
-  // "FILE: note: N more warnings not shown, ...", or empty.
+  // "FILE: note: N errors more not shown, ...", then the same line for the
+  // warnings, each only where some are; or empty.
   std::string untoldLine(std::string_view fileName) const;
 };
 

@@ -43,9 +43,9 @@ class SourceLines {
 
 // "FILE:LINE:COLUMN: KIND: MESSAGE\n", the line (control units shown as their
 // pictures or escapes, so that none acts on the terminal) and the caret
-// line, each ended by "\n". `fileName` is printed as the very bytes given. A
-// line longer than 1,000 units is shown around the column only, cut off by
-// "...".
+// line, each ended by "\n". `fileName` is printed as the very bytes given
+// (for a terminal the caller shows its control characters). A line longer
+// than 1,000 units is shown around the column only, cut off by "...".
 std::string messageAt(std::string_view fileName, const SourceLines& lines, size_t offset,
                       std::string_view kind, std::string_view message);
 // The same for the one message about `text`.

@@ -38,6 +38,48 @@ GoingFromIndex::GoingFromIndex(const FunctionDecl& function) {
       }
     }
   }
+  bearers_.assign(going_.size(), 0);
+  for (uint32_t head : slots_)
+    if (head != kNone)
+      for (uint32_t i = head; i != kNone; i = next_[i]) ++bearers_[head];
+}
+
+int64_t GoingFromIndex::matchCount(const Statement& comingFrom) const {
+  int64_t count = 0;
+  for (const Item* item = comingFrom.itemList(); item; item = item->nextItem())
+    count += bearers(first(item->payload().text));
+  return count;
+}
+
+const Statement* GoingFromIndex::match(const Statement& comingFrom, int64_t n) const {
+  if (n < 0) return nullptr;
+  for (const Item* item = comingFrom.itemList(); item; item = item->nextItem()) {
+    uint32_t head = first(item->payload().text);
+    if (n >= bearers(head)) {
+      n -= bearers(head);
+      continue;
+    }
+    uint32_t i = head;
+    for (; n > 0; --n) i = next_[i];
+    return going_[i];
+  }
+  return nullptr;
+}
+
+int64_t GoingFromIndex::matchNumber(const Statement& comingFrom, const Statement& going) const {
+  int64_t before = 0;
+  for (const Item* item = comingFrom.itemList(); item; item = item->nextItem()) {
+    uint32_t head = first(item->payload().text);
+    if (head != kNone && going_[head]->label().view() == going.label().view()) {
+      // Its label's first place in the list is its first match, if any.
+      int64_t n = before;
+      for (uint32_t i = head; i != kNone; i = next_[i], ++n)
+        if (going_[i] == &going) return n;
+      return -1;
+    }
+    before += bearers(head);
+  }
+  return -1;
 }
 
 uint32_t GoingFromIndex::first(const Text& label) const {

@@ -29,12 +29,24 @@ class GoingFromIndex {
       for (uint32_t i = first(item->payload().text); i != kNone; i = next_[i]) visit(*going_[i]);
   }
 
+  // The number of matches, by one look-up per listed label: a table of a
+  // label borne by thousands and listed thousands of times is counted, and
+  // can be refused, before any of its millions of entries is visited.
+  int64_t matchCount(const Statement& comingFrom) const;
+  // Match `n` (from 0) of the walk, or null past its end; the labels in
+  // front of its own are passed over by their counts.
+  const Statement* match(const Statement& comingFrom, int64_t n) const;
+  // The number of the first match that is `going`, or -1 when none is.
+  int64_t matchNumber(const Statement& comingFrom, const Statement& going) const;
+
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
   uint32_t first(const Text& label) const;
+  int64_t bearers(uint32_t first) const { return first == kNone ? 0 : bearers_[first]; }
 
   std::vector<const Statement*> going_;  // in statement-list order
   std::vector<uint32_t> next_;           // the next with the same label
+  std::vector<uint32_t> bearers_;        // of the first of a label: how many bear it
   std::vector<uint32_t> slots_;          // open addressing: first of a label
 };
 

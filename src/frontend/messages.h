@@ -86,10 +86,9 @@ inline constexpr std::string_view kArgumentPairsPastSize =
     "past the limit of %s for a source of %s bytes";
 inline constexpr std::string_view kTablesPastLimit =
     "in function %ls, table %ls brings the entries of all tables to %s, past the limit of %s";
-
-// The last line once 10,000 messages are told: "%s" the warnings left
-// untold ("12 warnings") and the count told.
-inline constexpr std::string_view kWarningsUntold = "%s more not shown, after the first %s";
+// The last line where messages were left out: "3 errors" or "1 warning",
+// and the number told.
+inline constexpr std::string_view kMoreNotShown = "%s more not shown, after the first %s";
 
 // Where an item cannot be read. "%s" are the expected words, the word in
 // front of the place and the word found there.

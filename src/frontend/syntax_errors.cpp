@@ -110,20 +110,51 @@ bool hasWord(std::u16string_view text, std::u16string_view word) {
   return false;
 }
 
-// A line that begins an item: reading can go on there.
+// A line that begins an item: reading can go on there. A line of blanks
+// begins none, the line after it is looked at in its turn: a run of blank
+// lines is then read once, not once for every line in front of its end.
 bool beginsItem(std::u16string_view text, size_t at) {
+  for (size_t i = at; i < text.size() && isBlank(text[i]); ++i)
+    if (text[i] == u'\n') return false;
   SourceCursor c(text.data(), text.size());
   c.position = text.data() + at;
   if (c.matchKeywords({k::THE, k::STATEMENT}) || c.matchKeywords({k::IT, k::USES})) return true;
   return !c.scanIdentifier().empty() && c.matchKeywords({k::IS, k::A, k::FUNCTION});
 }
 
+// The next "." (or line feed) from an offset on. Reading goes on at
+// offsets that mostly grow, so the search is kept: a source whose items have
+// no "." left, or a line of many items, would otherwise be searched to its
+// end once for every item. An offset in front of the last search has only
+// the part in front searched.
+class NextUnit {
+ public:
+  NextUnit(std::u16string_view text, char16_t unit) : text_(text), unit_(unit) {}
+  size_t from(size_t at) {
+    if (at < searchedFrom_) {
+      // Only the part in front of the last search is new.
+      size_t dot = text_.substr(0, searchedFrom_).find(unit_, at);
+      if (dot != std::u16string_view::npos) found_ = dot;
+      searchedFrom_ = at;
+    } else if (found_ != std::u16string_view::npos && at > found_) {
+      searchedFrom_ = at;
+      found_ = text_.find(unit_, at);
+    }
+    return found_;
+  }
+
+ private:
+  std::u16string_view text_;
+  char16_t unit_;
+  size_t searchedFrom_ = std::u16string_view::npos;
+  size_t found_ = std::u16string_view::npos;
+};
+
 // Behind the next "." from `from` on, or the next line that begins an
 // item, whichever comes first; behind the text when neither comes.
-size_t resumeAt(std::u16string_view text, size_t from, bool inText) {
-  size_t dot = inText ? std::u16string_view::npos : text.find(u'.', from);
-  for (size_t line = text.find(u'\n', from); line != std::u16string_view::npos && line < dot;
-       line = text.find(u'\n', line + 1))
+size_t resumeAt(std::u16string_view text, size_t from, bool inText, NextUnit& dots, NextUnit& feeds) {
+  size_t dot = inText ? std::u16string_view::npos : dots.from(from);
+  for (size_t line = feeds.from(from); line != std::u16string_view::npos && line < dot; line = feeds.from(line + 1))
     if (beginsItem(text, line + 1)) return line + 1;
   return dot == std::u16string_view::npos ? text.size() : dot + 1;
 }
@@ -131,7 +162,12 @@ size_t resumeAt(std::u16string_view text, size_t from, bool inText) {
 class Reader {
  public:
   Reader(Program& program, std::u16string_view text)
-      : text_(text), cursor_(text.data(), text.size()), parser_(cursor_, program), program_(program) {}
+      : text_(text),
+        cursor_(text.data(), text.size()),
+        parser_(cursor_, program),
+        program_(program),
+        dots_(text, u'.'),
+        feeds_(text, u'\n') {}
 
   UnreadItems run() {
     // Items in front of the first function declaration go to a function of
@@ -144,13 +180,13 @@ class Reader {
       size_t itemAt = offset(cursor_.afterBlanks());
       if (parser_.parseItem()) {
         functionSeen_ = functionSeen_ || program_.currentFunction()->name.length != 0;
-        if (!functionSeen_) out_.errors.push_back(error(itemAt, std::string(kBeforeFunction)));
+        if (!functionSeen_ && telling()) out_.errors.push_back(error(itemAt, std::string(kBeforeFunction)));
         size_t itemEnd = offset(cursor_.position);
         if (cursor_.matchKeyword(k::END)) continue;
         // The last item needs no "." behind it: the parse takes it all the same.
         if (cursor_.afterBlanks() == cursor_.textEnd) break;
         tellMissingEnd(itemEnd);
-        resume = resumeAt(text_, itemEnd, false);
+        resume = resumeAt(text_, itemEnd, false, dots_, feeds_);
         // The item was read: what follows it is passed over, and its last
         // word may be the first part of a word (WOR_LD).
         itemStart = text_.data() + wordBeforeStart(text_, itemEnd);
@@ -166,7 +202,16 @@ class Reader {
  private:
   size_t offset(const char16_t* p) const { return static_cast<size_t>(p - text_.data()); }
 
+  // Whether an error is told; past the cap it is only counted, and its
+  // message is not made.
+  bool telling() {
+    if (out_.errors.size() < kMaxErrorsTold) return true;
+    ++out_.untoldErrors;
+    return false;
+  }
+
   void tellMissingEnd(size_t itemEnd) {
+    if (!telling()) return;
     size_t found = offset(cursor_.afterBlanks());
     Finding f = error(itemEnd, platform::formatMessage(kExpectedAfter, {std::string_view("."), wordBefore(text_, itemEnd),
                                                                          wordAt(text_, found)}));
@@ -222,6 +267,23 @@ class Reader {
 
     bool unclosed = std::any_of(expected.begin(), expected.end(),
                                 [](const Expectation& e) { return e.shown == kExpectClosingQuote.shown; });
+    if (telling()) tellExpected(at, expected, unclosed);
+
+    size_t resume = resumeAt(text_, at, unclosed, dots_, feeds_);
+    if (resume <= itemAt) resume = text_.size();
+    std::u16string_view unread = text_.substr(itemAt, resume - itemAt);
+    // Statements after a declaration that could not be read belong to a
+    // function the analysis cannot know.
+    if (hasWord(unread, k::FUNCTION) || hasWord(unread, k::IMPLEMENTS)) {
+      program_.declareFunction(u"", 0, u"", static_cast<uint32_t>(itemAt));
+      functionSeen_ = true;
+    } else if (chosen->rule == Rule::LocalVariables && program_.currentFunction())
+      out_.localsUnread.insert(program_.currentFunction());
+    return resume;
+  }
+
+  // "expected ... after ..., found ..." at `at`, with its hint.
+  void tellExpected(size_t at, const std::vector<Expectation>& expected, bool unclosed) {
     Finding f;
     if (unclosed) {
       f = error(at, std::string(kTextUnclosed));
@@ -234,18 +296,6 @@ class Reader {
       f.note = hintAt(at, at, expected);
     }
     out_.errors.push_back(std::move(f));
-
-    size_t resume = resumeAt(text_, at, unclosed);
-    if (resume <= itemAt) resume = text_.size();
-    std::u16string_view unread = text_.substr(itemAt, resume - itemAt);
-    // Statements after a declaration that could not be read belong to a
-    // function the analysis cannot know.
-    if (hasWord(unread, k::FUNCTION) || hasWord(unread, k::IMPLEMENTS)) {
-      program_.declareFunction(u"", 0, u"", static_cast<uint32_t>(itemAt));
-      functionSeen_ = true;
-    } else if (chosen->rule == Rule::LocalVariables && program_.currentFunction())
-      out_.localsUnread.insert(program_.currentFunction());
-    return resume;
   }
 
   // A note for the word found at `at`: what is wrong with a character, or
@@ -375,6 +425,8 @@ class Reader {
   Parser parser_;
   Program& program_;
   UnreadItems out_;
+  NextUnit dots_;
+  NextUnit feeds_;
   bool functionSeen_ = false;
 };
 
@@ -390,37 +442,69 @@ size_t mistypingDistance(std::u16string_view written, std::u16string_view meant)
   size_t allowed = shorter >= 8 ? 2 : shorter >= 4 ? 1 : 0;
   size_t longer = std::max(written.size(), meant.size());
   if (longer - shorter > allowed || allowed == 0) return kNotClose;
-  // Edit distance with swaps of neighbours, on three rows; case does not
-  // count. Only a band of `allowed` around the diagonal can stay close.
-  constexpr size_t kShort = 64;
-  size_t width = meant.size() + 1;
-  size_t rowsOnStack[3 * kShort];
-  std::vector<size_t> rowsOnHeap;
-  size_t* rows = rowsOnStack;
-  if (width > kShort) {
-    rowsOnHeap.resize(3 * width);
-    rows = rowsOnHeap.data();
+  // Edit distance with swaps of neighbours; case does not count. Only the
+  // band of `allowed` around the diagonal can stay close, so only it is
+  // computed: a cell off the band counts as too far. A row is held by its
+  // band, cell (i, j) at k = j - i + allowed, so that two names of 40,000
+  // letters cost 5 cells a letter, not 40,000. Once a whole band is past
+  // `allowed`, nothing after it can come back.
+  constexpr size_t kFar = 3;  // past any `allowed`
+  constexpr size_t kBand = 5;  // 2 * the largest `allowed` + 1
+  size_t band = 2 * allowed + 1;
+  size_t rows[3][kBand];
+  size_t* before2 = rows[0];
+  size_t* before = rows[1];
+  size_t* row = rows[2];
+  auto cellOf = [&](const size_t* r, size_t i, ptrdiff_t k) -> size_t {
+    if (k < 0 || k >= static_cast<ptrdiff_t>(band)) return kFar;
+    ptrdiff_t j = static_cast<ptrdiff_t>(i) + k - static_cast<ptrdiff_t>(allowed);
+    if (j < 0 || j > static_cast<ptrdiff_t>(meant.size())) return kFar;
+    return r[k];
+  };
+  for (size_t k = 0; k < band; ++k) {
+    ptrdiff_t j = static_cast<ptrdiff_t>(k) - static_cast<ptrdiff_t>(allowed);
+    before[k] = j < 0 ? kFar : std::min(static_cast<size_t>(j), kFar);
+    before2[k] = kFar;
   }
-  size_t* before2 = rows;
-  size_t* before = rows + width;
-  size_t* row = rows + 2 * width;
-  for (size_t j = 0; j < width; ++j) before[j] = j;
   for (size_t i = 1; i <= written.size(); ++i) {
-    row[0] = i;
-    for (size_t j = 1; j < width; ++j) {
-      size_t cost = upper(written[i - 1]) == upper(meant[j - 1]) ? 0 : 1;
-      row[j] = std::min({before[j] + 1, row[j - 1] + 1, before[j - 1] + cost});
-      if (i > 1 && j > 1 && upper(written[i - 1]) == upper(meant[j - 2]) &&
-          upper(written[i - 2]) == upper(meant[j - 1]))
-        row[j] = std::min(row[j], before2[j - 2] + 1);
+    size_t least = kFar;
+    for (size_t k = 0; k < band; ++k) {
+      ptrdiff_t signedJ = static_cast<ptrdiff_t>(i + k) - static_cast<ptrdiff_t>(allowed);
+      if (signedJ < 0 || signedJ > static_cast<ptrdiff_t>(meant.size())) {
+        row[k] = kFar;
+        continue;
+      }
+      size_t j = static_cast<size_t>(signedJ);
+      ptrdiff_t at = static_cast<ptrdiff_t>(k);
+      size_t d;
+      if (j == 0) {
+        d = std::min(i, kFar);
+      } else {
+        size_t cost = upper(written[i - 1]) == upper(meant[j - 1]) ? 0 : 1;
+        d = std::min({cellOf(before, i - 1, at + 1) + 1, cellOf(row, i, at - 1) + 1, cellOf(before, i - 1, at) + cost});
+        if (i > 1 && j > 1 && upper(written[i - 1]) == upper(meant[j - 2]) &&
+            upper(written[i - 2]) == upper(meant[j - 1]))
+          d = std::min(d, cellOf(before2, i - 2, at) + 1);
+      }
+      row[k] = std::min(d, kFar);
+      least = std::min(least, row[k]);
     }
+    if (least > allowed) return kNotClose;
     size_t* oldest = before2;
     before2 = before;
     before = row;
     row = oldest;
   }
-  size_t d = before[meant.size()];
+  // Cell (n, m) lies on the band: |n - m| <= allowed.
+  size_t d = before[meant.size() + allowed - written.size()];
   return d == 0 ? 0 : d <= allowed ? d : kNotClose;
+}
+
+size_t mistypingCells(std::u16string_view written, std::u16string_view meant) {
+  size_t shorter = std::min(written.size(), meant.size());
+  size_t longer = std::max(written.size(), meant.size());
+  // The comparison in case, and a band of five cells a letter.
+  return longer - shorter > 2 ? 0 : 6 * shorter;
 }
 
 std::string wordAt(std::u16string_view text, size_t offset) {

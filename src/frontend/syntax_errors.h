@@ -18,8 +18,10 @@
 namespace frontend {
 
 struct UnreadItems {
-  // One error for each item that cannot be read, in source order.
+  // One error for each item that cannot be read, in source order, up to
+  // kMaxErrorsTold; past them only their number.
   std::vector<Finding> errors;
+  size_t untoldErrors = 0;
   // Every word of those items: a name or label any of them may declare.
   std::unordered_set<std::u16string_view> words;
   // The words that are not in the text as they stand (WOR_LD read as
@@ -40,6 +42,9 @@ UnreadItems parseForMessages(Program& program, std::u16string_view text);
 // distance (a swap of two neighbours counts one), or kNotClose.
 inline constexpr size_t kNotClose = static_cast<size_t>(-1);
 size_t mistypingDistance(std::u16string_view written, std::u16string_view meant);
+// The most letters that mistypingDistance compares for the two: a few for
+// each letter of the shorter where their lengths are close, none else.
+size_t mistypingCells(std::u16string_view written, std::u16string_view meant);
 
 // The word at `offset` as a message names it: the name or number, the
 // character, a character that looks like no other by its name and code

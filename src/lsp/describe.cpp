@@ -73,14 +73,16 @@ const FunctionDecl* functionOf(const Document& document, const Statement& s) {
   return item ? item->function : nullptr;
 }
 
-std::string entryList(const std::vector<const Statement*>& entries) {
+std::string entryList(const Document& document, const Statement& table, int64_t count) {
   std::string out;
-  for (size_t i = 0; i < entries.size() && i < kShownEntries; ++i)
-    out += "\n  entry " + std::to_string(i) + ": " + labelOf(*entries[i]) + ", runs " +
-           utf8(entries[i]->operandA().payload.text.view()) + ", on non-zero to " +
-           std::to_string(entries[i]->operandB().payload.number);
-  if (entries.size() > kShownEntries) out += "\n  ...";
-  if (!entries.empty()) out += "\n  entry " + std::to_string(entries.size()) + ": the end";
+  for (int64_t i = 0; i < count && i < static_cast<int64_t>(kShownEntries); ++i) {
+    const Statement* entry = document.entry(table, i);
+    out += "\n  entry " + std::to_string(i) + ": " + labelOf(*entry) + ", runs " +
+           utf8(entry->operandA().payload.text.view()) + ", on non-zero to " +
+           std::to_string(entry->operandB().payload.number);
+  }
+  if (count > static_cast<int64_t>(kShownEntries)) out += "\n  ...";
+  if (count != 0) out += "\n  entry " + std::to_string(count) + ": the end";
   return out;
 }
 
@@ -140,8 +142,7 @@ std::string statementText(const Document& document, const Statement& s) {
                         "the table goes on at entry " + std::to_string(b.payload.number) +
                         ", else at the next entry.";
       if (const Statement* table = document.tableOf(s)) {
-        std::vector<const Statement*> entries = document.entries(*table);
-        size_t at = static_cast<size_t>(std::find(entries.begin(), entries.end(), &s) - entries.begin());
+        int64_t at = document.entryNumber(*table, s);
         out += " It is entry " + std::to_string(at) + " of table " + labelOf(*table) + ".";
       } else {
         out += " No table of its function lists it.";
@@ -149,12 +150,12 @@ std::string statementText(const Document& document, const Statement& s) {
       return out;
     }
     case StatementKind::ComingFrom: {
-      std::vector<const Statement*> entries = document.entries(s);
-      std::string out = head + "a dispatch table of " + counted(entries.size(), "entry", "entries");
+      int64_t count = document.entryCount(s);
+      std::string out = head + "a dispatch table of " + counted(static_cast<size_t>(count), "entry", "entries");
       const FunctionDecl* function = functionOf(document, s);
       if (function && function->implementingLabel.view() == s.label().view())
         out += ", the body of " + utf8(function->name.view()) + ": each call runs it from entry 0";
-      return out + "." + entryList(entries);
+      return out + "." + entryList(document, s, count);
     }
   }
   return head;
@@ -229,10 +230,10 @@ Reach reachOf(const Document& document, const Word& jumpTarget) {
   reach.number = going.operandB().payload.number;
   reach.table = document.tableOf(going);
   if (!reach.table) return reach;
-  std::vector<const Statement*> entries = document.entries(*reach.table);
-  reach.entryCount = entries.size();
-  if (reach.number < 0 || static_cast<size_t>(reach.number) >= entries.size()) return reach;
-  reach.entry = entries[static_cast<size_t>(reach.number)];
+  int64_t count = document.entryCount(*reach.table);
+  reach.entryCount = static_cast<size_t>(count);
+  if (reach.number < 0 || reach.number >= count) return reach;
+  reach.entry = document.entry(*reach.table, reach.number);
   if (const FunctionDecl* function = jumpTarget.function)
     reach.reached = document.statementLabeled(*function, reach.entry->operandA().payload.text.view());
   return reach;

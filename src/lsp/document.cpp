@@ -345,24 +345,35 @@ std::vector<const Word*> Document::uses(const Word& word) const {
   return found;
 }
 
-std::vector<const Statement*> Document::entries(const Statement& comingFrom) const {
-  std::vector<const Statement*> found;
-  const FunctionDecl* owner = nullptr;
-  const ItemSpan* item = itemAt(comingFrom.sourceOffset);
-  if (item) owner = item->function;
-  if (!owner) return found;
-  check_->indexes.of(*owner).forEachMatch(comingFrom, [&](const Statement& going) { found.push_back(&going); });
-  return found;
+namespace {
+const frontend::GoingFromIndex* indexOf(const Document& document, frontend::SourceCheck& check,
+                                        const Statement& comingFrom) {
+  const ItemSpan* item = document.itemAt(comingFrom.sourceOffset);
+  if (!item || !item->function) return nullptr;
+  return &check.indexes.of(*item->function);
+}
+}  // namespace
+
+int64_t Document::entryCount(const Statement& comingFrom) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->matchCount(comingFrom) : 0;
+}
+
+const Statement* Document::entry(const Statement& comingFrom, int64_t n) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->match(comingFrom, n) : nullptr;
+}
+
+int64_t Document::entryNumber(const Statement& comingFrom, const Statement& going) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->matchNumber(comingFrom, going) : -1;
 }
 
 const Statement* Document::tableOf(const Statement& goingFrom) const {
   const ItemSpan* item = itemAt(goingFrom.sourceOffset);
   if (!item || !item->function) return nullptr;
   const FunctionDecl& function = *item->function;
-  auto holds = [&](const Statement& table) {
-    std::vector<const Statement*> listed = entries(table);
-    return std::find(listed.begin(), listed.end(), &goingFrom) != listed.end();
-  };
+  auto holds = [&](const Statement& table) { return entryNumber(table, goingFrom) >= 0; };
   const Statement* body = statementLabeled(function, function.implementingLabel.view());
   if (body && body->kind() == StatementKind::ComingFrom && holds(*body)) return body;
   std::vector<const Statement*> tables;

@@ -89,8 +89,14 @@ class Document {
   // or a function), in source order; none when it names nothing.
   std::vector<const Word*> uses(const Word& word) const;
 
-  // The entries of the dispatch table of `comingFrom`, in entry order.
-  std::vector<const frontend::Statement*> entries(const frontend::Statement& comingFrom) const;
+  // The dispatch table of `comingFrom`: how many entries it has, entry `n`
+  // (none past its end), and the number of the first entry that is `going`
+  // (-1 when none is). Each is found by the labels listed, without making
+  // the entries: a table of a label borne and listed thousands of times
+  // has millions.
+  int64_t entryCount(const frontend::Statement& comingFrom) const;
+  const frontend::Statement* entry(const frontend::Statement& comingFrom, int64_t n) const;
+  int64_t entryNumber(const frontend::Statement& comingFrom, const frontend::Statement& going) const;
   // The table that a GOING FROM's TO counts in: the function's body when it
   // holds the entry, else the first table that does; none when none does.
   const frontend::Statement* tableOf(const frontend::Statement& goingFrom) const;

@@ -228,12 +228,14 @@ void Server::publishDiagnostics(const std::string& uri, const Document& document
             {"message", finding.note->message}}});
     diagnostics.push_back(std::move(diagnostic));
   }
-  // "FILE: note: MESSAGE\n" without the file, as the compiler's last line.
+  // Each "FILE: note: MESSAGE\n" without the file, as the compiler's last lines.
   std::string untold = analysis.untoldLine("");
-  if (!untold.empty()) {
-    untold = untold.substr(untold.find("note: ") + 6);
-    untold.pop_back();
-    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"}, {"message", untold}});
+  for (size_t at = 0; at < untold.size();) {
+    size_t end = untold.find('\n', at);
+    size_t from = untold.find("note: ", at) + 6;
+    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"},
+                           {"message", untold.substr(from, end - from)}});
+    at = end + 1;
   }
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   params["version"] = document.version();

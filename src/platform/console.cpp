@@ -41,6 +41,8 @@ void consoleFlush() {
 
 bool consoleIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+bool errorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 int consoleOutputError() {
   noteOutputError();
   return gOutputError;

@@ -65,6 +65,40 @@ void writeError(const char* text, size_t length) {
   }
 }
 
+// The source's name, as the compiler shows it: on a terminal with its
+// control characters as their pictures (U+2400 + c, U+2421 for DEL) or, for
+// C1, as "<U+009B>", so that a name cannot drive the terminal; elsewhere the
+// very bytes. Safe in a signal handler: it only writes.
+void writeSourceFile() {
+  const char* name = q_source_file;
+  size_t length = strlen(name);
+  if (isatty(STDERR_FILENO) != 1) {
+    writeError(name, length);
+    return;
+  }
+  size_t run = 0;  // the start of the bytes shown as they are
+  for (size_t i = 0; i < length; ++i) {
+    auto c = static_cast<unsigned char>(name[i]);
+    bool c1 = c == 0xC2 && i + 1 < length && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+              static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (c >= 0x20 && c != 0x7F && !c1) continue;
+    writeError(name + run, i - run);
+    if (c1) {
+      static const char kHex[] = "0123456789ABCDEF";
+      auto code = static_cast<unsigned char>(name[++i]);
+      char escape[] = {'<', 'U', '+', '0', '0', kHex[code >> 4], kHex[code & 0xF], '>'};
+      writeError(escape, sizeof escape);
+    } else {
+      unsigned picture = c == 0x7F ? 0x2421 : 0x2400 + c;
+      char bytes[] = {static_cast<char>(0xE0 | (picture >> 12)), static_cast<char>(0x80 | ((picture >> 6) & 0x3F)),
+                      static_cast<char>(0x80 | (picture & 0x3F))};
+      writeError(bytes, sizeof bytes);
+    }
+    run = i + 1;
+  }
+  writeError(name + run, length - run);
+}
+
 // The message, of any length, on standard error after what the program
 // printed; then the end.
 [[noreturn]] void stopWith(const char* message) {
@@ -79,10 +113,10 @@ void writeError(const char* text, size_t length) {
   char* head = nullptr;
   char* tail = nullptr;
   int headLength = site->label != nullptr
-                       ? asprintf(&head, "%s:%d:%d: runtime error: statement %s of function %s ", q_source_file,
-                                  site->line, site->column, site->label, site->function)
-                       : asprintf(&head, "%s:%d:%d: runtime error: function %s ", q_source_file, site->line,
-                                  site->column, site->function);
+                       ? asprintf(&head, ":%d:%d: runtime error: statement %s of function %s ", site->line,
+                                  site->column, site->label, site->function)
+                       : asprintf(&head, ":%d:%d: runtime error: function %s ", site->line, site->column,
+                                  site->function);
   va_list args;
   va_start(args, rest);
   int tailLength = vasprintf(&tail, rest, args);
@@ -90,9 +124,10 @@ void writeError(const char* text, size_t length) {
   fflush(stdout);
   if (headLength < 0 || tailLength < 0) {
     // No memory for the message: its words without the numbers.
-    writeError(q_source_file, strlen(q_source_file));
+    writeSourceFile();
     stopWith(": runtime error: the program stops\n");
   }
+  writeSourceFile();
   writeError(head, static_cast<size_t>(headLength));
   stopWith(tail);
 }
@@ -118,7 +153,7 @@ void onFault(int signal, siginfo_t* info, void*) {
       }
     }
     constexpr char kMessage[] = ": runtime error: stack overflow: the calls nest too deep\n";
-    writeError(q_source_file, strlen(q_source_file));
+    writeSourceFile();
     writeError(kMessage, sizeof kMessage - 1);
     _exit(kExitStatus);
   }
@@ -146,7 +181,7 @@ void checkOutput() {
   bool flushed = fflush(stdout) == 0;
   if (flushed && !ferror(stdout)) return;
   const char* reason = !flushed && errno != 0 ? strerror(errno) : nullptr;
-  writeError(q_source_file, strlen(q_source_file));
+  writeSourceFile();
   constexpr char kMessage[] = ": runtime error: the output cannot be written";
   writeError(kMessage, sizeof kMessage - 1);
   if (reason != nullptr) {
