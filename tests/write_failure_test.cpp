@@ -215,3 +215,24 @@ TEST(WriteFailure, OnStandardOutputIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// A temporary folder that cannot be made stops the run before A.CPP is
+// written; units that cannot be written stop it once A.CPP is whole (see
+// AtEveryWriteIsTold).
+TEST(WriteFailure, TemporaryFolderThatCannotBeMade) {
+  ScratchDir dir;
+  writeFile(dir / "p.qnt", utf16le(source()));
+  writeFile(dir / "not-a-folder", "");
+  const std::string base = (dir / "not-a-folder").string();
+  testing_support::RunSetup setup;
+  setup.environment = std::vector<std::string>{"TMPDIR=" + base, "PATH=/usr/bin:/bin"};
+  RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"p.qnt"}, dir.path(), setup);
+  EXPECT_EQ(r.out, kReport);
+  EXPECT_EQ(r.err, "quenthal: cannot create a temporary folder in " + base + ": Not a directory\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(fs::exists(dir / "A.CPP"));
+}
+
+}  // namespace
