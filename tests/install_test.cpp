@@ -1,14 +1,15 @@
 // An installed QUENTHAL works from wherever it is installed: it finds its
 // compile step, and that the program runtime, relative to its own
 // executable, from any working directory and also when started through a
-// symbolic link. Only quenthal itself, and the language server where it is
-// built, go to bin.
+// symbolic link. Only quenthal, qnt and the language server where it is
+// built go to bin; one command takes it all away again.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "build_config.h"
 #include "test_support.h"
 
 namespace {
@@ -30,14 +31,32 @@ TEST(Install, InstalledQuenthalCompilesFromAnotherFolder) {
               prefix.path());
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   ts::Layout layout = ts::layoutUnder(prefix.path());
-  // Nothing is installed but the three, the language server and the manual
-  // page, and bin holds quenthal and the server alone.
+  // Nothing is installed but the three, qnt, the language server, the
+  // manual pages, the guide, the editor files, the completion and what
+  // uninstalls them, and bin holds quenthal, qnt and the server alone.
   fs::path server = layout.quenthal.parent_path() / "quenthal-lsp";
+  fs::path qnt = layout.quenthal.parent_path() / "qnt";
   std::set<std::string> files{fs::relative(layout.quenthal, prefix.path()).string(),
+                              fs::relative(qnt, prefix.path()).string(),
                               fs::relative(layout.compileStep, prefix.path()).string(),
                               fs::relative(layout.runtimeObject, prefix.path()).string(),
-                              "share/man/man1/quenthal.1"};
-  std::set<std::string> inBin{"quenthal"};
+                              "share/man/man1/quenthal.1",
+                              "share/man/man1/qnt.1",
+                              "share/doc/quenthal/README.md",
+                              "share/doc/quenthal/language.md",
+                              "share/vim/vimfiles/ftdetect/quenthal.vim",
+                              "share/vim/vimfiles/ftplugin/quenthal.vim",
+                              "share/vim/vimfiles/syntax/quenthal.vim",
+                              "share/nvim/site/ftdetect/quenthal.vim",
+                              "share/nvim/site/ftplugin/quenthal.vim",
+                              "share/nvim/site/syntax/quenthal.vim",
+                              "share/nvim/site/lua/quenthal.lua",
+                              "share/emacs/site-lisp/quenthal-mode.el",
+                              "share/bash-completion/completions/qnt",
+                              "share/zsh/vendor-completions/_qnt",
+                              "share/quenthal/installed.txt",
+                              "share/quenthal/uninstall.cmake"};
+  std::set<std::string> inBin{"quenthal", "qnt"};
   if (QUENTHAL_LSP_BUILT) {
     files.insert(fs::relative(server, prefix.path()).string());
     inBin.insert("quenthal-lsp");
@@ -67,8 +86,47 @@ TEST(Install, InstalledQuenthalCompilesFromAnotherFolder) {
                 frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})") +
                     frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") + frame(R"({"jsonrpc":"2.0","method":"exit"})"));
     EXPECT_EQ(served.status, 0) << served.err;
-    EXPECT_NE(served.out.find(R"("name":"quenthal-lsp")"), std::string::npos) << served.out;
+    EXPECT_NE(served.out.find(R"("serverInfo":{"name":"quenthal-lsp","version":")" QUENTHAL_VERSION "\"}"),
+              std::string::npos)
+        << served.out;
   }
+
+  // The installed qnt runs the sample and leaves the folder as it was.
+  ts::ScratchDir cache;
+  ts::ScopedEnv env{{"XDG_CACHE_HOME", cache.path().c_str()}};
+  ts::RunResult ran = ts::run(qnt, {"run", "hello.qnt"}, work.path());
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "Hello, world!\n");
+
+  // Uninstalled, the prefix (made before) is empty again: every folder the
+  // install made is gone.
+  ts::RunResult removed =
+      ts::run(QUENTHAL_CMAKE, {"-P", (prefix / "share/quenthal/uninstall.cmake").string()}, work.path());
+  EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+  EXPECT_TRUE(fs::is_empty(prefix.path()));
+}
+
+// Into a prefix that holds files of its own, the uninstall takes away only
+// what the install put there.
+TEST(Install, UninstallLeavesWhatWasThereBefore) {
+  ts::ScratchDir prefix;
+  ts::writeFile(prefix / "mine.txt", "mine");
+  fs::create_directories(prefix / "share/man/man1");
+  ts::writeFile(prefix / "share/man/man1/other.1", "other");
+  fs::create_directories(prefix / "bin");
+  for (int round = 0; round < 2; ++round) {
+    ts::RunResult installed =
+        ts::run(QUENTHAL_CMAKE, {"--install", ts::buildDir().string(), "--prefix", prefix.path().string()},
+                prefix.path());
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  }
+  ts::RunResult removed =
+      ts::run(QUENTHAL_CMAKE, {"-P", (prefix / "share/quenthal/uninstall.cmake").string()}, prefix.path());
+  EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+  EXPECT_EQ(filesBelow(prefix.path()), (std::set<std::string>{"mine.txt", "share/man/man1/other.1"}));
+  EXPECT_TRUE(fs::is_directory(prefix / "bin"));
+  EXPECT_FALSE(fs::exists(prefix / "share/quenthal"));
+  EXPECT_FALSE(fs::exists(prefix / "lib"));
 }
 
 // A helper missing from its place fails the build with a message that names

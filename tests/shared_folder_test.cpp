@@ -18,6 +18,7 @@
 #include "build_config.h"
 #include "driver/build_step.h"
 #include "driver/driver.h"
+#include "build_runner/build_runner.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -119,7 +120,7 @@ TEST(SameSource, IsCompiledInTwoFoldersAtOnce) {
 
 // The linker that the host compiler runs, by the name it looks up.
 std::string linkerName() {
-  std::string_view fast = QUENTHAL_FAST_LINKER;
+  std::string fast = build_runner::fastLinker();
   return fast.starts_with("-fuse-ld=") ? "ld." + std::string(fast.substr(9)) : "ld";
 }
 

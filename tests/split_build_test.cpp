@@ -722,12 +722,12 @@ TEST(CompileStep, AFullTemporaryFolderIsNamed) {
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
-// The fast linker, where one is configured, that dies (as under a memory
+// The fast linker, where PATH has one, that dies (as under a memory
 // limit, where it starts a thread for each processor): the default linker
 // links the program instead, and none of the fast one's words are shown.
 TEST(LinkStep, AFastLinkerThatDiesGivesWayToTheDefault) {
-  std::string_view fast = QUENTHAL_FAST_LINKER;
-  if (!fast.starts_with("-fuse-ld=")) GTEST_SKIP() << "no fast linker configured";
+  std::string fast = build_runner::fastLinker();
+  if (!fast.starts_with("-fuse-ld=")) GTEST_SKIP() << "no fast linker on PATH";
   ts::ScratchDir dir;
   fs::create_directory(dir / "tools");
   fs::path linker = dir / "tools" / ("ld." + std::string(fast.substr(9)));

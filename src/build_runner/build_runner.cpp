@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "build_config.h"
 #include "build_runner/runner_messages.h"
@@ -111,7 +113,7 @@ class Build {
     // The link runs where the compiles ran, on names in that folder: no
     // program of the working folder is found, and no folder's name is read
     // as an option.
-    bool fast = *QUENTHAL_FAST_LINKER != '\0';
+    bool fast = !fastLinker().empty();
     platform::Job link{linkArguments(objects, std::string(kLinked), fast), std::string(kLinkErrors)};
     link.argv[0] = programPath(link.argv[0]);
     if (int stop = runSteps({link}, 1, steps)) return {0, stop};
@@ -223,18 +225,52 @@ size_t unitsIn(const platform::Folder& folder) {
 
 std::vector<std::string> hostFlags() { return {"-O2", "-fwrapv", "-w"}; }
 
+std::string hostCompiler() {
+  const char* named = std::getenv("QUENTHAL_CXX");
+  if (named == nullptr || *named == '\0') return QUENTHAL_HOST_CXX;
+  // The jobs run in the units' folder: a relative path means the working
+  // folder, where the user named it. A bare name is looked up in PATH.
+  std::string compiler = named;
+  if (compiler.find('/') != std::string::npos && compiler[0] != '/') {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(compiler, error);
+    if (!error) compiler = absolute.string();
+  }
+  return compiler;
+}
+
+std::vector<std::string> environmentFlags(const char* name) {
+  std::vector<std::string> flags;
+  const char* value = std::getenv(name);
+  std::istringstream words(value ? value : "");
+  for (std::string word; words >> word;) flags.push_back(word);
+  return flags;
+}
+
+std::string fastLinker() {
+  if (!platform::findInPath("ld.mold").empty()) return "-fuse-ld=mold";
+  if (!platform::findInPath("ld.lld").empty()) return "-fuse-ld=lld";
+  return QUENTHAL_FAST_LINKER;
+}
+
 std::vector<std::string> compileArguments(const std::string& unit, const std::string& object) {
-  std::vector<std::string> args{QUENTHAL_HOST_CXX};
+  std::vector<std::string> args{hostCompiler()};
   for (std::string& flag : hostFlags()) args.push_back(std::move(flag));
+  for (std::string& flag : environmentFlags("QUENTHAL_CXXFLAGS")) args.push_back(std::move(flag));
   if (unit == "-") args.insert(args.end(), {"-x", "c++"});
   args.insert(args.end(), {"-c", unit, "-o", object});
   return args;
 }
 
 std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
-                                       bool fastLinker) {
-  std::vector<std::string> args{QUENTHAL_HOST_CXX};
-  if (fastLinker && *QUENTHAL_FAST_LINKER) args.push_back(QUENTHAL_FAST_LINKER);
+                                       bool fast) {
+  std::vector<std::string> args{hostCompiler()};
+  if (fast) {
+    std::string linker = fastLinker();
+    if (!linker.empty()) args.push_back(linker);
+  }
+  for (const char* name : {"QUENTHAL_CXXFLAGS", "QUENTHAL_LDFLAGS"})
+    for (std::string& flag : environmentFlags(name)) args.push_back(std::move(flag));
   args.insert(args.end(), objects.begin(), objects.end());
   args.insert(args.end(), {runtimeObject(), "-o", output});
   return args;

@@ -41,6 +41,20 @@ size_t unitsIn(const platform::Folder& folder);
 // ever reaches the user.
 std::vector<std::string> hostFlags();
 
+// The host compiler: QUENTHAL_CXX where it is set and not empty (a path, or
+// a name looked up in PATH), else the one QUENTHAL was configured with.
+std::string hostCompiler();
+
+// QUENTHAL_CXXFLAGS (for every compile and the link) or QUENTHAL_LDFLAGS
+// (for the link), split at blanks; no shell reads them.
+std::vector<std::string> environmentFlags(const char* name);
+
+// The faster linker's option for the link: -fuse-ld=mold where ld.mold is
+// on PATH, else -fuse-ld=lld where ld.lld is, else the configured one (or
+// none). Looked for when each program is built, so that an install works on
+// a machine with neither.
+std::string fastLinker();
+
 // The host compiler's command lines: the compile of `unit` ("-": standard
 // input) into `object`, and the link of `objects` with the program runtime
 // into `output`, with the fastest linker at hand unless `fastLinker` is false.

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "build_config.h"
 #include "codegen/generator.h"
 #include "codegen/host_program.h"
 #include "driver/build_step.h"
@@ -125,6 +127,21 @@ int toldOutputFailure(int status) {
   return 1;
 }
 
+constexpr std::string_view kHelp =
+    "USAGE: QUENTHAL [/O] FILENAME\n"
+    "\n"
+    "Compiles FILENAME, a UTF-16LE source with its mark, into A.CPP and the\n"
+    "program a in the working folder. /O adds the cheer lines.\n"
+    "  quenthal --version   shows the version\n"
+    "  qnt --help           runs, builds, checks and converts sources\n"
+    "See quenthal(1) and qnt(1).\n";
+
+bool isOwnOption(std::string_view argument, std::string_view option) {
+  if (argument != option) return false;
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::symlink_status(std::string(argument), error));
+}
+
 }  // namespace
 
 int runQuenthal(int argc, char** argv, const Hooks& hooks) {
@@ -144,6 +161,16 @@ int runQuenthal(int argc, char** argv, const Hooks& hooks) {
     platform::consoleWrite(kUsage);
     return toldOutputFailure(0);
   }
+  // Every other argument is a file name: these two only where no file has
+  // that name.
+  if (isOwnOption(fileName, "--help")) {
+    platform::consoleWrite(kHelp);
+    return toldOutputFailure(0);
+  }
+  if (isOwnOption(fileName, "--version")) {
+    platform::consoleWrite("quenthal " + std::string(version()) + "\n");
+    return toldOutputFailure(0);
+  }
   int status = 1;
   try {
     status = compileFile(fileName, cheerLinesEnabled, hooks);
@@ -157,8 +184,29 @@ int runQuenthal(int argc, char** argv, const Hooks& hooks) {
 }
 
 int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks& hooks) {
+  CompileOptions options;
+  options.cheerLinesEnabled = cheerLinesEnabled;
+  return compileFile(fileName, options, hooks);
+}
+
+std::string_view version() { return QUENTHAL_VERSION; }
+
+int compileFile(const std::string& fileName, const CompileOptions& options, const Hooks& hooks) {
+  bool cheerLinesEnabled = options.cheerLinesEnabled;
   Source source;
   if (!loadSource(fileName, source)) return 1;
+  // The source is read; all that is written from here on goes into the
+  // caller's folder (best named by its descriptor), whose files an
+  // interruption takes away with it.
+  std::optional<platform::WorkingFolderChange> moved;
+  if (!options.outputFolder.empty()) {
+    moved.emplace(options.outputFolder);
+    if (!moved->changed()) {
+      platform::errorWrite("quenthal: cannot enter " + options.outputFolder + ": " +
+                           std::strerror(platform::lastError()) + "\n");
+      return 1;
+    }
+  }
 
   // The model's names, labels and texts are views into the loaded units:
   // `source` outlives `program`.
@@ -168,10 +216,12 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // Callers of a file or a pipe rely on the very bytes; a terminal is shown
   // the source's control characters, which could otherwise drive it.
   // (Not by ?:, whose result would be a copy of a report as large as the rest.)
-  if (platform::consoleIsTerminal())
+  if (!options.report) {
+  } else if (platform::consoleIsTerminal()) {
     platform::consoleWrite(platform::withControlsShown(report));
-  else
+  } else {
     platform::consoleWrite(report);
+  }
 
   // Each function's dispatch index is built once, for the analysis, A.CPP
   // and the host program.
@@ -231,22 +281,28 @@ int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks
   // The host program goes into a folder only we may enter, never the
   // working directory, and is taken away with it.
   // An interruption takes it away too, with everything in it.
-  platform::PrivateFolder folder("quenthal", true);
-  if (folder.path().empty()) {
+  // A caller's folder holds them beside A.CPP, flat, so that an
+  // interruption that takes its files takes them all.
+  std::optional<platform::PrivateFolder> own;
+  if (options.outputFolder.empty()) own.emplace("quenthal", true);
+  const std::string& hostFolder = own ? own->path() : options.outputFolder;
+  if (hostFolder.empty()) {
     platform::errorWrite("quenthal: cannot create a temporary folder in " + platform::temporaryBase() + ": " +
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  // Its units are reached through the folder's descriptor, never its name.
-  codegen::HostProgram host(program, indexes, source.text, fileName, folder.reach(), counts->jobs, counts->units);
+  // Its units are reached through the folder's descriptor, never its name;
+  // the caller's folder is the working folder by now.
+  std::string hostReach = own ? own->reach() : ".";
+  codegen::HostProgram host(program, indexes, source.text, fileName, hostReach, counts->jobs, counts->units);
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host, &failure))
     return explained();
   if (!host.finish()) {
-    platform::errorWrite("quenthal: cannot write the program's units into " + folder.path() + ": " +
+    platform::errorWrite("quenthal: cannot write the program's units into " + hostFolder + ": " +
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
-  int status = hooks.compileStep ? hooks.compileStep(folder.reach()) : runBuildRunner(folder.reach());
+  int status = hooks.compileStep ? hooks.compileStep(hostReach) : runBuildRunner(hostReach);
   output.close();
   return status == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "build_config.h"
 #include "frontend/keywords.h"
 #include "frontend/scanner.h"
 #include "lsp/describe.h"
@@ -255,7 +256,7 @@ json Server::initialize(const json&) {
             {"completionProvider", json::object()},
             {"renameProvider", {{"prepareProvider", true}}},
             {"semanticTokensProvider", {{"legend", legend}, {"full", true}}}}},
-          {"serverInfo", {{"name", "quenthal-lsp"}}}};
+          {"serverInfo", {{"name", "quenthal-lsp"}, {"version", QUENTHAL_VERSION}}}};
 }
 
 namespace {

@@ -193,8 +193,8 @@ std::string temporaryBase() {
   return error ? "/tmp" : absolute.lexically_normal().string();
 }
 
-PrivateFolder::PrivateFolder(std::string_view prefix, bool removedOnStop) {
-  std::string pattern = temporaryBase();
+PrivateFolder::PrivateFolder(std::string_view prefix, bool removedOnStop, std::string_view base) {
+  std::string pattern = base.empty() ? temporaryBase() : std::string(base);
   if (!pattern.ends_with('/')) pattern.append("/");
   pattern.append(prefix).append(".XXXXXX");
   StopSignalsHeld held;
@@ -223,6 +223,13 @@ void PrivateFolder::remove() {
   if (path_.empty()) return;
   if (removedOnStop_) removeFolderOnInterrupt(-1);
   removeFolder(folder_);
+  path_.clear();
+}
+
+void PrivateFolder::release() {
+  if (path_.empty()) return;
+  if (removedOnStop_) removeFolderOnInterrupt(-1);
+  folder_ = Folder();
   path_.clear();
 }
 

@@ -92,7 +92,8 @@ class PrivateFolder {
   // With `removedOnStop`, a stop signal (see interrupt.h) takes it away
   // too, files and all; it is made and named for that with the stop
   // signals held, so that no signal comes between.
-  explicit PrivateFolder(std::string_view prefix, bool removedOnStop = false);
+  // Made in `base`, or in temporaryBase() when it is empty.
+  explicit PrivateFolder(std::string_view prefix, bool removedOnStop = false, std::string_view base = {});
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
   ~PrivateFolder() { remove(); }
@@ -104,6 +105,9 @@ class PrivateFolder {
   const Folder& folder() const { return folder_; }
   // Takes the folder and everything in it away now.
   void remove();
+  // The folder went elsewhere under another name, to stay: nothing to take
+  // away, not even on a stop.
+  void release();
 
  private:
   std::string path_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -477,6 +478,29 @@ void TemporaryFile::release() {
   removeOnInterrupt(nullptr);
   closeDescriptor();
   path_.clear();
+}
+
+WorkingFolderChange::WorkingFolderChange(const std::string& folder) {
+  previous_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (previous_ < 0) {
+    failWith(errno);
+    return;
+  }
+  if (::chdir(folder.c_str()) != 0) {
+    failWith(errno);
+    return;
+  }
+  changed_ = true;
+}
+
+WorkingFolderChange::~WorkingFolderChange() {
+  if (previous_ < 0) return;
+  if (changed_ && ::fchdir(previous_) != 0) {
+    // With no way back, relative names would reach into the caller's folder.
+    std::fputs("cannot return to the working folder\n", stderr);
+    std::abort();
+  }
+  ::close(previous_);
 }
 
 bool writeNewFile(const std::string& path, std::string_view text) {

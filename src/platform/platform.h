@@ -191,6 +191,22 @@ class TemporaryFile {
 // left half written lies where it was made, for its folder to take away.
 bool writeNewFile(const std::string& path, std::string_view text);
 
+// While it lives, the working folder is `folder`; the one before is the
+// working folder again when it goes, even if its name has been taken away.
+class WorkingFolderChange {
+ public:
+  explicit WorkingFolderChange(const std::string& folder);
+  WorkingFolderChange(const WorkingFolderChange&) = delete;
+  WorkingFolderChange& operator=(const WorkingFolderChange&) = delete;
+  ~WorkingFolderChange();
+  // False when the folder could not be entered (lastError() tells why).
+  bool changed() const { return changed_; }
+
+ private:
+  int previous_ = -1;
+  bool changed_ = false;
+};
+
 // The folder that holds the running executable, without a trailing slash,
 // symbolic links resolved; empty when the system does not tell it.
 std::string executableFolder();

@@ -119,6 +119,30 @@ ProgramHandle spawnProgram(const std::vector<std::string>& argv, const SpawnOpti
   return program;
 }
 
+void replaceProcess(const std::vector<std::string>& argv) {
+  if (argv.empty()) {
+    setLastError(EINVAL);
+    return;
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  consoleFlush();
+  std::fflush(nullptr);
+  // What we chose to ignore is the program's to meet at its default; the
+  // handlers go by themselves.
+  struct sigaction previousPipe, previousSize, byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &byDefault, &previousPipe);
+  sigaction(SIGXFSZ, &byDefault, &previousSize);
+  ::execv(args[0], args.data());
+  int code = errno;
+  sigaction(SIGPIPE, &previousPipe, nullptr);
+  sigaction(SIGXFSZ, &previousSize, nullptr);
+  setLastError(code);
+}
+
 int waitProgram(ProgramHandle& program, int* signal) {
   if (signal) *signal = 0;
   if (!program.running()) return -1;

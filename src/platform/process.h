@@ -122,6 +122,12 @@ bool stopProgram(const ProgramHandle& program, int signal);
 // DISTCC_ for distcc, other characters as "_").
 std::vector<std::string> compilerEnvironment(const char* const* environment, std::string_view launcher = {});
 
+// Becomes the program at the path argv[0] with `argv` as its arguments, our
+// standard streams, environment and working folder, after flushing standard
+// output and standard error; returns only when it cannot, lastError()
+// telling why. The stop signals are at their defaults in it.
+void replaceProcess(const std::vector<std::string>& argv);
+
 // This process's own environment, as environ holds it.
 const char* const* processEnvironment();
 

@@ -163,11 +163,15 @@ void onFault(int signal, siginfo_t* info, void*) {
   raise(signal);
 }
 
+// The signal stack that was there before ours: given back when the program
+// returns, since a thread's end may free it (AddressSanitizer's does).
+stack_t previousStack = {};
+
 void catchFaults() {
   stack_t stack = {};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
-  if (sigaltstack(&stack, nullptr) != 0) return;
+  if (sigaltstack(&stack, &previousStack) != 0) return;
   struct sigaction action = {};
   action.sa_sigaction = onFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -195,6 +199,7 @@ void checkOutput() {
 void* runProgram(void*) {
   catchFaults();
   q_program_main();
+  if (previousStack.ss_sp != nullptr) sigaltstack(&previousStack, nullptr);
   return nullptr;
 }
 

@@ -1,0 +1,31 @@
+# Run last by `cmake --install`: writes PREFIX/share/quenthal/installed.txt,
+# every file installed and every folder made, beside uninstall.cmake, which
+# takes them away. A staged install (DESTDIR, as for a package, whose own
+# tool uninstalls it) records nothing.
+if(NOT "$ENV{DESTDIR}" STREQUAL "" OR CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/")
+  return()
+endif()
+set(record "${CMAKE_INSTALL_PREFIX}/share/quenthal")
+set(lines)
+# A second install into the same prefix keeps the first one's folders.
+if(EXISTS "${record}/installed.txt")
+  file(STRINGS "${record}/installed.txt" before)
+  foreach(line IN LISTS before)
+    if(line MATCHES "^folder ")
+      list(APPEND lines "${line}")
+    endif()
+  endforeach()
+endif()
+foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+  list(APPEND lines "file ${file}")
+endforeach()
+foreach(folder IN LISTS QUENTHAL_MADE_FOLDERS)
+  list(APPEND lines "folder ${folder}")
+endforeach()
+list(APPEND lines "file ${record}/installed.txt" "file ${record}/uninstall.cmake")
+list(REMOVE_DUPLICATES lines)
+list(JOIN lines "\n" text)
+file(MAKE_DIRECTORY "${record}")
+file(WRITE "${record}/installed.txt" "${text}\n")
+file(COPY_FILE "${QUENTHAL_UNINSTALL_SCRIPT}" "${record}/uninstall.cmake")
+message(STATUS "Uninstall with: cmake -P ${record}/uninstall.cmake")

@@ -1,0 +1,40 @@
+# Bash completion for qnt.
+_qnt() {
+  local cur prev command
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  if [ "$COMP_CWORD" -eq 1 ]; then
+    mapfile -t COMPREPLY < <(compgen -W "run build check convert new version help --help --version" -- "$cur")
+    return
+  fi
+  command=${COMP_WORDS[1]}
+  case $prev in
+    --format) mapfile -t COMPREPLY < <(compgen -W "text json sarif" -- "$cur"); return ;;
+    --to) mapfile -t COMPREPLY < <(compgen -W "utf16 utf8" -- "$cur"); return ;;
+    -o) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+  esac
+  case $command in
+    help) [ "$COMP_CWORD" -eq 2 ] && mapfile -t COMPREPLY < <(compgen -W "run build check convert new version" -- "$cur") ;;
+    run)
+      # Past the source, the words are the program's.
+      if [ "$COMP_CWORD" -eq 2 ] || { [ "$COMP_CWORD" -eq 3 ] && [ "${COMP_WORDS[2]}" = -- ]; }; then
+        mapfile -t COMPREPLY < <(compgen -f -X '!*.qnt' -- "$cur"; compgen -d -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi ;;
+    build|check)
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$([ "$command" = build ] && echo -o || echo --format) --help" -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -f -X '!*.qnt' -- "$cur"; compgen -d -- "$cur")
+      fi ;;
+    convert)
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--to -o --in-place --help" -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi ;;
+    new|version) [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur") ;;
+  esac
+}
+complete -o filenames -F _qnt qnt

@@ -1,0 +1,3 @@
+#include "qnt/qnt.h"
+
+int main(int argc, char** argv) { return qnt::runQnt(argc, argv); }

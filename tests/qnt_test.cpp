@@ -1,0 +1,430 @@
+// qnt, as a user runs it: each command on real sources (the samples, a
+// broken source, a program that reads its input and may stop at run time),
+// in scratch folders, with a cache of its own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "build_config.h"
+#include "platform/process.h"
+#include "qnt/convert.h"
+#include "qnt/digest.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = testing_support;
+
+fs::path qntExe() { return QNT_EXE; }
+fs::path sample(const std::string& name) { return ts::testsDir().parent_path() / "samples" / name / (name + ".qnt"); }
+
+// HELO is no label: one error, with a note at the label it may have meant.
+constexpr std::string_view kBroken =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT SAYING \"hi\" IS LABELED HELLO.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED DONE.\n"
+    "THE STATEMENT STATING DONE, HELO IS LABELED GREET.\n"
+    "THE STATEMENT GOING FROM GREET TO 0 IS LABELED ENTRY0.\n"
+    "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
+
+// 100 divided by the digit read: a 0 stops the program at run time.
+constexpr std::string_view kDivide =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "IT USES 1 LOCAL VARIABLE.\n"
+    "THE STATEMENT READING NOT 0 IS LABELED READDIVISOR.\n"
+    "THE STATEMENT IGNORED IS NOT NOT 0 IS LABELED LOADDIVISOR.\n"
+    "THE STATEMENT IGNORED IS - 48 IS LABELED DIGITVALUE.\n"
+    "THE STATEMENT NOT 0 IS NOT IGNORED IS LABELED SAVEDIVISOR.\n"
+    "THE STATEMENT IGNORED IS NOT 100 IS LABELED HUNDRED.\n"
+    "THE STATEMENT IGNORED IS / NOT 0 IS LABELED DIVIDE.\n"
+    "THE STATEMENT SAYING IGNORED IS LABELED SAYACC.\n"
+    "THE STATEMENT THAT RETURNS 3 IS LABELED YIELDTHREE.\n"
+    "THE STATEMENT STATING YIELDTHREE, SAYACC, DIVIDE, HUNDRED, SAVEDIVISOR, DIGITVALUE, LOADDIVISOR,"
+    " READDIVISOR IS LABELED RUN.\n"
+    "THE STATEMENT GOING FROM RUN TO 1 IS LABELED ENTRY.\n"
+    "THE STATEMENT COMING FROM ENTRY IS LABELED BODY.\n";
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A scratch folder to work in, and a cache of its own.
+struct QntTest : testing::Test {
+  ts::ScratchDir work, cache;
+  ts::ScopedEnv env{{"XDG_CACHE_HOME", cache.path().c_str()}};
+
+  ts::RunResult qnt(const std::vector<std::string>& args, std::string_view input = {}) {
+    return ts::run(qntExe(), args, work.path(), input);
+  }
+  std::string source(const std::string& name, std::string_view utf8) {
+    ts::writeFile(work / name, ts::utf16le(utf8));
+    return name;
+  }
+  std::vector<fs::path> cacheEntries() {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache / "quenthal" / "run"))
+      found.push_back(entry.path());
+    return found;
+  }
+};
+
+TEST_F(QntTest, RunGivesTheProgramsStreamsAndStatusAndLeavesTheFolderAsItWas) {
+  std::string divide = source("divide.qnt", kDivide);
+  std::string broken = source("broken.qnt", kBroken);
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, out, err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"run", sample("hello").string()}, "", "Hello, world!\n", "", 0},
+      {{"run", sample("echo").string(), "--help", "x"}, "abc", "abc", "", 0},
+      {{"run", divide}, "5", "20 ", "", 0},
+      {{"run", divide}, "0", "",
+       "divide.qnt:8:1: runtime error: statement DIVIDE of function MAIN divides 100 by zero\n", 1},
+      {{"run", "--", divide}, "4", "25 ", "", 0},
+      {{"run", broken}, "", "",
+       "broken.qnt:4:29: error: in function MAIN, statement GREET states HELO, but no statement of MAIN is "
+       "labeled HELO\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + " with input '" + c.input + "'");
+    ts::RunResult r = qnt(c.args, c.input);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(entries(work.path()), (std::vector<std::string>{"broken.qnt", "divide.qnt"}));
+  }
+}
+
+TEST_F(QntTest, RunAgainStartsTheCachedProgramAndRebuildsADamagedOne) {
+  std::string hello = source("hello.qnt", "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                                          "THE STATEMENT SAYING 65 AS CHAR IS LABELED SAY.\n"
+                                          "THE STATEMENT THAT RETURNS 0 IS LABELED DONE.\n"
+                                          "THE STATEMENT STATING DONE, SAY IS LABELED RUN.\n"
+                                          "THE STATEMENT GOING FROM RUN TO 0 IS LABELED ENTRY.\n"
+                                          "THE STATEMENT COMING FROM ENTRY IS LABELED BODY.\n");
+  ASSERT_EQ(qnt({"run", hello}).out, "A");
+  std::vector<fs::path> made = cacheEntries();
+  ASSERT_EQ(made.size(), 1u);
+  fs::path program = made[0] / "program";
+
+  // Another program in the entry, its digest with it: what runs now is what
+  // the cache holds, and nothing is built.
+  std::string stand = "#!/bin/sh\necho cached \"$@\"\n";
+  ts::writeFile(program, stand);
+  ts::writeFile(made[0] / "digest", qnt::digestOf(stand) + "\n");
+  EXPECT_EQ(qnt({"run", hello, "x"}).out, "cached x\n");
+
+  // Bytes that no longer match their digest are built again, and the entry
+  // is whole afterwards.
+  ts::writeFile(program, "#!/bin/sh\necho damaged\n");
+  ts::RunResult rebuilt = qnt({"run", hello});
+  EXPECT_EQ(rebuilt.out, "A");
+  EXPECT_EQ(rebuilt.status, 0);
+  ASSERT_EQ(cacheEntries().size(), 1u);
+  EXPECT_EQ(qnt::digestOf(ts::readFile(cacheEntries()[0] / "program")) + "\n",
+            ts::readFile(cacheEntries()[0] / "digest"));
+
+  // Other bytes are another program.
+  source("hello.qnt", "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                      "THE STATEMENT SAYING 66 AS CHAR IS LABELED SAY.\n"
+                      "THE STATEMENT THAT RETURNS 0 IS LABELED DONE.\n"
+                      "THE STATEMENT STATING DONE, SAY IS LABELED RUN.\n"
+                      "THE STATEMENT GOING FROM RUN TO 0 IS LABELED ENTRY.\n"
+                      "THE STATEMENT COMING FROM ENTRY IS LABELED BODY.\n");
+  EXPECT_EQ(qnt({"run", hello}).out, "B");
+  EXPECT_EQ(cacheEntries().size(), 2u);
+}
+
+TEST_F(QntTest, TwoRunsAtOnceOnAnEmptyCacheBothRunTheProgram) {
+  std::string divide = source("divide.qnt", kDivide);
+  std::vector<std::string> argv = {"run", divide};
+  // Both start before either has waited: they build side by side.
+  ts::ScratchDir second;
+  fs::copy_file(work / divide, second / divide);
+  auto runIn = [&](const fs::path& folder) { return ts::run(qntExe(), argv, folder, "2"); };
+  ts::RunResult a, b;
+  std::thread other([&] { b = runIn(second.path()); });
+  a = runIn(work.path());
+  other.join();
+  for (const ts::RunResult* r : {&a, &b}) {
+    EXPECT_EQ(r->out, "50 ");
+    EXPECT_EQ(r->err, "");
+    EXPECT_EQ(r->status, 0);
+  }
+  ASSERT_EQ(cacheEntries().size(), 1u);
+  EXPECT_EQ(entries(cacheEntries()[0]), (std::vector<std::string>{"digest", "program"}));
+}
+
+// Stopped while its program is built, qnt run leaves nothing behind: not in
+// the working folder, the cache or the temporary folder. The compiler that
+// stands in tells through a FIFO that it has started, then waits to be
+// stopped.
+TEST_F(QntTest, StoppedWhileBuildingItLeavesNothing) {
+  for (bool cached : {true, false}) {
+    SCOPED_TRACE(cached ? "with a cache" : "without one");
+    ts::ScratchDir tools, tmp, emptyCache;
+    fs::path fifo = tools / "started";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path compiler = tools / "slow-c++";
+    ts::writeFile(compiler, "#!/bin/sh\necho started > '" + fifo.string() + "'\nexec sleep 600\n");
+    fs::permissions(compiler, fs::perms::owner_all);
+    fs::copy_file(sample("hello"), work / "hello.qnt", fs::copy_options::overwrite_existing);
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      for (const char* name : {"XDG_CACHE_HOME=", "HOME=", "TMPDIR=", "QUENTHAL_CXX="})
+        if (entry.starts_with(name)) entry.clear();
+      if (!entry.empty()) environment.push_back(entry);
+    }
+    environment.push_back("QUENTHAL_CXX=" + compiler.string());
+    environment.push_back("TMPDIR=" + tmp.path().string());
+    if (cached) environment.push_back("XDG_CACHE_HOME=" + emptyCache.path().string());
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    platform::ProgramHandle run = platform::spawnProgram(
+        {qntExe().string(), "run", "hello.qnt"},
+        {.stderrFd = quiet, .environment = &environment, .workingFolder = work.path().string()});
+    close(quiet);
+    ASSERT_TRUE(run.running());
+    // Waits until the compile has begun.
+    int started = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(started, 0);
+    char line[16];
+    EXPECT_GT(read(started, line, sizeof line), 0);
+    close(started);
+    // The build's folder is there while it builds.
+    EXPECT_EQ(entries(cached ? emptyCache / "quenthal" / "run" : tmp.path()).size(), 1u);
+    platform::stopProgram(run, SIGTERM);
+    int signal = 0;
+    platform::waitProgram(run, &signal);
+    EXPECT_EQ(signal, SIGTERM);
+
+    EXPECT_EQ(entries(work.path()), std::vector<std::string>{"hello.qnt"});
+    EXPECT_EQ(entries(tmp.path()), std::vector<std::string>{});
+    if (cached) {
+      EXPECT_EQ(entries(emptyCache / "quenthal" / "run"), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(QntTest, BuildWritesTheProgramAloneUnderItsName) {
+  std::string broken = source("broken.qnt", kBroken);
+  fs::copy_file(sample("hello"), work / "hello.qnt");
+  fs::create_directory(work / "out");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> files;  // in the working folder afterwards
+    std::string program;             // that prints the greeting
+  };
+  const Case cases[] = {
+      {{"build", "hello.qnt"}, 0, {"broken.qnt", "hello", "hello.qnt", "out"}, "hello"},
+      {{"build", "hello.qnt", "-o", "out/greet"}, 0, {"broken.qnt", "hello.qnt", "out"}, "out/greet"},
+      {{"build", broken, "-o", "b"}, 1, {"broken.qnt", "hello.qnt", "out"}, ""},
+      // Never over its source, nor into a folder's place.
+      {{"build", "hello.qnt", "-o", "hello.qnt"}, 1, {"broken.qnt", "hello.qnt", "out"}, ""},
+      {{"build", "hello.qnt", "-o", "out"}, 1, {"broken.qnt", "hello.qnt", "out"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ts::RunResult r = qnt(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(entries(work.path()), c.files);
+    if (!c.program.empty()) {
+      EXPECT_EQ(ts::run(work / c.program, {}, work.path()).out, "Hello, world!\n");
+      fs::remove(work / c.program);
+    }
+    EXPECT_EQ(entries(work / "out"), std::vector<std::string>{});
+    EXPECT_EQ(ts::readFile(work / "hello.qnt"), ts::readFile(sample("hello")));
+  }
+}
+
+TEST_F(QntTest, CheckTellsWhatTheCompilerTellsAndBuildsNothing) {
+  std::string broken = source("broken.qnt", kBroken);
+  ts::RunResult compiler = ts::run(ts::quenthalExe(), {broken}, work.path());
+  ASSERT_EQ(compiler.status, 1);
+  fs::remove(work / "A.CPP");
+
+  ts::RunResult text = qnt({"check", broken});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out, "");
+  EXPECT_EQ(text.err, compiler.err);
+
+  ts::RunResult json = qnt({"check", "--format", "json", broken, sample("hello").string()});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.out,
+            "[\n  {\"file\": \"broken.qnt\", \"line\": 4, \"column\": 29, \"end\": {\"line\": 4, \"column\": 33}, "
+            "\"severity\": \"error\", \"message\": \"in function MAIN, statement GREET states HELO, but no "
+            "statement of MAIN is labeled HELO\", \"notes\": [{\"line\": 2, \"column\": 38, \"end\": {\"line\": 2, "
+            "\"column\": 43}, \"message\": \"did you mean HELLO, declared here\"}], \"fixes\": []}\n]\n");
+
+  ts::RunResult sarif = qnt({"check", "--format=sarif", broken});
+  EXPECT_EQ(sarif.status, 1);
+  for (std::string_view part :
+       {"\"version\": \"2.1.0\"", "\"name\": \"qnt\", \"version\": \"" QUENTHAL_VERSION "\"",
+        "\"columnKind\": \"utf16CodeUnits\"",
+        "{\"ruleId\": \"error\", \"ruleIndex\": 0, \"level\": \"error\", \"message\": {\"text\": \"in function MAIN",
+        "\"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"broken.qnt\", \"uriBaseId\": "
+        "\"%SRCROOT%\"}, \"region\": {\"startLine\": 4, \"startColumn\": 29, \"endLine\": 4, \"endColumn\": 33}}}]",
+        "\"relatedLocations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"broken.qnt\", "
+        "\"uriBaseId\": \"%SRCROOT%\"}, \"region\": {\"startLine\": 2, \"startColumn\": 38, \"endLine\": 2, "
+        "\"endColumn\": 43}}, \"id\": 1, \"message\": {\"text\": \"did you mean HELLO, declared here\"}}]"})
+    EXPECT_NE(sarif.out.find(part), std::string::npos) << part;
+
+  // Every sample is clean; a file that is not UTF-16LE is told, and fails.
+  std::vector<std::string> samples = {"check"};
+  for (const char* name : {"hello", "echo", "fizzbuzz", "factorial", "primes", "quicksort"})
+    samples.push_back(sample(name).string());
+  ts::RunResult clean = qnt(samples);
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(qnt({"check", "--format", "json", sample("hello").string()}).out, "[]\n");
+  ts::writeFile(work / "plain.qnt", std::string(kBroken));
+  ts::RunResult plain = qnt({"check", "plain.qnt"});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_NE(plain.err.find("'plain.qnt' is not UTF-16LE encoded"), std::string::npos) << plain.err;
+  EXPECT_EQ(entries(work.path()), (std::vector<std::string>{"broken.qnt", "plain.qnt"}));
+}
+
+TEST(QntConvert, BetweenUtf8AndUtf16LeAndNothingElse) {
+  using qnt::Encoding;
+  using namespace std::string_literals;
+  struct Case {
+    std::string in;
+    std::optional<Encoding> to;
+    std::string out;  // empty: refused
+  };
+  const std::string text = "SAYING \"\xC3\xA9\xF0\x9F\x98\x80\"\n";  // é and an emoji (a surrogate pair)
+  const Case cases[] = {
+      {text, std::nullopt, ts::utf16le(text)},
+      {"\xEF\xBB\xBF" + text, std::nullopt, ts::utf16le(text)},
+      {ts::utf16le(text), std::nullopt, text},
+      {ts::utf16le(text), Encoding::Utf16, ts::utf16le(text)},
+      {"\xEF\xBB\xBF" + text, Encoding::Utf8, text},
+      {"", std::nullopt, "\xFF\xFE"},
+      {"caf\xE9\n", std::nullopt, ""},                // Latin-1
+      {"\xC0\xAF", std::nullopt, ""},                 // overlong
+      {"\xED\xA0\x80", std::nullopt, ""},             // a surrogate
+      {"\xFE\xFF\x00\x41"s, std::nullopt, ""},        // UTF-16BE
+      {"\xFF\xFE\x41", std::nullopt, ""},             // half a unit
+      {"\xFF\xFE\x00\xD8\x41\x00"s, Encoding::Utf8, ""},  // a lone surrogate
+  };
+  for (const Case& c : cases) {
+    qnt::Conversion converted = qnt::convertText(c.in, c.to);
+    EXPECT_EQ(converted.error.empty(), !c.out.empty()) << testing::PrintToString(c.in);
+    if (!c.out.empty()) {
+      EXPECT_EQ(converted.bytes, c.out) << testing::PrintToString(c.in);
+    }
+  }
+}
+
+TEST_F(QntTest, ConvertWritesWhereItIsToldAndNeverOverTheInputUnasked) {
+  std::string utf8(kBroken);
+  ts::writeFile(work / "prog.txt", utf8);
+  EXPECT_EQ(qnt({"convert", "prog.txt"}).out, ts::utf16le(utf8));
+  EXPECT_EQ(qnt({"convert", "prog.txt", "-o", "prog.qnt"}).status, 0);
+  EXPECT_EQ(ts::readFile(work / "prog.qnt"), ts::utf16le(utf8));
+  EXPECT_EQ(qnt({"convert", "prog.qnt", "--to", "utf8"}).out, utf8);
+
+  ts::RunResult same = qnt({"convert", "prog.txt", "-o", "./prog.txt"});
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(ts::readFile(work / "prog.txt"), utf8);
+  EXPECT_EQ(qnt({"convert", "prog.txt", "--in-place"}).status, 0);
+  EXPECT_EQ(ts::readFile(work / "prog.txt"), ts::utf16le(utf8));
+
+  ts::writeFile(work / "latin1.txt", "caf\xE9\n");
+  ts::RunResult refused = qnt({"convert", "latin1.txt", "-o", "out.qnt"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("neither UTF-8 nor UTF-16LE"), std::string::npos) << refused.err;
+  EXPECT_EQ(entries(work.path()), (std::vector<std::string>{"latin1.txt", "prog.qnt", "prog.txt"}));
+}
+
+TEST_F(QntTest, NewWritesAGreetingThatRunsAndNeverOverwrites) {
+  ts::RunResult made = qnt({"new", "greet"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  std::string bytes = ts::readFile(work / "greet.qnt");
+  EXPECT_TRUE(bytes.starts_with("\xFF\xFE"));
+  EXPECT_EQ(qnt({"check", "greet.qnt"}).err, "");
+  EXPECT_EQ(qnt({"run", "greet.qnt"}).out, "Hello, world!\n");
+
+  ts::writeFile(work / "greet.qnt", "mine");
+  EXPECT_EQ(qnt({"new", "greet.qnt"}).status, 1);
+  EXPECT_EQ(ts::readFile(work / "greet.qnt"), "mine");
+}
+
+TEST_F(QntTest, OneVersionAndHelpOnEachCommand) {
+  const std::string version = QUENTHAL_VERSION;
+  EXPECT_EQ(qnt({"version"}).out, "qnt " + version + "\n");
+  EXPECT_EQ(qnt({"--version"}).out, "qnt " + version + "\n");
+  EXPECT_EQ(ts::run(ts::quenthalExe(), {"--version"}, work.path()).out, "quenthal " + version + "\n");
+  for (const char* command : {"run", "build", "check", "convert", "new", "version"}) {
+    ts::RunResult help = qnt({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_TRUE(help.out.starts_with(std::string("usage: qnt ") + command)) << help.out;
+    EXPECT_EQ(qnt({"help", command}).out, help.out);
+  }
+  EXPECT_EQ(qnt({}).status, 2);
+  EXPECT_EQ(qnt({"frobnicate"}).status, 2);
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+}
+
+// The options are options only where no file has their name: a file named
+// --help or --version is compiled.
+TEST(QuenthalOptions, HelpAndVersionOnlyWhereNoSuchFileExists) {
+  for (const char* option : {"--help", "--version"}) {
+    ts::ScratchDir dir;
+    ts::RunResult told = ts::run(ts::quenthalExe(), {option}, dir.path());
+    EXPECT_EQ(told.status, 0);
+    EXPECT_TRUE(told.out.starts_with(option == std::string("--help") ? "USAGE: QUENTHAL [/O] FILENAME\n" : "quenthal "));
+    EXPECT_FALSE(fs::exists(dir / "A.CPP"));
+
+    fs::copy_file(sample("hello"), dir / option);
+    ts::RunResult compiled = ts::run(ts::quenthalExe(), {option}, dir.path());
+    EXPECT_EQ(compiled.status, 0) << compiled.err;
+    EXPECT_EQ(compiled.out, "END OF CODE: \"\n\"\r\n");
+    EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "Hello, world!\n");
+  }
+}
+
+TEST(QntDigest, KnownValuesWholeAndInPieces) {
+  const std::pair<std::string, std::string> known[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& [text, digest] : known) {
+    EXPECT_EQ(qnt::digestOf(text), digest) << text.size();
+    qnt::Digest pieces;
+    for (size_t i = 0; i < text.size(); i += 7) pieces.add(std::string_view(text).substr(i, 7));
+    EXPECT_EQ(pieces.hex(), digest) << text.size();
+  }
+}
+
+}  // namespace
