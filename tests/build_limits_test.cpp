@@ -258,3 +258,52 @@ TEST(BuildLimits, StatingsThatStateEachOtherWriteABoundedHostProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the parse stops early, A.CPP is made of what it read, and the
+// messages of every item read on past the stop. Both come from the one
+// reading: a count past the limit that held at the stop is told and keeps
+// A.CPP from being written, however a later IT USES replaces it, and one
+// past the limit after the stop keeps it from being written as it is told.
+TEST(BuildLimits, WhatIsToldPastAStopDecidesWhatIsWritten) {
+  const std::string head = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+  const std::string body = "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n";
+  const std::string past = "s.qnt:%d:9: error: function MAIN declares 2147483647 local variables, past the limit of "
+                           "2,147,483,646\n";
+  auto at = [&](int line) {
+    std::string out = past;
+    out.replace(out.find("%d"), 2, std::to_string(line));
+    return out;
+  };
+  struct {
+    const char* name;
+    std::string before, after;  // the counts before and after the stray "."
+    std::string limitTold;      // the first line of the error past the limit, or empty
+  } kCases[] = {
+      {"PastTheLimitAtTheStop", "2147483647 LOCAL VARIABLES", "1 LOCAL VARIABLE", at(3)},
+      {"PastTheLimitAfterTheStop", "1 LOCAL VARIABLE", "2147483647 LOCAL VARIABLES", at(5)},
+      {"WithinTheLimitOnBothSides", "1 LOCAL VARIABLE", "2 LOCAL VARIABLES", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string rest = "\n.\nIT USES " + c.after + ".\n";
+    testing_support::ScratchDir dir;
+    testing_support::writeFile(dir / "s.qnt", testing_support::utf16le(head + body + "IT USES " + c.before + "." + rest));
+    testing_support::RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"s.qnt"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "END OF CODE: \"" + rest + "\"\r\n");
+    // The stray "." is told in every case; it stops the parse.
+    EXPECT_NE(r.err.find("s.qnt:4:1: error: expected "), std::string::npos) << r.err;
+    if (c.limitTold.empty()) {
+      EXPECT_EQ(r.err.find("past the limit"), std::string::npos) << r.err;
+      EXPECT_TRUE(std::filesystem::exists(dir / "A.CPP")) << "an error leaves A.CPP to look into";
+    } else {
+      EXPECT_NE(r.err.find(c.limitTold), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("past the limit"), r.err.rfind("past the limit")) << "told once: " << r.err;
+      EXPECT_FALSE(std::filesystem::exists(dir / "A.CPP")) << "past a limit nothing is written";
+    }
+  }
+}
+
+}  // namespace

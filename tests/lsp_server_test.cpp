@@ -488,7 +488,7 @@ TEST(LspWords, AreFoundForEveryItemOfEveryPrefixOfTheSamples) {
         }
         if (t % 7 != 0) continue;
         for (const lsp::Word& word : document.words()) {
-          lsp::describeWord(document, word);
+          lsp::hoverText(document, word);
           document.declarationOf(word);
           document.uses(word);
         }

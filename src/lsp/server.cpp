@@ -6,7 +6,8 @@
 
 #include "build_config.h"
 #include "frontend/keywords.h"
-#include "frontend/scanner.h"
+#include "frontend/source_words.h"
+#include "frontend/statement_kinds.h"
 #include "lsp/describe.h"
 #include "lsp/transport.h"
 #include "platform/text.h"
@@ -16,7 +17,6 @@ namespace lsp {
 using frontend::Finding;
 using frontend::FunctionDecl;
 using frontend::Statement;
-using frontend::StatementKind;
 
 namespace {
 
@@ -73,9 +73,7 @@ size_t findingEnd(const Document& document, size_t offset) {
   if (offset >= text.size()) return text.size();
   const Word* word = document.wordAt(offset);
   if (word && word->offset == offset && word->length > 0) return offset + word->length;
-  size_t end = offset;
-  while (end < text.size() && (frontend::isLetter(text[end]) || frontend::isDigit(text[end]))) ++end;
-  return end == offset ? offset + 1 : end;
+  return frontend::wordEndAt(text, offset);
 }
 
 json findingRange(const Document& document, const Finding& finding, size_t offset) {
@@ -84,11 +82,6 @@ json findingRange(const Document& document, const Finding& finding, size_t offse
 }
 
 const std::string& uriOf(const json& params) { return params.at("textDocument").at("uri").get_ref<const std::string&>(); }
-
-bool isIdentifier(std::u16string_view name) {
-  if (name.empty() || !frontend::isLetter(name[0])) return false;
-  return std::all_of(name.begin(), name.end(), [](char16_t c) { return frontend::isLetter(c) || frontend::isDigit(c); });
-}
 
 }  // namespace
 
@@ -229,15 +222,9 @@ void Server::publishDiagnostics(const std::string& uri, const Document& document
             {"message", finding.note->message}}});
     diagnostics.push_back(std::move(diagnostic));
   }
-  // Each "FILE: note: MESSAGE\n" without the file, as the compiler's last lines.
-  std::string untold = analysis.untoldLine("");
-  for (size_t at = 0; at < untold.size();) {
-    size_t end = untold.find('\n', at);
-    size_t from = untold.find("note: ", at) + 6;
-    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"},
-                           {"message", untold.substr(from, end - from)}});
-    at = end + 1;
-  }
+  // The compiler's last lines, "FILE: note: MESSAGE", without the file.
+  for (const std::string& message : analysis.notShownMessages())
+    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"}, {"message", message}});
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   params["version"] = document.version();
   notify("textDocument/publishDiagnostics", params);
@@ -273,7 +260,7 @@ json Server::definition(const json& params) {
   const std::string& uri = uriOf(params);
   const Word* word = document.wordAt(offsetAt(document, params));
   if (!word) return nullptr;
-  if (word->role == Role::JumpTarget) {
+  if (word->role == frontend::WordRole::JumpTarget) {
     Reach reach = reachOf(document, *word);
     if (reach.reached) return location(uri, document, document.labelWord(*reach.reached));
     if (reach.entry) return location(uri, document, document.labelWord(*reach.entry));
@@ -290,8 +277,7 @@ json Server::references(const json& params) {
   if (!word) return found;
   bool withDeclaration = params.contains("context") && params["context"].value("includeDeclaration", false);
   for (const Word* use : document.uses(*word)) {
-    bool declares = use->role == Role::DeclaredFunction || use->role == Role::DefinedLabel;
-    if (declares && !withDeclaration) continue;
+    if (frontend::declares(use->role) && !withDeclaration) continue;
     found.push_back(location(uri, document, use));
   }
   return found;
@@ -301,7 +287,7 @@ json Server::hover(const json& params) {
   const Document& document = openDocument(params);
   const Word* word = document.wordAt(offsetAt(document, params));
   if (!word) return nullptr;
-  std::string text = describeWord(document, *word);
+  std::string text = hoverText(document, *word);
   if (text.empty()) return nullptr;
   return {{"contents", {{"kind", "plaintext"}, {"value", text}}}, {"range", wordRange(document, *word)}};
 }
@@ -315,7 +301,7 @@ json Server::documentSymbol(const json& params) {
     if (function) (*function)["range"]["end"] = position(document, functionEnd);
   };
   for (const ItemSpan& item : document.items()) {
-    if (item.declaration) {
+    if (item.kind == frontend::ItemKind::FunctionDecl) {
       close();
       const Word* name = document.wordAt(item.begin);
       function = nullptr;
@@ -333,8 +319,8 @@ json Server::documentSymbol(const json& params) {
     const Word* label = document.labelWord(*item.statement);
     if (!label) continue;
     (*function)["children"].push_back({{"name", utf8(item.statement->label().view())},
-                                       {"detail", formName(item.statement->kind())},
-                                       {"kind", item.statement->kind() == StatementKind::ComingFrom ? 23 : 6},
+                                       {"detail", frontend::formName(item.statement->kind())},
+                                       {"kind", frontend::rowOf(item.statement->kind()).isTable ? 23 : 6},
                                        {"range", range(document, item.begin, item.end)},
                                        {"selectionRange", wordRange(document, *label)}});
   }
@@ -354,7 +340,7 @@ json Server::completion(const json& params) {
       if (document.statementLabeled(*function, s->label().view()) == s)
         items.push_back({{"label", utf8(s->label().view())},
                          {"kind", 18},
-                         {"detail", formName(s->kind()) + " statement of " + utf8(function->name.view())}});
+                         {"detail", frontend::formName(s->kind()) + " statement of " + utf8(function->name.view())}});
   }
   for (const FunctionDecl* function : document.functions())
     if (document.functionNamed(function->name.view()) == function)
@@ -367,7 +353,7 @@ json Server::completion(const json& params) {
 }
 
 namespace {
-bool renames(const Word& word) { return word.type == WordType::Function || word.type == WordType::Label; }
+bool renames(const Word& word) { return frontend::namesFunction(word.role) || frontend::namesLabel(word.role); }
 }  // namespace
 
 json Server::prepareRename(const json& params) {
@@ -384,7 +370,7 @@ json Server::rename(const json& params) {
   const Word* word = document.wordAt(offsetAt(document, params));
   std::string newName = params.at("newName").get<std::string>();
   if (!word || !renames(*word)) throw RequestError(errors::InvalidParams, "only a label or a function can be renamed");
-  if (!isIdentifier(fromUtf8(newName)))
+  if (!frontend::isName(fromUtf8(newName)))
     throw RequestError(errors::InvalidParams,
                        "'" + newName + "' is no name: a letter followed by letters and digits");
   json edits = json::array();
@@ -404,8 +390,8 @@ json Server::semanticTokens(const json& params) {
     if (length == 0) return;
     uint32_t deltaLine = at.line - last.line;
     uint32_t deltaColumn = deltaLine == 0 ? at.character - last.character : at.character;
-    bool declares = word.role == Role::DeclaredFunction || word.role == Role::DefinedLabel;
-    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(word.type), declares ? 1u : 0u});
+    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(typeOf(word.role)),
+                             frontend::declares(word.role) ? 1u : 0u});
     last = at;
   };
   for (const Word& word : document.words()) {

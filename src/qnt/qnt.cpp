@@ -333,7 +333,7 @@ int commandCheck(const std::vector<std::string>& args) {
         if (!finding.wholeFile) tell(frontend::findingText(file, lines, finding));
       for (const frontend::Finding& finding : check.analysis.findings)
         if (finding.wholeFile) tell(frontend::findingText(file, lines, finding));
-      tell(check.analysis.untoldLine(file));
+      tell(check.analysis.notShownLine(file));
     } else {
       told.push_back({file, messagesOf(*text, check.analysis)});
     }
