@@ -62,15 +62,19 @@ constexpr size_t kStatementsPerUnit = 50;
 
 // What every unit begins with: the few C functions the program uses, the
 // runtime's stops, and the checks written as inline functions, which cost
-// nothing where the host compiler proves that they hold.
+// nothing where the host compiler proves that they hold. The language's
+// +, - and * wrap through unsigned arithmetic, so that the unit needs no
+// -fwrapv and the host compiler knows that the rest of its ints do not
+// wrap. The standard streams are read and written unlocked: the program's
+// thread is the only one that uses them while it runs.
 std::string HostProgram::unitHead() {
   std::string cells = std::to_string(facts::kMemoryCells);
   std::string last = std::to_string(facts::kMemoryCells - 1);
   return "extern \"C\" {\n"
          "int printf(const char*, ...);\n"
-         "int putchar(int);\n"
+         "int putchar_unlocked(int);\n"
          "int puts(const char*);\n"
-         "int getchar();\n"
+         "int getchar_unlocked();\n"
          "int rand();\n"
          "struct q_site { int line; int column; const char* function; const char* label; };\n"
          "[[noreturn, gnu::cold]] void q_stop_memory(const q_site*, int, int);\n"
@@ -97,7 +101,10 @@ std::string HostProgram::unitHead() {
          "static inline int q_rem(int a, int b, const q_site* s) {\n"
          "  if (__builtin_expect(b == 0 || (b == -1 && a == -2147483647 - 1), 0)) q_stop_divide(s, a, b, 1);\n"
          "  return a % b;\n"
-         "}\n";
+         "}\n"
+         "static inline int q_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }\n"
+         "static inline int q_sub(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }\n"
+         "static inline int q_mul(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b)); }\n";
 }
 
 namespace {
@@ -514,7 +521,10 @@ class FunctionWriter {
     }
     if (form.intoAccumulator) {
       out += "_ = ";
-      if (form.hostCheck.empty()) {
+      if (!form.hostWrap.empty()) {
+        out += form.hostWrap;
+        out += "(q_a, q_b)";
+      } else if (form.hostCheck.empty()) {
         out += "q_a ";
         out += frontend::operatorCppText(s.kind());
         out += " q_b";

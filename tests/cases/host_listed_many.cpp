@@ -19,7 +19,7 @@ int q_v = 0;
 q_e0:
 q_f0_r0(q_d, lv, _);
 q_f0_r1(q_d, lv, _);
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
 (void)(printf("%s", q_f0_t1));
 { int q_a = 0;  }
 (void)(printf("%s", q_f0_t2));
@@ -38,14 +38,14 @@ static inline int q_f0_r0(int q_d, int* lv, int& _) {
 int q_v = 0;
 q_f0_r1(q_d, lv, _);
 (void)(printf("%s", q_f0_t2));
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
 (void)(printf("%s", q_f0_t1));
 { int q_a = 0;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
 (void)(printf("%s", q_f0_t1));
 { int q_a = 0;  }
 { int q_a = 0; q_v = q_a; }
@@ -58,7 +58,7 @@ return q_v;
 }
 static inline int q_f0_r2(int q_d, int* lv, int& _) {
 int q_v = 0;
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
 { if (__builtin_expect(q_d >= 10000000 || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s3, "runs statement BACK"); q_f0_r2(q_d + 1, lv, _); }
 { int q_a = 0; q_v = q_a; }
 return q_v;

@@ -17,14 +17,14 @@ int q_v = 0;
 (void)q_v;
 q_e0:
 { int q_b = 7; lv[0] = q_b;  }
-{ int q_a = lv[0]; int q_b = (-5); _ = q_a - q_b;  }
+{ int q_a = lv[0]; int q_b = (-5); _ = q_sub(q_a, q_b);  }
 { int q_a = _; int q_b = lv[0]; _ = q_div(q_a, q_b, &q_f0_s1);  }
 { int q_a = _; int q_b = 3; _ = q_rem(q_a, q_b, &q_f0_s2);  }
 { int q_b = rand(); q_m[q_cell(_, &q_f0_s3)] = q_b;  }
 { int q_a = q_m[q_cell(_, &q_f0_s4)]; (void)(printf("%d ", q_a)); }
-{ int q_a = 65; (void)(putchar(q_a)); }
+{ int q_a = 65; (void)(putchar_unlocked(q_a)); }
 (void)(printf("%s", "a\tb"));
-{ int q_b = getchar(); lv[1] = q_b;  }
+{ int q_b = getchar_unlocked(); lv[1] = q_b;  }
 { int q_t1 = rand(); int q_t0 = rand(); if (__builtin_expect(q_d >= 10000000 || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s5, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1);  }
 { int q_a = lv[1]; q_v = q_a; }
 if (q_v) goto q_e0;
