@@ -1,7 +1,7 @@
 int q_m[2817];
 extern "C" const char q_source_file[] = "source.qnt";
-void u_SHOW(int, int, int);
-void u_MAIN(int);
+static void u_SHOW(int, int, int);
+static void u_MAIN(int);
 static const char q_f0_n[] = "MAIN";
 static const q_site q_f0_s1 = {10, 1, q_f0_n, "DIVIDE"};
 static const q_site q_f0_s2 = {11, 1, q_f0_n, "REMAINDER"};
@@ -10,7 +10,7 @@ static const q_site q_f0_s4 = {13, 1, q_f0_n, "SAYCELL"};
 static const q_site q_f0_s5 = {17, 1, q_f0_n, "CALL"};
 static const q_site q_f0_s6 = {20, 1, q_f0_n, "OUTSIDE"};
 static const q_site q_f0_s7 = {22, 1, q_f0_n, "E1"};
-void u_MAIN(int q_d) {
+static void u_MAIN(int q_d) {
 int lv[3] = {};
 int _ = 0;
 int q_v = 0;
@@ -34,7 +34,7 @@ if (q_v) q_stop_jump(&q_f0_s7, "BODY", 9, 2);
 q_end:;
 }
 static const char q_f1_n[] = "SHOW";
-void u_SHOW(int q_d, int a0, int a1) {
+static void u_SHOW(int q_d, int a0, int a1) {
 int lv[2] = {};
 int _ = 0;
 int q_v = 0;
