@@ -149,9 +149,9 @@ TEST(WriteFailure, AtFileSizeLimitSetByTheCaller) {
 }
 
 // A limit that A.CPP and the host program's unit fit in but the compiler's
-// files do not: the compiler
-// is told of it as a write error, not killed by the signal (which it would
-// call its own internal error), and the compile step says what stopped it.
+// files do not: the compiler is told of it as a write error, not killed by
+// the signal (which it would call its own internal error), and the compile
+// step says what stopped it.
 TEST(WriteFailure, FileSizeLimitThatTheCompilerMeets) {
   ScratchDir dir;
   writeFile(dir / "p.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
