@@ -63,6 +63,10 @@ class Places {
   explicit Places(std::u16string_view source) : source_(source) {}
 
   bool available() const { return !source_.empty(); }
+  // Whether `word` is written at `at`: a fix may replace it there.
+  bool holds(uint32_t at, std::u16string_view word) const {
+    return available() && at <= source_.size() && source_.substr(at, word.size()) == word;
+  }
 
   uint32_t of(const Text& text, uint32_t fallback) const {
     if (!available() || text.data < source_.data() || text.data > source_.data() + source_.size()) return fallback;
@@ -165,11 +169,39 @@ class Checker {
       finding.severity = Severity::Error;
       finding.wholeFile = true;
       finding.message = std::string(kNoMain);
+      meantMain(finding);
       result_.findings.push_back(std::move(finding));
     }
   }
 
  private:
+  // A function named as MAIN mistyped (Main) was meant to be it: the note
+  // says so at its name, and the fix renames it where it is declared and
+  // where it is called.
+  void meantMain(Finding& finding) {
+    const FunctionDecl* meant = nullptr;
+    size_t best = kNotClose;
+    for (const FunctionDecl* f : functions_) {
+      size_t d = f->name.length == 0 ? kNotClose : mistypingDistance(f->name.view(), u"MAIN");
+      if (d < best) best = d, meant = f;
+    }
+    if (!meant) return;
+    std::u16string_view name = meant->name.view();
+    finding.note = Finding::Note{meant->sourceOffset, platform::formatMessage(kDidYouMean, {std::u16string_view(u"MAIN")})};
+    if (!places_.holds(meant->sourceOffset, name)) return;
+    auto rename = [&](uint32_t at) {
+      finding.fix.push_back({at, static_cast<uint32_t>(at + name.size()), u"MAIN"});
+    };
+    rename(meant->sourceOffset);
+    for (const FunctionFacts& facts : facts_)
+      for (const Statement* s : facts.statements)
+        if (rowOf(s->kind()).a == OperandUse::FunctionName && s->operandA().payload.text.view() == name) {
+          uint32_t at = places_.name(*s, s->operandA().payload.text);
+          if (!places_.holds(at, name)) return finding.fix.clear();
+          rename(at);
+        }
+  }
+
   void checkFunction(const FunctionFacts& facts) {
     const FunctionDecl& function = *facts.function;
     function_ = &function;
@@ -741,8 +773,14 @@ class Checker {
   // and two names of a million letters a few million letters compared.
   // Past a budget of names looked at and letters compared, no more is
   // suggested.
+  // A name meant, where another was written: told by a note, mended by
+  // writing the one for the other.
+  struct Suggestion {
+    Finding::Note note;
+    std::u16string_view written, meant;
+  };
   template <typename Candidates, typename Place>
-  std::optional<Finding::Note> nearest(std::u16string_view name, const Candidates& candidates, Place place) {
+  std::optional<Suggestion> nearest(std::u16string_view name, const Candidates& candidates, Place place) {
     if (suggestionSteps_ + candidates.size() > kSuggestionSteps) return {};
     suggestionSteps_ += candidates.size();
     size_t best = kNotClose;
@@ -761,9 +799,10 @@ class Checker {
       }
     }
     if (!found) return {};
-    return Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})};
+    return Suggestion{Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})},
+                      name, found->first};
   }
-  std::optional<Finding::Note> nearLabel(std::u16string_view label) {
+  std::optional<Suggestion> nearLabel(std::u16string_view label) {
     return nearest(label, byLabel_, [&](const auto& bearer) { return places_.label(*bearer.second); });
   }
 
@@ -772,8 +811,19 @@ class Checker {
            bool beyondLimit = false) {
     addMessage(severity, sourceOffset, platform::formatMessage(format, args), beyondLimit, std::move(note));
   }
+  // The word at `sourceOffset` is the name written.
+  void add(Severity severity, uint32_t sourceOffset, std::string_view format,
+           std::initializer_list<platform::FormatArg> args, std::optional<Suggestion> suggestion) {
+    if (!suggestion) return add(severity, sourceOffset, format, args);
+    std::vector<Finding::Edit> fix;
+    if (places_.holds(sourceOffset, suggestion->written))
+      fix.push_back({sourceOffset, static_cast<uint32_t>(sourceOffset + suggestion->written.size()),
+                     std::u16string(suggestion->meant)});
+    addMessage(severity, sourceOffset, platform::formatMessage(format, args), false, std::move(suggestion->note),
+               std::move(fix));
+  }
   void addMessage(Severity severity, uint32_t sourceOffset, std::string message, bool beyondLimit = false,
-                  std::optional<Finding::Note> note = {}) {
+                  std::optional<Finding::Note> note = {}, std::vector<Finding::Edit> fix = {}) {
     result_.limitPassed = result_.limitPassed || beyondLimit;
     result_.errorFound = result_.errorFound || severity == Severity::Error;
     // A source with a warning in every item would fill the console, and the
@@ -799,6 +849,7 @@ class Checker {
     finding.sourceOffset = sourceOffset;
     finding.message = std::move(message);
     finding.note = std::move(note);
+    finding.fix = std::move(fix);
     result_.findings.push_back(std::move(finding));
   }
 
@@ -907,6 +958,45 @@ Analysis analyzeSource(std::u16string_view source) {
   UnreadItems unread = parseForMessages(program, source);
   DispatchIndexes indexes;
   return analyze(program, indexes, source, &unread);
+}
+
+std::u16string applyFix(std::u16string_view text, const std::vector<Finding::Edit>& fix) {
+  std::vector<const Finding::Edit*> edits;
+  for (const Finding::Edit& edit : fix) edits.push_back(&edit);
+  std::sort(edits.begin(), edits.end(), [](const Finding::Edit* a, const Finding::Edit* b) { return a->begin < b->begin; });
+  std::u16string out;
+  size_t at = 0;
+  for (const Finding::Edit* edit : edits) {
+    size_t begin = std::clamp<size_t>(edit->begin, at, text.size());
+    out.append(text.substr(at, begin - at));
+    out += edit->text;
+    at = std::clamp<size_t>(edit->end, begin, text.size());
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+std::string fixTitle(std::u16string_view text, const std::vector<Finding::Edit>& fix) {
+  // A word of a million letters is shown by its start.
+  auto quoted = [](std::u16string_view words) {
+    constexpr size_t kShown = 64;
+    std::string shown = platform::toUtf8(words.substr(0, kShown));
+    return "\"" + shown + (words.size() > kShown ? "...\"" : "\"");
+  };
+  std::string title;
+  for (const Finding::Edit& edit : fix) {
+    if (!title.empty()) title += ", ";
+    std::string put = quoted(edit.text);
+    size_t begin = std::min<size_t>(edit.begin, text.size());
+    size_t end = std::clamp<size_t>(edit.end, begin, text.size());
+    if (begin == end)
+      title += "insert " + put;
+    else if (edit.text.empty())
+      title += "remove " + quoted(text.substr(begin, end - begin));
+    else
+      title += "change " + quoted(text.substr(begin, end - begin)) + " to " + put;
+  }
+  return title;
 }
 
 std::string findingLine(const Finding& finding) {
