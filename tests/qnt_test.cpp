@@ -281,7 +281,8 @@ TEST_F(QntTest, CheckTellsWhatTheCompilerTellsAndBuildsNothing) {
             "[\n  {\"file\": \"broken.qnt\", \"line\": 4, \"column\": 29, \"end\": {\"line\": 4, \"column\": 33}, "
             "\"severity\": \"error\", \"message\": \"in function MAIN, statement GREET states HELO, but no "
             "statement of MAIN is labeled HELO\", \"notes\": [{\"line\": 2, \"column\": 38, \"end\": {\"line\": 2, "
-            "\"column\": 43}, \"message\": \"did you mean HELLO, declared here\"}], \"fixes\": []}\n]\n");
+            "\"column\": 43}, \"message\": \"did you mean HELLO, declared here\"}], \"fixes\": [{\"line\": 4, "
+            "\"column\": 29, \"end\": {\"line\": 4, \"column\": 33}, \"replacement\": \"HELLO\"}]}\n]\n");
 
   ts::RunResult sarif = qnt({"check", "--format=sarif", broken});
   EXPECT_EQ(sarif.status, 1);

@@ -4,6 +4,7 @@
 
 #include "frontend/diagnostics.h"
 #include "frontend/scanner.h"
+#include "platform/text.h"
 
 namespace qnt {
 namespace {
@@ -62,6 +63,10 @@ std::vector<Message> messagesOf(std::u16string_view text, const frontend::Analys
     if (!finding.wholeFile) message.span = spanAt(lines, finding.sourceOffset);
     message.text = finding.message;
     if (finding.note) message.notes.push_back({spanAt(lines, finding.note->sourceOffset), finding.note->message});
+    for (const frontend::Finding::Edit& edit : finding.fix) {
+      frontend::SourceLines::Place begin = lines.placeOf(edit.begin), end = lines.placeOf(edit.end);
+      message.fixes.push_back({{begin.line, begin.column, end.line, end.column}, platform::toUtf8(edit.text)});
+    }
     out.push_back(std::move(message));
   };
   for (const frontend::Finding& finding : analysis.findings)
