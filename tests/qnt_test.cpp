@@ -294,7 +294,11 @@ TEST_F(QntTest, CheckTellsWhatTheCompilerTellsAndBuildsNothing) {
         "\"%SRCROOT%\"}, \"region\": {\"startLine\": 4, \"startColumn\": 29, \"endLine\": 4, \"endColumn\": 33}}}]",
         "\"relatedLocations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"broken.qnt\", "
         "\"uriBaseId\": \"%SRCROOT%\"}, \"region\": {\"startLine\": 2, \"startColumn\": 38, \"endLine\": 2, "
-        "\"endColumn\": 43}}, \"id\": 1, \"message\": {\"text\": \"did you mean HELLO, declared here\"}}]"})
+        "\"endColumn\": 43}}, \"id\": 1, \"message\": {\"text\": \"did you mean HELLO, declared here\"}}]",
+        "\"fixes\": [{\"description\": {\"text\": \"change \\\"HELO\\\" to \\\"HELLO\\\"\"}, \"artifactChanges\": "
+        "[{\"artifactLocation\": {\"uri\": \"broken.qnt\", \"uriBaseId\": \"%SRCROOT%\"}, \"replacements\": "
+        "[{\"deletedRegion\": {\"startLine\": 4, \"startColumn\": 29, \"endLine\": 4, \"endColumn\": 33}, "
+        "\"insertedContent\": {\"text\": \"HELLO\"}}]}]}]"})
     EXPECT_NE(sarif.out.find(part), std::string::npos) << part;
 
   // Every sample is clean; a file that is not UTF-16LE is told, and fails.

@@ -36,6 +36,7 @@ struct Message {
     std::string replacement;
   };
   std::vector<Fix> fixes;
+  std::string fixTitle;  // what the fixes do, in a few words
 };
 
 struct FileMessages {
