@@ -511,7 +511,7 @@ class Reader {
         tried.push_back({edit(at, at + 1, u" ")});
       // IS read as one more label behind a list's last ",".
       size_t previous = wordBeforeStart(text_, at);
-      if (previous > 0 && text_.substr(previous, 2) == k::IS) {
+      if (previous > 0 && wordBefore(text_, at) == "IS") {
         size_t comma = wordBeforeStart(text_, previous);
         if (comma < previous && text_[comma] == u',') tried.push_back({edit(comma, comma + 1, u"")});
       }
