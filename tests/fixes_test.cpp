@@ -83,6 +83,23 @@ TEST(Fixes, EachMendsItsMistakeAndTheMessageGoes) {
                "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS FBODY.\n"
                "THE STATEMENT CALLING MAIN IS LABELED C.\nTHE STATEMENT GOING FROM C TO 1 IS LABELED F0.\n"
                "THE STATEMENT COMING FROM F0 IS LABELED FBODY.\n")},
+      {"a statement called", program(kMain, kHello, "THE STATEMENT CALLING HELLO IS LABELED GREET.\n"
+                                                   "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody),
+       "calls HELLO", "change \"CALLING\" to \"STATING\"",
+       program(kMain, kHello, "THE STATEMENT STATING HELLO IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody)},
+      {"a function stated",
+       program(kMain, kHello, "THE STATEMENT STATING SHOW IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody,
+               "SHOW IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS SBODY.\n"
+               "THE STATEMENT SAYING \"x\" IS LABELED X.\nTHE STATEMENT GOING FROM X TO 1 IS LABELED X0.\n"
+               "THE STATEMENT COMING FROM X0 IS LABELED SBODY.\n"),
+       "states SHOW", "change \"STATING\" to \"CALLING\"",
+       program(kMain, kHello, "THE STATEMENT CALLING SHOW IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody,
+               "SHOW IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS SBODY.\n"
+               "THE STATEMENT SAYING \"x\" IS LABELED X.\nTHE STATEMENT GOING FROM X TO 1 IS LABELED X0.\n"
+               "THE STATEMENT COMING FROM X0 IS LABELED SBODY.\n")},
       {"full stop missing", program(kMain, "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO\n", kEntry, kBody),
        "expected . after HELLO", "insert \".\"", program(kMain, kHello, kEntry, kBody)},
       {"full stop missing before a declaration",
@@ -160,6 +177,17 @@ TEST(Fixes, NoneWhereTheMendIsUncertain) {
        "labeled QQQQQQ", "", ""},
       {"the next words begin no item", program(kMain, "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO WORLD.\n", kEntry, kBody),
        "expected . after HELLO", "", ""},
+      {"a statement called with arguments",
+       program(kMain, kHello, "THE STATEMENT CALLING HELLO 1 IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody),
+       "calls HELLO", "", ""},
+      {"a function stated among others",
+       program(kMain, kHello, "THE STATEMENT STATING SHOW, HELLO IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody,
+               "SHOW IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS SBODY.\n"
+               "THE STATEMENT SAYING \"x\" IS LABELED X.\nTHE STATEMENT GOING FROM X TO 1 IS LABELED X0.\n"
+               "THE STATEMENT COMING FROM X0 IS LABELED SBODY.\n"),
+       "states SHOW", "", ""},
       {"a text not closed", program(kMain, "THE STATEMENT SAYING \"Hi IS LABELED HELLO.\n", kEntry, kBody),
        "no closing", "", ""},
       {"a number too large to be one", program(kMain, "THE STATEMENT SAYING 0x1FFFFFFFF AS CHAR IS LABELED HELLO.\n",

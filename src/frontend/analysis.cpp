@@ -67,6 +67,15 @@ class Places {
   bool holds(uint32_t at, std::u16string_view word) const {
     return available() && at <= source_.size() && source_.substr(at, word.size()) == word;
   }
+  // Where `word` stands right in front of `at`, blanks between: the keyword
+  // of a form, in front of its name. None (-1) where it does not.
+  int64_t before(uint32_t at, std::u16string_view word) const {
+    if (!available() || at > source_.size()) return -1;
+    size_t end = at;
+    while (end > 0 && isBlank(source_[end - 1])) --end;
+    if (end == at || end < word.size() || source_.substr(end - word.size(), word.size()) != word) return -1;
+    return static_cast<int64_t>(end - word.size());
+  }
 
   uint32_t of(const Text& text, uint32_t fallback) const {
     if (!available() || text.data < source_.data() || text.data > source_.data() + source_.size()) return fallback;
@@ -505,10 +514,24 @@ class Checker {
           for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
     auto found = labelOwners_.find(label);
     if (found != labelOwners_.end()) owner = found->second;
-    if (owner)
+    if (owner) {
       add(Severity::Error, where(), kTargetElsewhere, {fn, s.label().view(), verb, label, label, owner->name.view()});
-    else if (!mayBeUnread(label))
-      add(Severity::Error, where(), kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}, nearLabel(label));
+    } else if (!mayBeUnread(label)) {
+      // A STATING of one function of no parameters was meant as its CALLING.
+      auto called = byName_.find(label);
+      int64_t keyword = places_.before(where(), keyword::STATING);
+      std::optional<Suggestion> near = nearLabel(label);
+      if (s.kind() == StatementKind::Stating && s.itemList() && !s.itemList()->nextItem() &&
+          called != byName_.end() && called->second->parameterCount == 0 && keyword >= 0) {
+        auto at = static_cast<uint32_t>(keyword);
+        addMessage(Severity::Error, where(),
+                   platform::formatMessage(kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}), false,
+                   near ? std::optional<Finding::Note>(near->note) : std::nullopt,
+                   {{at, static_cast<uint32_t>(at + keyword::STATING.size()), std::u16string(keyword::CALLING)}});
+      } else {
+        add(Severity::Error, where(), kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}, near);
+      }
+    }
   }
 
   void checkCall(const Statement& s) {
@@ -524,9 +547,19 @@ class Checker {
       return;
     }
     if (declared == byName_.end()) {
-      if (!mayBeUnread(called))
-        add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called},
-            nearest(called, byName_, [](const auto& f) { return f.second->sourceOffset; }));
+      if (mayBeUnread(called)) return;
+      // A CALLING of a statement of this function, with no arguments, was
+      // meant as its STATING.
+      int64_t keyword = places_.before(at, keyword::CALLING);
+      std::optional<Suggestion> near = nearest(called, byName_, [](const auto& f) { return f.second->sourceOffset; });
+      if (arguments == 0 && byLabel_.count(called) && keyword >= 0) {
+        auto from = static_cast<uint32_t>(keyword);
+        addMessage(Severity::Error, at, platform::formatMessage(kCallsUndeclared, {fn, s.label().view(), called, called}),
+                   false, near ? std::optional<Finding::Note>(near->note) : std::nullopt,
+                   {{from, static_cast<uint32_t>(from + keyword::CALLING.size()), std::u16string(keyword::STATING)}});
+        return;
+      }
+      add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called}, near);
       return;
     }
     int32_t parameters = declared->second->parameterCount;
