@@ -17,6 +17,7 @@
 #include "lsp/describe.h"
 #include "lsp/server.h"
 #include "lsp/transport.h"
+#include "platform/text.h"
 #include "test_support.h"
 
 namespace {
@@ -137,7 +138,8 @@ std::vector<std::string> compilerLines(std::string_view text) {
   return lines;
 }
 
-// The same lines made from the server's diagnostics.
+// The same lines made from the server's diagnostics. A diagnostic's
+// message ends with its note's, for the clients that show no note.
 std::vector<std::string> serverLines(const json& diagnostics) {
   std::vector<std::string> lines;
   auto place = [](const json& range) {
@@ -148,8 +150,13 @@ std::vector<std::string> serverLines(const json& diagnostics) {
     std::string kind = d["severity"] == 1 ? "error" : d["severity"] == 2 ? "warning" : "note";
     bool wholeFile = d["range"]["end"] == d["range"]["start"] && d["range"]["start"]["line"] == 0 &&
                      d["range"]["start"]["character"] == 0;
-    lines.push_back("prog.qnt: " + std::string(wholeFile ? "" : place(d["range"])) + kind + ": " +
-                    d["message"].get<std::string>());
+    std::string message = d["message"];
+    for (const json& note : d.value("relatedInformation", json::array())) {
+      std::string told = "; " + note["message"].get<std::string>();
+      EXPECT_TRUE(message.ends_with(told)) << message;
+      if (message.ends_with(told)) message.resize(message.size() - told.size());
+    }
+    lines.push_back("prog.qnt: " + std::string(wholeFile ? "" : place(d["range"])) + kind + ": " + message);
     if (wholeFile) lines.back().replace(0, 10, "prog.qnt: ");
     else lines.back().replace(0, 10, "prog.qnt:");
     for (const json& note : d.value("relatedInformation", json::array()))
@@ -265,6 +272,89 @@ struct Lead {
   std::string_view target;  // the word jumped to
   size_t targetLine;
 };
+
+// The text with a workspace edit's changes to kUri made, their ranges in
+// UTF-16 units as the protocol counts them.
+std::string applied(std::string_view text, const json& edit) {
+  std::u16string units = lsp::fromUtf8(text);
+  lsp::LineIndex lines(units);
+  auto offset = [&](const json& p) { return lines.offsetOf({p["line"].get<uint32_t>(), p["character"].get<uint32_t>()}); };
+  std::vector<json> edits(edit["changes"][kUri].begin(), edit["changes"][kUri].end());
+  std::sort(edits.begin(), edits.end(),
+            [&](const json& a, const json& b) { return offset(a["range"]["start"]) > offset(b["range"]["start"]); });
+  for (const json& e : edits) {
+    size_t from = offset(e["range"]["start"]), to = offset(e["range"]["end"]);
+    units.replace(from, to - from, lsp::fromUtf8(e["newText"].get<std::string>()));
+  }
+  return platform::toUtf8(units);
+}
+
+TEST(LspCodeAction, OffersEachFixTiedToItsDiagnosticAndTheFixedTextIsClean) {
+  const std::string kMain = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+  const std::string kEnd = "THE STATEMENT GOING FROM HELLO TO 1 IS LABELED ENTRY0.\n"
+                           "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string title;
+  };
+  // Each behind a character that counts two units, on the same line.
+  const Case kCases[] = {
+      {"keyword", kMain + "THE STATEMENT SAYING \"\xF0\x9D\x84\x9E\" IS LABELED HELLO. THE STATEMENT SAYNG \"x\" IS LABELED Y.\n" + kEnd,
+       "change \"SAYNG\" to \"SAYING\""},
+      {"label", kMain + "THE STATEMENT SAYING \"\xF0\x9D\x84\x9E\" IS LABELED HELLO. THE STATEMENT STATING HELO IS LABELED Y.\n" + kEnd,
+       "change \"HELO\" to \"HELLO\""},
+      {"full stop", kMain + "THE STATEMENT SAYING \"\xF0\x9D\x84\x9E\" IS LABELED HELLO\n" + kEnd, "insert \".\""},
+      {"quotes", kMain + "THE STATEMENT SAYING \"\xF0\x9D\x84\x9E\" IS LABELED HELLO. THE STATEMENT SAYING \xE2\x80\x9Cx\xE2\x80\x9D IS LABELED Y.\n" + kEnd,
+       "change \"\xE2\x80\x9C\" to \"\"\", change \"\xE2\x80\x9D\" to \"\"\""},
+      {"MAIN", "Main IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT SAYING \"x\" IS LABELED HELLO.\n" + kEnd,
+       "change \"Main\" to \"MAIN\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    json diagnostics = session.open(c.source)["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
+    const json& d = diagnostics[0];
+    json actions = session.request("textDocument/codeAction", {{"textDocument", {{"uri", kUri}}},
+                                                               {"range", d["range"]},
+                                                               {"context", {{"diagnostics", diagnostics}}}});
+    ASSERT_EQ(actions.size(), 1u) << actions.dump();
+    EXPECT_EQ(actions[0]["title"], c.title);
+    EXPECT_EQ(actions[0]["kind"], "quickfix");
+    EXPECT_EQ(actions[0]["diagnostics"], json::array({d}));
+    std::string mended = applied(c.source, actions[0]["edit"]);
+    EXPECT_EQ(session.change(mended, 2)["diagnostics"], json::array()) << mended;
+  }
+}
+
+TEST(LspCodeAction, IsOfferedOnlyWhereAFixIsAndAsAQuickFix) {
+  Session session;
+  json init = session.request("initialize", json::object());
+  EXPECT_EQ(init["capabilities"]["codeActionProvider"], json({{"codeActionKinds", {"quickfix"}}}));
+  const std::string source =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYNG \"x\" IS LABELED HELLO.\n"
+      "THE STATEMENT GOING FROM HELLO TO 9 IS LABELED ENTRY0.\n"
+      "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
+  session.open(source);
+  auto actions = [&](size_t line, size_t from, size_t to, json context) {
+    return session.request("textDocument/codeAction",
+                           {{"textDocument", {{"uri", kUri}}},
+                            {"range", {{"start", {{"line", line}, {"character", from}}}, {"end", {{"line", line}, {"character", to}}}}},
+                            {"context", context}});
+  };
+  json none = {{"diagnostics", json::array()}};
+  // The cursor on the word, at its end, or a range over the line.
+  EXPECT_EQ(actions(1, 16, 16, none).size(), 1u);
+  EXPECT_EQ(actions(1, 19, 19, none).size(), 1u);
+  EXPECT_EQ(actions(1, 0, 40, none).size(), 1u);
+  // Elsewhere, on a warning without a fix, or asked for other kinds: none.
+  EXPECT_EQ(actions(1, 30, 30, none), json::array());
+  EXPECT_EQ(actions(2, 0, 40, none), json::array());
+  EXPECT_EQ(actions(1, 16, 16, {{"diagnostics", json::array()}, {"only", {"refactor"}}}), json::array());
+  EXPECT_EQ(actions(1, 16, 16, {{"diagnostics", json::array()}, {"only", {"quickfix"}}}).size(), 1u);
+}
 
 TEST(LspDefinition, LeadsFromEachNameAndEntryNumber) {
   const Lead leads[] = {

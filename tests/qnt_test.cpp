@@ -282,7 +282,8 @@ TEST_F(QntTest, CheckTellsWhatTheCompilerTellsAndBuildsNothing) {
             "[\n  {\"file\": \"broken.qnt\", \"line\": 4, \"column\": 29, \"end\": {\"line\": 4, \"column\": 33}, "
             "\"severity\": \"error\", \"message\": \"in function MAIN, statement GREET states HELO, but no "
             "statement of MAIN is labeled HELO\", \"notes\": [{\"line\": 2, \"column\": 38, \"end\": {\"line\": 2, "
-            "\"column\": 43}, \"message\": \"did you mean HELLO, declared here\"}], \"fixes\": []}\n]\n");
+            "\"column\": 43}, \"message\": \"did you mean HELLO, declared here\"}], \"fixes\": [{\"line\": 4, "
+            "\"column\": 29, \"end\": {\"line\": 4, \"column\": 33}, \"replacement\": \"HELLO\"}]}\n]\n");
 
   ts::RunResult sarif = qnt({"check", "--format=sarif", broken});
   EXPECT_EQ(sarif.status, 1);
@@ -294,7 +295,11 @@ TEST_F(QntTest, CheckTellsWhatTheCompilerTellsAndBuildsNothing) {
         "\"%SRCROOT%\"}, \"region\": {\"startLine\": 4, \"startColumn\": 29, \"endLine\": 4, \"endColumn\": 33}}}]",
         "\"relatedLocations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"broken.qnt\", "
         "\"uriBaseId\": \"%SRCROOT%\"}, \"region\": {\"startLine\": 2, \"startColumn\": 38, \"endLine\": 2, "
-        "\"endColumn\": 43}}, \"id\": 1, \"message\": {\"text\": \"did you mean HELLO, declared here\"}}]"})
+        "\"endColumn\": 43}}, \"id\": 1, \"message\": {\"text\": \"did you mean HELLO, declared here\"}}]",
+        "\"fixes\": [{\"description\": {\"text\": \"change \\\"HELO\\\" to \\\"HELLO\\\"\"}, \"artifactChanges\": "
+        "[{\"artifactLocation\": {\"uri\": \"broken.qnt\", \"uriBaseId\": \"%SRCROOT%\"}, \"replacements\": "
+        "[{\"deletedRegion\": {\"startLine\": 4, \"startColumn\": 29, \"endLine\": 4, \"endColumn\": 33}, "
+        "\"insertedContent\": {\"text\": \"HELLO\"}}]}]}]"})
     EXPECT_NE(sarif.out.find(part), std::string::npos) << part;
 
   // Every sample is clean; a file that is not UTF-16LE is told, and fails.

@@ -64,6 +64,19 @@ class Places {
   explicit Places(std::u16string_view source) : source_(source) {}
 
   bool available() const { return !source_.empty(); }
+  // Whether `word` is written at `at`: a fix may replace it there.
+  bool holds(uint32_t at, std::u16string_view word) const {
+    return available() && at <= source_.size() && source_.substr(at, word.size()) == word;
+  }
+  // Where `word` stands right in front of `at`, blanks between: the keyword
+  // of a form, in front of its name. None (-1) where it does not.
+  int64_t before(uint32_t at, std::u16string_view word) const {
+    if (!available() || at > source_.size()) return -1;
+    size_t end = at;
+    while (end > 0 && isBlank(source_[end - 1])) --end;
+    if (end == at || end < word.size() || source_.substr(end - word.size(), word.size()) != word) return -1;
+    return static_cast<int64_t>(end - word.size());
+  }
 
   uint32_t of(const Text& text, uint32_t fallback) const {
     if (!available() || text.data < source_.data() || text.data > source_.data() + source_.size()) return fallback;
@@ -164,11 +177,39 @@ class Checker {
       finding.severity = Severity::Error;
       finding.wholeFile = true;
       finding.message = std::string(kNoMain);
+      meantMain(finding);
       result_.findings.push_back(std::move(finding));
     }
   }
 
  private:
+  // A function named as MAIN mistyped (Main) was meant to be it: the note
+  // says so at its name, and the fix renames it where it is declared and
+  // where it is called.
+  void meantMain(Finding& finding) {
+    const FunctionDecl* meant = nullptr;
+    size_t best = kNotClose;
+    for (const FunctionDecl* f : functions_) {
+      size_t d = f->name.length == 0 ? kNotClose : mistypingDistance(f->name.view(), u"MAIN");
+      if (d < best) best = d, meant = f;
+    }
+    if (!meant) return;
+    std::u16string_view name = meant->name.view();
+    finding.note = Finding::Note{meant->sourceOffset, platform::formatMessage(kDidYouMean, {std::u16string_view(u"MAIN")})};
+    if (!places_.holds(meant->sourceOffset, name)) return;
+    auto rename = [&](uint32_t at) {
+      finding.fix.push_back({at, static_cast<uint32_t>(at + name.size()), u"MAIN"});
+    };
+    rename(meant->sourceOffset);
+    for (const FunctionFacts& facts : facts_)
+      for (const Statement* s : facts.statements)
+        if (rowOf(s->kind()).a == OperandUse::FunctionName && s->operandA().payload.text.view() == name) {
+          uint32_t at = places_.name(*s, s->operandA().payload.text);
+          if (!places_.holds(at, name)) return finding.fix.clear();
+          rename(at);
+        }
+  }
+
   void checkFunction(const FunctionFacts& facts) {
     const FunctionDecl& function = *facts.function;
     function_ = &function;
@@ -472,10 +513,24 @@ class Checker {
           for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
     auto found = labelOwners_.find(label);
     if (found != labelOwners_.end()) owner = found->second;
-    if (owner)
+    if (owner) {
       add(Severity::Error, where(), kTargetElsewhere, {fn, s.label().view(), verb, label, label, owner->name.view()});
-    else if (!mayBeUnread(label))
-      add(Severity::Error, where(), kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}, nearLabel(label));
+    } else if (!mayBeUnread(label)) {
+      // A STATING of one function of no parameters was meant as its CALLING.
+      auto called = byName_->find(label);
+      int64_t keyword = places_.before(where(), keyword::STATING);
+      std::optional<Suggestion> near = nearLabel(label);
+      if (s.kind() == StatementKind::Stating && s.itemList() && !s.itemList()->nextItem() &&
+          called != byName_->end() && called->second->parameterCount == 0 && keyword >= 0) {
+        auto at = static_cast<uint32_t>(keyword);
+        addMessage(Severity::Error, where(),
+                   platform::formatMessage(kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}), false,
+                   near ? std::optional<Finding::Note>(near->note) : std::nullopt,
+                   {{at, static_cast<uint32_t>(at + keyword::STATING.size()), std::u16string(keyword::CALLING)}});
+      } else {
+        add(Severity::Error, where(), kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}, near);
+      }
+    }
   }
 
   void checkCall(const Statement& s) {
@@ -491,9 +546,19 @@ class Checker {
       return;
     }
     if (declared == byName_->end()) {
-      if (!mayBeUnread(called))
-        add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called},
-            nearest(called, *byName_, [](const auto& f) { return f.second->sourceOffset; }));
+      if (mayBeUnread(called)) return;
+      // A CALLING of a statement of this function, with no arguments, was
+      // meant as its STATING.
+      int64_t keyword = places_.before(at, keyword::CALLING);
+      std::optional<Suggestion> near = nearest(called, *byName_, [](const auto& f) { return f.second->sourceOffset; });
+      if (arguments == 0 && labels_->find(called) && keyword >= 0) {
+        auto from = static_cast<uint32_t>(keyword);
+        addMessage(Severity::Error, at, platform::formatMessage(kCallsUndeclared, {fn, s.label().view(), called, called}),
+                   false, near ? std::optional<Finding::Note>(near->note) : std::nullopt,
+                   {{from, static_cast<uint32_t>(from + keyword::CALLING.size()), std::u16string(keyword::STATING)}});
+        return;
+      }
+      add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called}, near);
       return;
     }
     int32_t parameters = declared->second->parameterCount;
@@ -740,8 +805,14 @@ class Checker {
   // and two names of a million letters a few million letters compared.
   // Past a budget of names looked at and letters compared, no more is
   // suggested.
+  // A name meant, where another was written: told by a note, mended by
+  // writing the one for the other.
+  struct Suggestion {
+    Finding::Note note;
+    std::u16string_view written, meant;
+  };
   template <typename Candidates, typename Place>
-  std::optional<Finding::Note> nearest(std::u16string_view name, const Candidates& candidates, Place place) {
+  std::optional<Suggestion> nearest(std::u16string_view name, const Candidates& candidates, Place place) {
     if (suggestionSteps_ + candidates.size() > kSuggestionSteps) return {};
     suggestionSteps_ += candidates.size();
     size_t best = kNotClose;
@@ -760,7 +831,8 @@ class Checker {
       }
     }
     if (!found) return {};
-    return Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})};
+    return Suggestion{Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})},
+                      name, found->first};
   }
   const std::unordered_map<std::u16string_view, const Statement*>& labelMap() {
     if (!labelMapBuilt_) {
@@ -771,7 +843,7 @@ class Checker {
     }
     return byLabel_;
   }
-  std::optional<Finding::Note> nearLabel(std::u16string_view label) {
+  std::optional<Suggestion> nearLabel(std::u16string_view label) {
     return nearest(label, labelMap(), [&](const auto& bearer) { return places_.label(*bearer.second); });
   }
 
@@ -780,8 +852,19 @@ class Checker {
            bool beyondLimit = false) {
     addMessage(severity, sourceOffset, platform::formatMessage(format, args), beyondLimit, std::move(note));
   }
+  // The word at `sourceOffset` is the name written.
+  void add(Severity severity, uint32_t sourceOffset, std::string_view format,
+           std::initializer_list<platform::FormatArg> args, std::optional<Suggestion> suggestion) {
+    if (!suggestion) return add(severity, sourceOffset, format, args);
+    std::vector<Finding::Edit> fix;
+    if (places_.holds(sourceOffset, suggestion->written))
+      fix.push_back({sourceOffset, static_cast<uint32_t>(sourceOffset + suggestion->written.size()),
+                     std::u16string(suggestion->meant)});
+    addMessage(severity, sourceOffset, platform::formatMessage(format, args), false, std::move(suggestion->note),
+               std::move(fix));
+  }
   void addMessage(Severity severity, uint32_t sourceOffset, std::string message, bool beyondLimit = false,
-                  std::optional<Finding::Note> note = {}) {
+                  std::optional<Finding::Note> note = {}, std::vector<Finding::Edit> fix = {}) {
     result_.limitPassed = result_.limitPassed || beyondLimit;
     result_.errorFound = result_.errorFound || severity == Severity::Error;
     // A source with a warning in every item would fill the console, and the
@@ -807,6 +890,7 @@ class Checker {
     finding.sourceOffset = sourceOffset;
     finding.message = std::move(message);
     finding.note = std::move(note);
+    finding.fix = std::move(fix);
     result_.findings.push_back(std::move(finding));
   }
 
@@ -920,6 +1004,45 @@ Analysis analyzeSource(std::u16string_view source) {
   UnreadItems unread = parseForMessages(program, source);
   DispatchIndexes indexes;
   return analyze(program, indexes, source, &unread);
+}
+
+std::u16string applyFix(std::u16string_view text, const std::vector<Finding::Edit>& fix) {
+  std::vector<const Finding::Edit*> edits;
+  for (const Finding::Edit& edit : fix) edits.push_back(&edit);
+  std::sort(edits.begin(), edits.end(), [](const Finding::Edit* a, const Finding::Edit* b) { return a->begin < b->begin; });
+  std::u16string out;
+  size_t at = 0;
+  for (const Finding::Edit* edit : edits) {
+    size_t begin = std::clamp<size_t>(edit->begin, at, text.size());
+    out.append(text.substr(at, begin - at));
+    out += edit->text;
+    at = std::clamp<size_t>(edit->end, begin, text.size());
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+std::string fixTitle(std::u16string_view text, const std::vector<Finding::Edit>& fix) {
+  // A word of a million letters is shown by its start.
+  auto quoted = [](std::u16string_view words) {
+    constexpr size_t kShown = 64;
+    std::string shown = platform::toUtf8(words.substr(0, kShown));
+    return "\"" + shown + (words.size() > kShown ? "...\"" : "\"");
+  };
+  std::string title;
+  for (const Finding::Edit& edit : fix) {
+    if (!title.empty()) title += ", ";
+    std::string put = quoted(edit.text);
+    size_t begin = std::min<size_t>(edit.begin, text.size());
+    size_t end = std::clamp<size_t>(edit.end, begin, text.size());
+    if (begin == end)
+      title += "insert " + put;
+    else if (edit.text.empty())
+      title += "remove " + quoted(text.substr(begin, end - begin));
+    else
+      title += "change " + quoted(text.substr(begin, end - begin)) + " to " + put;
+  }
+  return title;
 }
 
 std::string findingLine(const Finding& finding) {

@@ -57,7 +57,23 @@ struct Finding {
     bool lineOnly = false;
   };
   std::optional<Note> note;
+  // The edits that mend the mistake, applied together: each replaces the
+  // units from `begin` to `end` (offsets in the text, as sourceOffset) by
+  // `text`. Made only where the source text is at hand and the mend is
+  // certain; empty otherwise.
+  struct Edit {
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    std::u16string text;
+    bool operator==(const Edit&) const = default;
+  };
+  std::vector<Edit> fix;
 };
+
+// `text` with `fix` applied (its edits in any order, none overlapping).
+std::u16string applyFix(std::u16string_view text, const std::vector<Finding::Edit>& fix);
+// What `fix` does, in a few words: change "SAYNG" to "SAYING", insert "."
+std::string fixTitle(std::u16string_view text, const std::vector<Finding::Edit>& fix);
 
 struct Analysis {
   // In source order; those about the whole file last.

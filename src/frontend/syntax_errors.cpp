@@ -258,6 +258,8 @@ class Reader {
     Finding f = error(itemEnd, platform::formatMessage(kExpectedAfter, {std::string_view("."), wordBefore(text_, itemEnd),
                                                                          wordAt(text_, found)}));
     f.note = hintAt(found, itemEnd, {});
+    // Where the next item begins, only the "." between them is missing.
+    if (!f.note && beginsItem(text_, found)) f.fix = {{static_cast<uint32_t>(itemEnd), static_cast<uint32_t>(itemEnd), u"."}};
     out_.errors.push_back(std::move(f));
   }
 
@@ -309,10 +311,13 @@ class Reader {
 
     bool unclosed = std::any_of(expected.begin(), expected.end(),
                                 [](const Expectation& e) { return e.shown == kExpectClosingQuote.shown; });
-    if (telling()) tellExpected(at, expected, unclosed);
-
     size_t resume = resumeAt(text_, at, unclosed, dots_, feeds_);
     if (resume <= itemAt) resume = text_.size();
+    if (telling()) {
+      tellExpected(at, expected, unclosed);
+      if (!unclosed) out_.errors.back().fix = fixFor(itemAt, resume, at, expected, failures);
+    }
+
     std::u16string_view unread = text_.substr(itemAt, resume - itemAt);
     // Statements after a declaration that could not be read belong to a
     // function the analysis cannot know.
@@ -409,9 +414,14 @@ class Reader {
           return note(std::string(kHintTextRuns), open);
       }
     }
-    // The keyword meant, by the word written.
-    size_t end = at;
-    while (end < text_.size() && isWordUnit(text_[end])) ++end;
+    std::u16string_view best = keywordMeant(at, expected);
+    if (best.empty()) return {};
+    return note(platform::formatMessage(kDidYouMean, {best}));
+  }
+
+  // The keyword meant by the word written at `at`, of those expected; or none.
+  std::u16string_view keywordMeant(size_t at, const std::vector<Expectation>& expected) const {
+    size_t end = wordEndFrom(at);
     if (end == at || !isLetter(text_[at])) return {};
     std::u16string_view word = text_.substr(at, end - at);
     std::u16string_view best;
@@ -427,8 +437,118 @@ class Reader {
       if (e.isKeyword) consider(e.shown);
       for (std::u16string_view keyword : e.keywords) consider(keyword);
     }
-    if (bestDistance == kNotClose) return {};
-    return note(platform::formatMessage(kDidYouMean, {best}));
+    return best;
+  }
+
+  size_t wordEndFrom(size_t at) const {
+    size_t end = at;
+    while (end < text_.size() && isWordUnit(text_[end])) ++end;
+    return end;
+  }
+
+  using Fix = std::vector<Finding::Edit>;
+  static Finding::Edit edit(size_t begin, size_t end, std::u16string text) {
+    return {static_cast<uint32_t>(begin), static_cast<uint32_t>(end), std::move(text)};
+  }
+
+  // Whether the item from `from` to `to`, with `fix` applied, reads whole:
+  // a fix is offered only where it mends the item, not where it trades the
+  // mistake for the next one.
+  bool mends(size_t from, size_t to, const Fix& fix) const {
+    // The item is read again from a copy: a huge one (a word of millions of
+    // letters) is offered no fix rather than copied.
+    constexpr size_t kMaxMended = size_t{1} << 20;
+    if (to - from > kMaxMended) return false;
+    Fix shifted;
+    for (const Finding::Edit& e : fix) {
+      if (e.begin < from || e.end > to) return false;
+      shifted.push_back(edit(e.begin - from, e.end - from, e.text));
+    }
+    std::u16string item = applyFix(text_.substr(from, to - from), shifted);
+    Program scratch;
+    scratch.declareFunction(u"", 0, u"", 0);
+    SourceCursor cursor(item.data(), item.size());
+    Parser parser(cursor, scratch);
+    if (!parser.parseItem()) return false;
+    // The last item of the source needs no "."; any other does.
+    return parser.parseItemEnd() || (to == text_.size() && cursor.afterBlanks() == cursor.textEnd);
+  }
+
+  // The edits that mend the item from `itemAt` to `resume` that could not be
+  // read at `at`: the keyword meant for the word written, a keyword left
+  // out, what other languages write for a quote, an operator or a number.
+  Fix fixFor(size_t itemAt, size_t resume, size_t at, const std::vector<Expectation>& expected,
+             const RuleFailure (&failures)[3]) const {
+    std::vector<Fix> tried;
+    std::u16string_view meant = keywordMeant(at, expected);
+    if (!meant.empty()) tried.push_back({edit(at, wordEndFrom(at), std::u16string(meant))});
+    if (at < text_.size()) {
+      char16_t c = text_[at];
+      auto isQuote = [](char16_t q) {
+        return q == u'\'' || q == 0x2018 || q == 0x2019 || q == 0x201C || q == 0x201D || q == 0x00AB || q == 0x00BB;
+      };
+      if (isQuote(c)) {
+        // The closing one too, where it is not plain already.
+        Fix quotes{edit(at, at + 1, u"\"")};
+        for (size_t i = at + 1; i < text_.size() && text_[i] != u'\n' && text_[i] != u'"'; ++i)
+          if (isQuote(text_[i])) {
+            quotes.push_back(edit(i, i + 1, u"\""));
+            break;
+          }
+        tried.push_back(std::move(quotes));
+      }
+      // <>, told at its < or at its >.
+      if (c == u'<' && at + 1 < text_.size() && text_[at + 1] == u'>') tried.push_back({edit(at, at + 2, u"!=")});
+      if (c == u'>' && at > 0 && text_[at - 1] == u'<') tried.push_back({edit(at - 1, at + 1, u"!=")});
+      // An operator split by blanks: < =.
+      if (c == u'=' && at > 0 && isBlank(text_[at - 1])) {
+        size_t before = wordBeforeStart(text_, at);
+        char16_t b = text_[before];
+        if (b == u'<' || b == u'>' || b == u'!' || b == u'=') tried.push_back({edit(before + 1, at, u"")});
+      }
+      // A blank that is none.
+      if (c == 0x00A0 || c == 0x2002 || c == 0x2003 || c == 0x2009 || c == 0x202F || c == 0x3000)
+        tried.push_back({edit(at, at + 1, u" ")});
+      // IS read as one more label behind a list's last ",".
+      size_t previous = wordBeforeStart(text_, at);
+      if (previous > 0 && wordBefore(text_, at) == "IS") {
+        size_t comma = wordBeforeStart(text_, previous);
+        if (comma < previous && text_[comma] == u',') tried.push_back({edit(comma, comma + 1, u"")});
+      }
+      // 0x41: the word, or the number 0 and then the word x41.
+      size_t hexStart = c == u'0' && at + 1 < text_.size() && (text_[at + 1] == u'x' || text_[at + 1] == u'X') ? at
+                        : (c == u'x' || c == u'X') && at > 0 && text_[at - 1] == u'0' ? at - 1
+                                                                                       : text_.size();
+      if (hexStart < text_.size() && (hexStart == 0 || !isWordUnit(text_[hexStart - 1]))) {
+        size_t digits = hexStart + 2;
+        size_t end = wordEndFrom(digits);
+        uint64_t value = 0;
+        bool hex = end > digits && end - digits <= 8;
+        for (size_t i = digits; hex && i < end; ++i) {
+          char16_t d = upper(text_[i]);
+          int digit = isDigit(d) ? d - u'0' : d >= u'A' && d <= u'F' ? d - u'A' + 10 : -1;
+          hex = digit >= 0;
+          value = value * 16 + static_cast<uint64_t>(hex ? digit : 0);
+        }
+        if (hex) {
+          std::string decimal = std::to_string(value);
+          tried.push_back({edit(hexStart, end, std::u16string(decimal.begin(), decimal.end()))});
+        }
+      }
+    }
+    // A keyword left out, where one rule or another stopped; never the
+    // keyword in front once more (IS IS would make the first IS a label).
+    for (const RuleFailure& failure : failures)
+      for (size_t i = 0; i < failure.failure.count; ++i) {
+        const Expectation& e = failure.failure.expected[i];
+        if (!e.isKeyword || e.shown.empty() || !isLetter(e.shown[0])) continue;
+        if (wordBefore(text_, offset(failure.failure.at)) == platform::toUtf8(e.shown)) continue;
+        Fix insert{edit(offset(failure.failure.at), offset(failure.failure.at), std::u16string(e.shown) + u" ")};
+        if (std::find(tried.begin(), tried.end(), insert) == tried.end()) tried.push_back(std::move(insert));
+      }
+    for (const Fix& fix : tried)
+      if (mends(itemAt, resume, fix)) return fix;
+    return {};
   }
 
   Finding error(size_t at, std::string message) const {

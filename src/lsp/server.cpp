@@ -248,6 +248,7 @@ json Server::call(const std::string& method, const json& params) {
   if (method == "textDocument/prepareRename") return prepareRename(params);
   if (method == "textDocument/rename") return rename(params);
   if (method == "textDocument/semanticTokens/full") return semanticTokens(params);
+  if (method == "textDocument/codeAction") return codeAction(params);
   throw RequestError(errors::MethodNotFound, "no method " + method);
 }
 
@@ -291,24 +292,33 @@ void Server::handleNotification(const std::string& method, const json& params) {
   }
 }
 
+namespace {
+
+// The finding as the editor shows it. The note's text is in the message
+// too: a client that shows no relatedInformation (Neovim 0.7) shows it
+// there.
+json diagnosticOf(const std::string& uri, const Document& document, const Finding& finding) {
+  json diagnostic = {{"range", findingRange(document, finding, finding.sourceOffset)},
+                     {"severity", finding.severity == Finding::Severity::Error ? 1 : 2},
+                     {"source", "quenthal"},
+                     {"message", finding.note ? finding.message + "; " + finding.note->message : finding.message}};
+  if (finding.note)
+    diagnostic["relatedInformation"] = json::array(
+        {{{"location", {{"uri", uri}, {"range", range(document, finding.note->sourceOffset,
+                                                            findingEnd(document, finding.note->sourceOffset))}}},
+          {"message", finding.note->message}}});
+  return diagnostic;
+}
+
+}  // namespace
+
 // As many as the compiler tells, each bounded as it bounds them; past them
 // a message says how many more there are, so that a text with an error in
 // every line costs neither the editor nor the server a message for each.
 void Server::publishDiagnostics(const std::string& uri, const Document& document) {
   json diagnostics = json::array();
   const frontend::Analysis& analysis = document.check().analysis;
-  for (const Finding& finding : analysis.findings) {
-    json diagnostic = {{"range", findingRange(document, finding, finding.sourceOffset)},
-                       {"severity", finding.severity == Finding::Severity::Error ? 1 : 2},
-                       {"source", "quenthal"},
-                       {"message", finding.message}};
-    if (finding.note)
-      diagnostic["relatedInformation"] = json::array(
-          {{{"location", {{"uri", uri}, {"range", range(document, finding.note->sourceOffset,
-                                                              findingEnd(document, finding.note->sourceOffset))}}},
-            {"message", finding.note->message}}});
-    diagnostics.push_back(std::move(diagnostic));
-  }
+  for (const Finding& finding : analysis.findings) diagnostics.push_back(diagnosticOf(uri, document, finding));
   // The compiler's last lines, "FILE: note: MESSAGE", without the file.
   for (const std::string& message : analysis.notShownMessages())
     diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"}, {"message", message}});
@@ -328,6 +338,7 @@ json Server::initialize(const json&) {
             {"hoverProvider", true},
             {"documentSymbolProvider", true},
             {"completionProvider", json::object()},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
             {"renameProvider", {{"prepareProvider", true}}},
             {"semanticTokensProvider", {{"legend", legend}, {"full", true}}}}},
           {"serverInfo", {{"name", "quenthal-lsp"}, {"version", QUENTHAL_VERSION}}}};
@@ -514,6 +525,44 @@ json Server::semanticTokens(const json& params) {
     }
   }
   return {{"data", std::move(data)}};
+}
+
+// The fix of each finding whose word the range touches, as a quick fix tied
+// to the diagnostic published for it; only quick fixes are offered.
+json Server::codeAction(const json& params) {
+  const Document& document = openDocument(params);
+  const std::string& uri = uriOf(params);
+  json actions = json::array();
+  if (params.contains("context") && params["context"].contains("only")) {
+    bool wanted = false;
+    for (const json& kind : params["context"]["only"])
+      if (kind.is_string() && (kind == "quickfix" || kind.get_ref<const std::string&>().starts_with("quickfix.")))
+        wanted = true;
+    if (!wanted) return actions;
+  }
+  const json& asked = params.at("range");
+  auto offsetOf = [&](const json& p) {
+    return document.lines().offsetOf(
+        {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")});
+  };
+  size_t from = offsetOf(asked.at("start")), to = offsetOf(asked.at("end"));
+  if (to < from) std::swap(from, to);
+  for (const Finding& finding : document.check().analysis.findings) {
+    if (finding.fix.empty()) continue;
+    // A finding about the whole file is shown at the text's start.
+    size_t begin = finding.wholeFile ? 0 : finding.sourceOffset;
+    size_t end = finding.wholeFile ? 0 : findingEnd(document, begin);
+    if (end < from || begin > to) continue;
+    json edits = json::array();
+    for (const Finding::Edit& edit : finding.fix)
+      edits.push_back({{"range", range(document, edit.begin, edit.end)}, {"newText", utf8(edit.text)}});
+    actions.push_back({{"title", frontend::fixTitle(document.text(), finding.fix)},
+                       {"kind", "quickfix"},
+                       {"diagnostics", json::array({diagnosticOf(uri, document, finding)})},
+                       {"isPreferred", true},
+                       {"edit", {{"changes", {{uri, std::move(edits)}}}}}});
+  }
+  return actions;
 }
 
 int serve(std::istream& in, std::ostream& out) {

@@ -67,6 +67,7 @@ class Server {
   json prepareRename(const json& params);
   json rename(const json& params);
   json semanticTokens(const json& params);
+  json codeAction(const json& params);
 
   const Document& openDocument(const json& params) const;
 

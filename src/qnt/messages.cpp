@@ -4,6 +4,7 @@
 
 #include "frontend/diagnostics.h"
 #include "frontend/scanner.h"
+#include "platform/text.h"
 
 namespace qnt {
 namespace {
@@ -42,11 +43,15 @@ std::string regionSarif(const Span& span) {
          "}";
 }
 
-std::string locationSarif(std::string_view file, const std::optional<Span>& span) {
+std::string artifactSarif(std::string_view file) {
   std::string uri = fileUri(file);
-  std::string out = "{\"physicalLocation\": {\"artifactLocation\": {\"uri\": " + jsonString(uri);
+  std::string out = "{\"uri\": " + jsonString(uri);
   if (!uri.starts_with("file:")) out += ", \"uriBaseId\": \"%SRCROOT%\"";
-  out += "}";
+  return out + "}";
+}
+
+std::string locationSarif(std::string_view file, const std::optional<Span>& span) {
+  std::string out = "{\"physicalLocation\": {\"artifactLocation\": " + artifactSarif(file);
   if (span) out += ", \"region\": " + regionSarif(*span);
   return out + "}}";
 }
@@ -62,6 +67,11 @@ std::vector<Message> messagesOf(std::u16string_view text, const frontend::Analys
     if (!finding.wholeFile) message.span = spanAt(lines, finding.sourceOffset);
     message.text = finding.message;
     if (finding.note) message.notes.push_back({spanAt(lines, finding.note->sourceOffset), finding.note->message});
+    if (!finding.fix.empty()) message.fixTitle = frontend::fixTitle(text, finding.fix);
+    for (const frontend::Finding::Edit& edit : finding.fix) {
+      frontend::SourceLines::Place begin = lines.placeOf(edit.begin), end = lines.placeOf(edit.end);
+      message.fixes.push_back({{begin.line, begin.column, end.line, end.column}, platform::toUtf8(edit.text)});
+    }
     out.push_back(std::move(message));
   };
   for (const frontend::Finding& finding : analysis.findings)
@@ -69,7 +79,7 @@ std::vector<Message> messagesOf(std::u16string_view text, const frontend::Analys
   for (const frontend::Finding& finding : analysis.findings)
     if (finding.wholeFile) add(finding);
   // The compiler's last lines, "FILE: note: TEXT", without a file name.
-  for (const std::string& note : analysis.notShownMessages()) out.push_back({"note", std::nullopt, note, {}, {}});
+  for (const std::string& note : analysis.notShownMessages()) out.push_back({"note", std::nullopt, note, {}, {}, {}});
   return out;
 }
 
@@ -163,6 +173,14 @@ std::string sarifReport(const std::vector<FileMessages>& files, std::string_view
                  jsonString(message.notes[i].text) + "}}";
         }
         out += "]";
+      }
+      if (!message.fixes.empty()) {
+        out += ", \"fixes\": [{\"description\": {\"text\": " + jsonString(message.fixTitle) +
+               "}, \"artifactChanges\": [{\"artifactLocation\": " + artifactSarif(file.file) + ", \"replacements\": [";
+        for (size_t i = 0; i < message.fixes.size(); ++i)
+          out += (i ? ", " : "") + std::string("{\"deletedRegion\": ") + regionSarif(message.fixes[i].span) +
+                 ", \"insertedContent\": {\"text\": " + jsonString(message.fixes[i].replacement) + "}}";
+        out += "]}]}]";
       }
       out += "}";
     }

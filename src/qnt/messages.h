@@ -28,12 +28,15 @@ struct Message {
     std::string text;
   };
   std::vector<Note> notes;
-  // Edits that would mend it; the compiler proposes none yet.
+  // The edits that mend it, to be applied together: each replaces its span
+  // (which may be empty, to insert) by the replacement. None where the
+  // compiler knows no certain mend.
   struct Fix {
     Span span;
     std::string replacement;
   };
   std::vector<Fix> fixes;
+  std::string fixTitle;  // what the fixes do, in a few words
 };
 
 struct FileMessages {

@@ -71,8 +71,9 @@ constexpr std::string_view kCheckHelp =
     "status 1 when one has an error. text (the default) gives them as the\n"
     "compiler does, on standard error; json, on standard output, an array with\n"
     "one object per message (file, line, column, end, severity, message, notes\n"
-    "with their places, fixes); sarif a SARIF 2.1.0 log. Lines count from 1,\n"
-    "columns from 1 in UTF-16 units, and end is the place just past the word;\n"
+    "with their places, fixes: the edits that mend it, applied together); sarif\n"
+    "a SARIF 2.1.0 log. Lines count from 1, columns from 1 in UTF-16 units,\n"
+    "and end is the place just past the word (of a fix, of the text replaced);\n"
     "a message about the whole file has null places.\n";
 
 constexpr std::string_view kConvertHelp =

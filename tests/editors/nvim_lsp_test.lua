@@ -25,7 +25,9 @@ local diagnostics = vim.diagnostic.get(0)
 check(#diagnostics == 1, 'expected one diagnostic, got ' .. #diagnostics)
 if diagnostics[1] then
   local d = diagnostics[1]
-  check(d.message == 'in function MAIN, statement GREET states DONEE, but no statement of MAIN is labeled DONEE',
+  -- The note's suggestion is in the message: this Neovim shows no relatedInformation.
+  check(d.message == 'in function MAIN, statement GREET states DONEE, but no statement of MAIN is labeled DONEE'
+                     .. '; did you mean DONE, declared here',
         'the diagnostic says: ' .. d.message)
   check(d.lnum == 4 and d.col == 22, 'the diagnostic is at ' .. d.lnum .. ':' .. d.col)
   check(d.severity == vim.diagnostic.severity.ERROR, 'the diagnostic is no error')
@@ -51,10 +53,17 @@ end
 vim.wait(hang_guard, function() return count('WELCOME') > 0 end, 20)
 check(count('WELCOME') == 2 and count('HELLO') == 0, 'the rename left ' .. count('WELCOME') .. ' WELCOME and ' .. count('HELLO') .. ' HELLO')
 
--- Mending the mistake clears the diagnostic.
-vim.api.nvim_buf_set_lines(0, 4, 5, false, { 'THE STATEMENT STATING DONE, WELCOME IS LABELED GREET.' })
+-- The quick fix on DONEE mends it, and the diagnostic goes. Neovim 0.7 lets
+-- the user choose among the actions even when there is one: the first is
+-- chosen here.
+vim.wait(hang_guard, function() return #vim.diagnostic.get(0) == 1 end, 20)
+vim.ui.select = function(items, _, on_choice) on_choice(items[1], 1) end
+vim.api.nvim_win_set_cursor(0, { 5, 23 })
+vim.lsp.buf.code_action({ apply = true })
 vim.wait(hang_guard, function() return #vim.diagnostic.get(0) == 0 end, 20)
 check(#vim.diagnostic.get(0) == 0, 'the mended source still has diagnostics')
+local mended = vim.api.nvim_buf_get_lines(0, 4, 5, false)[1]
+check(mended == 'THE STATEMENT STATING DONE, WELCOME IS LABELED GREET.', 'the quick fix made: ' .. mended)
 vim.cmd('write')
 
 -- Later Neovims name it get_clients.

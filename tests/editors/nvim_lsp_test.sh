@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Neovim's built-in LSP client, configured by editors/nvim/quenthal.lua,
 # opens a UTF-16LE source served by quenthal-lsp: it reads the diagnostics,
-# jumps to a definition, renames a label and writes the file. Exits 77
+# jumps to a definition, renames a label, applies a quick fix and writes the
+# file. Exits 77
 # (skipped) where Neovim or the server is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,4 +55,4 @@ if [ "$(ls -A "$scratch/work")" != "prog.qnt" ]; then
   echo "nvim_lsp_test: files beside the source: $(ls -A "$scratch/work")"
   exit 1
 fi
-echo "nvim_lsp_test: diagnostics, definition and rename work in Neovim $(nvim --version | head -1)"
+echo "nvim_lsp_test: diagnostics, definition, rename and quick fix work in Neovim $(nvim --version | head -1)"

@@ -112,13 +112,50 @@ async function main() {
   assert.ok(labels.includes('GREET') && labels.includes('MAIN') && labels.includes('STATING'));
 
   // A change that mends both: the diagnostics go.
+  const mendedSource = source.replace('TO 3', 'TO 0').replace('IS NOTHING', 'IS NOT NOTHING');
   diagnostics = nextDiagnostics();
   connection.sendNotification(protocol.DidChangeTextDocumentNotification.type, {
     textDocument: { uri, version: 2 },
-    contentChanges: [{ text: source.replace('TO 3', 'TO 0').replace('IS NOTHING', 'IS NOT NOTHING') }],
+    contentChanges: [{ text: mendedSource }],
   });
   published = await diagnostics;
   assert.strictEqual(published.version, 2);
+  assert.deepStrictEqual(published.diagnostics, []);
+
+  // A keyword misspelt behind a character of two UTF-16 units: the message
+  // carries the note's suggestion, and its quick fix mends it.
+  assert.deepStrictEqual(caps.codeActionProvider, { codeActionKinds: ['quickfix'] });
+  const misspelt = mendedSource.replace('SAYING "Hello"', 'SAYING "\u{1D11E}" IS LABELED CLEF. THE STATEMENT SAYNG "Hello"');
+  diagnostics = nextDiagnostics();
+  connection.sendNotification(protocol.DidChangeTextDocumentNotification.type, {
+    textDocument: { uri, version: 3 },
+    contentChanges: [{ text: misspelt }],
+  });
+  published = await diagnostics;
+  assert.strictEqual(published.diagnostics.length, 1);
+  const told = published.diagnostics[0];
+  assert.match(told.message, /found SAYNG; did you mean SAYING$/);
+  const actions = await connection.sendRequest(protocol.CodeActionRequest.type, {
+    textDocument: { uri },
+    range: told.range,
+    context: { diagnostics: [told], only: [protocol.CodeActionKind.QuickFix] },
+  });
+  assert.strictEqual(actions.length, 1);
+  assert.strictEqual(actions[0].kind, protocol.CodeActionKind.QuickFix);
+  assert.deepStrictEqual(actions[0].diagnostics, [told]);
+  // The protocol's characters are UTF-16 units, as a JavaScript string's.
+  const lines = misspelt.split('\n');
+  for (const e of actions[0].edit.changes[uri]) {
+    assert.strictEqual(e.range.start.line, e.range.end.line);
+    const line = lines[e.range.start.line];
+    lines[e.range.start.line] = line.slice(0, e.range.start.character) + e.newText + line.slice(e.range.end.character);
+  }
+  diagnostics = nextDiagnostics();
+  connection.sendNotification(protocol.DidChangeTextDocumentNotification.type, {
+    textDocument: { uri, version: 4 },
+    contentChanges: [{ text: lines.join('\n') }],
+  });
+  published = await diagnostics;
   assert.deepStrictEqual(published.diagnostics, []);
 
   // A request about a document never opened is an error, and the server goes on.
