@@ -4,7 +4,7 @@ _qnt() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W "run build check convert new version help --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "run build debug check convert new version help --help --version" -- "$cur")
     return
   fi
   command=${COMP_WORDS[1]}
@@ -14,9 +14,9 @@ _qnt() {
     -o) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
   esac
   case $command in
-    help) [ "$COMP_CWORD" -eq 2 ] && mapfile -t COMPREPLY < <(compgen -W "run build check convert new version" -- "$cur") ;;
-    run)
-      # Past the source, the words are the program's.
+    help) [ "$COMP_CWORD" -eq 2 ] && mapfile -t COMPREPLY < <(compgen -W "run build debug check convert new version" -- "$cur") ;;
+    run|debug)
+      # Past the source, the words are the program's (gdb's for debug).
       if [ "$COMP_CWORD" -eq 2 ] || { [ "$COMP_CWORD" -eq 3 ] && [ "${COMP_WORDS[2]}" = -- ]; }; then
         mapfile -t COMPREPLY < <(compgen -f -X '!*.qnt' -- "$cur"; compgen -d -- "$cur")
       else

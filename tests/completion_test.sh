@@ -25,6 +25,8 @@ expect() {
 }
 expect "check convert" qnt c
 expect "run" qnt ru
+expect "debug" qnt de
+expect "prog.qnt" qnt debug p
 expect "json" qnt check --format j
 expect "utf16 utf8" qnt convert prog.qnt --to utf
 expect "prog.qnt" qnt run p

@@ -382,7 +382,7 @@ TEST_F(QntTest, OneVersionAndHelpOnEachCommand) {
   EXPECT_EQ(qnt({"version"}).out, "qnt " + version + "\n");
   EXPECT_EQ(qnt({"--version"}).out, "qnt " + version + "\n");
   EXPECT_EQ(ts::run(ts::quenthalExe(), {"--version"}, work.path()).out, "quenthal " + version + "\n");
-  for (const char* command : {"run", "build", "check", "convert", "new", "version"}) {
+  for (const char* command : {"run", "build", "debug", "check", "convert", "new", "version"}) {
     ts::RunResult help = qnt({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_TRUE(help.out.starts_with(std::string("usage: qnt ") + command)) << help.out;
@@ -391,6 +391,108 @@ TEST_F(QntTest, OneVersionAndHelpOnEachCommand) {
   EXPECT_EQ(qnt({}).status, 2);
   EXPECT_EQ(qnt({"frobnicate"}).status, 2);
   EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+}
+
+// The line of the statement labeled `label` (its first) in a source, and
+// that line's text.
+std::pair<int, std::string> lineOf(const fs::path& file, const std::string& label) {
+  std::string text = qnt::convertText(ts::readFile(file), qnt::Encoding::Utf8).bytes;
+  size_t at = text.find("IS LABELED " + label + ".");
+  EXPECT_NE(at, std::string::npos) << label;
+  size_t start = text.rfind('\n', at) + 1;
+  return {static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1,
+          text.substr(start, text.find('\n', at) - start)};
+}
+
+// qnt debug with a batch of gdb commands, in a temporary folder of its own
+// that must be left empty; what gdb and the program said.
+struct QntDebugTest : QntTest {
+  ts::ScratchDir temporary;
+  ts::ScopedEnv tmpdir{{"TMPDIR", temporary.path().c_str()}};
+
+  void SetUp() override {
+    if (platform::findInPath("gdb").empty()) GTEST_SKIP() << "gdb is not installed";
+  }
+  std::string debug(const std::string& file, const std::vector<std::string>& commands, std::string_view input = {}) {
+    std::vector<std::string> args{"debug", file, "-batch"};
+    for (const std::string& command : commands) args.insert(args.end(), {"-ex", command});
+    ts::RunResult r = qnt(args, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entries(temporary.path()), std::vector<std::string>{});
+    return r.out + r.err;
+  }
+};
+
+TEST_F(QntDebugTest, BreakStopsAtTheStatementOfTheLineAndShowsTheSourcesFunctionsAndSlots) {
+  struct Case {
+    std::string sample, label, function;
+    std::string callerLabel, caller;  // the statement that called it, if any
+    std::string input;
+  };
+  const Case cases[] = {
+      {"hello", "HELLO", "MAIN", "", "", ""},
+      {"echo", "WRITE", "MAIN", "", "", "ab"},
+      {"fizzbuzz", "SAYFIZZ", "MAIN", "", "", ""},
+      {"primes", "SQUARE", "MAIN", "", "", ""},
+      {"factorial", "LOADN", "FACTORIAL", "COMPUTE", "MAIN", ""},
+      {"quicksort", "TAKERIGHT", "QUICKSORT", "SORTALL", "MAIN", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    fs::path file = sample(c.sample);
+    auto [line, text] = lineOf(file, c.label);
+    std::string name = file.filename().string(), at = name + ":" + std::to_string(line);
+    std::string said = debug(file.string(), {"break " + at, "run", "bt", "info locals"}, c.input);
+    // Where it stopped, with the line's text; then the backtrace, the slots
+    // and the accumulator.
+    EXPECT_NE(said.find(") at " + at + "\n" + std::to_string(line) + "\t" + text + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("#0  u_" + c.function + " (q_d="), std::string::npos) << said;
+    if (!c.caller.empty()) {
+      std::string calledAt = name + ":" + std::to_string(lineOf(file, c.callerLabel).first);
+      EXPECT_NE(said.find(" in u_" + c.caller + " (q_d=0) at " + calledAt + "\n"), std::string::npos) << said;
+    }
+    EXPECT_NE(said.find("\nNOT = {"), std::string::npos) << said;
+    EXPECT_NE(said.find("\nIGNORED = "), std::string::npos) << said;
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+}
+
+TEST_F(QntDebugTest, NextGoesStatementByStatementAsTheyRun) {
+  // In fizzbuzz's BYFIFTEEN, which ENTRY1 runs; ENTRY1 jumps on to 5 when
+  // it yields non-zero, else to ENTRY2, whose BYTHREE runs LOAD first.
+  fs::path file = sample("fizzbuzz");
+  std::vector<std::string> labels{"MODFIFTEEN", "ISZERO", "YIELDACC", "ENTRY1", "ENTRY2", "LOAD", "MODTHREE"};
+  std::vector<std::string> commands{"break fizzbuzz.qnt:" + std::to_string(lineOf(file, labels[0]).first), "run"};
+  commands.resize(commands.size() + labels.size() - 1, "next");
+  std::string said = debug(file.string(), commands);
+  size_t from = 0;
+  for (const std::string& label : labels) {
+    auto [line, text] = lineOf(file, label);
+    size_t at = said.find("\n" + std::to_string(line) + "\t" + text + "\n", from);
+    ASSERT_NE(at, std::string::npos) << label << " after " << said.substr(0, from);
+    from = at + 1;
+  }
+}
+
+TEST_F(QntDebugTest, AStopAtRunTimeBreaksAtItsStatement) {
+  std::string divide = source("divide.qnt", kDivide);
+  auto [line, text] = lineOf(work / divide, "DIVIDE");
+  std::string said = debug(divide, {"run", "info locals", "bt", "continue"}, "0");
+  std::string at = "u_MAIN (q_d=0) at divide.qnt:" + std::to_string(line) + "\n";
+  const std::string expected[] = {
+      "The program stops at run time at this statement",
+      at + std::to_string(line) + "\t" + text + "\n",
+      "\nNOT = {0, 0}\nIGNORED = 100\n",
+      " in " + at,
+      "divide.qnt:8:1: runtime error: statement DIVIDE of function MAIN divides 100 by zero\n",
+  };
+  size_t from = 0;
+  for (const std::string& part : expected) {
+    size_t found = said.find(part, from);
+    ASSERT_NE(found, std::string::npos) << part << "\nin\n" << said;
+    from = found + part.size();
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{"divide.qnt"});
 }
 
 // The options are options only where no file has their name: a file named

@@ -190,6 +190,8 @@ struct HostProgram::State {
   frontend::SourceLines lines;
   std::string fileName;
   std::string folder;
+  HostSettings settings;
+  std::string lineFile;  // the #line's file name, quoted
   std::vector<Unit> units;
   std::unordered_map<std::u16string_view, const FunctionDecl*> byName;
   std::unordered_map<const FunctionDecl*, size_t> ordinal;
@@ -206,6 +208,17 @@ struct HostProgram::State {
 
   State(const frontend::Program& program, frontend::DispatchIndexes& indexes, std::u16string_view source)
       : program(program), indexes(indexes), lines(source) {}
+
+  // Under a debugger the code that follows is the source's at `offset`:
+  // the line it begins on.
+  void mark(std::string& out, uint32_t offset) {
+    if (!settings.debugLines) return;
+    out += "\n#line ";
+    appendNumber(out, static_cast<int64_t>(lines.placeOf(offset).line));
+    out += ' ';
+    out += lineFile;
+    out += '\n';
+  }
 
   void put(Unit& unit, std::string_view text) {
     unit.text += text;
@@ -426,6 +439,7 @@ class FunctionWriter {
   void statement(Body& body, const Statement& s, std::string_view target) {
     std::string& out = body.out;
     if (body.budget > 0) --body.budget;
+    state_.mark(out, s.sourceOffset);
     if (!cheerOf_.empty()) {
       auto cheer = cheerOf_.find(&s);
       if (cheer != cheerOf_.end()) {
@@ -582,6 +596,7 @@ class FunctionWriter {
     const Statement& s = *helperQueue_[index];
     const std::string name = helperNames_.at(&s);
     std::string& out = helpers_;
+    state_.mark(out, s.sourceOffset);
     out += "static int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
     if (s.kind() == StatementKind::Stating && itemCount(s) > kTableItems) {
       std::string table;
@@ -595,6 +610,7 @@ class FunctionWriter {
       Body body{out, kHelperBudget, {}};
       statement(body, s, "q_v");
     }
+    state_.mark(out, s.sourceOffset);
     out += "return q_v;\n}\n";
   }
 
@@ -606,12 +622,16 @@ class FunctionWriter {
     Body body{out, kBodyBudget, {}};
     for (size_t k = 0; k < going.size(); ++k) {
       const Statement& entry = *going[k];
+      // A label that is jumped to has a line of its own: the entry's.
+      state_.mark(out, entry.sourceOffset);
       out += "q_e";
       appendNumber(out, static_cast<int64_t>(k));
       out += ":\n";
       run(body, bearer(entry.operandA().payload.text.view()), "q_v");
       int64_t to = entry.operandB().payload.number;
       if (to == static_cast<int64_t>(k) + 1) continue;
+      // The jump is the entry's own work.
+      state_.mark(out, entry.sourceOffset);
       if (to < 0 || to > size) {
         out += "if (q_v) q_stop_jump(&";
         site(out, entry);
@@ -663,6 +683,7 @@ class FunctionWriter {
         break;
       }
     }
+    state_.mark(out, function_.sourceOffset);
     out += "void " + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
     bool onHeap = slots_ > kFrameSlots;
     if (onHeap)
@@ -678,8 +699,10 @@ class FunctionWriter {
              std::to_string(slots_) + ");\n";
     if (going.size() <= kDirectEntries) {
       entries(out, going);
+      state_.mark(out, function_.sourceOffset);
       out += "q_end:;\n";
     } else {
+      state_.mark(out, function_.sourceOffset);
       out += tableLoop(going);
     }
     if (onHeap) out += "q_free_locals(lv);\n";
@@ -714,11 +737,13 @@ size_t HostProgram::plannedUnits(size_t statements, size_t jobs, size_t asked) {
 
 HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes,
                          std::u16string_view source, std::string_view fileName, std::string folder, size_t jobs,
-                         size_t askedUnits)
+                         size_t askedUnits, const HostSettings& settings)
     : state_(std::make_unique<State>(program, indexes, source)) {
   State& st = *state_;
   st.fileName = fileName;
   st.folder = std::move(folder);
+  st.settings = settings;
+  if (settings.debugLines) st.lineFile = quoted(settings.lineFile);
   // The functions by size, the largest first, each to the unit that has
   // the least so far.
   std::vector<std::pair<size_t, const FunctionDecl*>> sizes;
@@ -754,6 +779,9 @@ HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchInd
       st.error = platform::lastError();
     }
     st.put(unit, head);
+    // A debugger shows the slots and the accumulator as the source names
+    // them: NOT 3 is NOT[3]. The host program's own names stay as they are.
+    if (settings.debugLines) st.put(unit, "#define lv NOT\n#define _ IGNORED\n");
   }
   Unit& first = st.units[0];
   st.put(first, "int q_m[" + std::to_string(program_facts::kMemoryCells) + "];\n");
@@ -776,6 +804,9 @@ bool HostProgram::finish() {
   auto main = st.byName.find(program_facts::kEntryFunction);
   if (main != st.byName.end()) {
     st.declare(first, *main->second);
+    std::string line;
+    st.mark(line, main->second->sourceOffset);
+    st.put(first, line);
     st.put(first, "extern \"C\" void q_program_main() { " + hostName(*main->second) + "(0); }\n");
   } else {
     st.put(first, "extern \"C\" void q_program_main() {}\n");

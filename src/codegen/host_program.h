@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codegen/host_settings.h"
 #include "frontend/dispatch_index.h"
 #include "frontend/model.h"
 
@@ -36,9 +37,11 @@ class HostProgram {
   // program's size pays for with `jobs` compiles at a time, or as many as
   // `askedUnits` when it is not 0 (never more than the functions).
   // `fileName` is the source's name, as the messages give it; `source` its
-  // text, for the places.
+  // text, for the places. `settings` asks for a variant (a debugger's, a
+  // trace's).
   HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes, std::u16string_view source,
-              std::string_view fileName, std::string folder, size_t jobs, size_t askedUnits);
+              std::string_view fileName, std::string folder, size_t jobs, size_t askedUnits,
+              const HostSettings& settings = {});
   ~HostProgram();
   HostProgram(const HostProgram&) = delete;
   HostProgram& operator=(const HostProgram&) = delete;

@@ -264,7 +264,8 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   // Its units are reached through the folder's descriptor, never its name;
   // the caller's folder is the working folder by now.
   std::string hostReach = own ? own->reach() : ".";
-  codegen::HostProgram host(program, indexes, source.text, fileName, hostReach, counts->jobs, counts->units);
+  codegen::HostProgram host(program, indexes, source.text, fileName, hostReach, counts->jobs, counts->units,
+                            options.host);
   if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host)) return 1;
   if (!host.finish()) {
     platform::errorWrite("quenthal: cannot write the program's units into " + hostFolder + ": " +

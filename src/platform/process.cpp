@@ -258,6 +258,13 @@ std::string absolutePath(std::string_view path) {
 
 const char* const* processEnvironment() { return environ; }
 
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+void setEnvironmentValue(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
 std::string findInPath(std::string_view name) {
   const char* path = std::getenv("PATH");
   std::string_view entries = path != nullptr && *path != '\0' ? path : kStandardPath;

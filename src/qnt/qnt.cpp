@@ -32,6 +32,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  run FILE [ARGS...]     build the program in a private folder and run it\n"
     "  build FILE [-o PROGRAM] build the program under a name of your choice\n"
+    "  debug FILE [GDB ARGUMENTS...]\n"
+    "                         build the program for gdb and start gdb on it\n"
     "  check FILE... [--format text|json|sarif]\n"
     "                         tell every message about the sources, building nothing\n"
     "  convert FILE [--to utf16|utf8] [-o OUT]\n"
@@ -59,6 +61,19 @@ constexpr std::string_view kBuildHelp =
     "Builds the program of FILE as PROGRAM (by default the file's name without\n"
     ".qnt, in the working folder), writing nothing else. Exit status 1 when the\n"
     "source has errors or the program cannot be built.\n";
+
+constexpr std::string_view kDebugHelp =
+    "usage: qnt debug FILE [GDB ARGUMENTS...]\n"
+    "\n"
+    "Builds the program of FILE for a debugger in a private folder (-O0 -g, its\n"
+    "lines the source's) and starts gdb on it with GDB ARGUMENTS, in the working\n"
+    "folder, which is left as it was; the folder goes when gdb ends. In gdb the\n"
+    "source is FILE's name: 'break NAME.qnt:LINE' stops at the statement of that\n"
+    "line, 'next' goes on statement by statement as they run, 'bt' shows the\n"
+    "source functions (u_NAME) and their lines, and 'info locals' the slots as\n"
+    "NOT (NOT[3] is NOT 3) and the accumulator as IGNORED. A stop at run time\n"
+    "breaks at its statement; 'continue' tells why and ends the program.\n"
+    "Breakpoints 1 to 6 are those stops. The exit status is gdb's.\n";
 
 constexpr std::string_view kCheckHelp =
     "usage: qnt check FILE... [--format text|json|sarif]\n"
@@ -238,6 +253,103 @@ int commandRun(const std::vector<std::string>& args) {
   }
   programArgs.insert(programArgs.begin(), build.reach() + "/a");
   return runChild(programArgs);
+}
+
+// The run-time stops, where gdb breaks and shows the statement.
+constexpr std::string_view kStops[] = {"q_stop_memory", "q_stop_local",    "q_stop_divide",
+                                       "q_stop_jump",   "q_stop_overflow", "q_stop_parameters"};
+
+int commandDebug(const std::vector<std::string>& args) {
+  if (wantsHelp(std::vector<std::string>(args.begin(), args.begin() + std::min<size_t>(args.size(), 1)))) {
+    platform::consoleWrite(kDebugHelp);
+    return toldOutputFailure(0);
+  }
+  size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
+  if (first >= args.size()) return usageError("debug needs a source file", kDebugHelp);
+  const std::string& file = args[first];
+  std::string gdb = platform::findInPath("gdb");
+  if (gdb.empty()) {
+    tell("qnt: gdb is not installed (on Debian: apt-get install gdb)\n");
+    return 1;
+  }
+  std::optional<std::string> bytes = readBytes(file);
+  if (!bytes) {
+    tell("qnt: cannot read '" + file + "'\n");
+    return 1;
+  }
+  Conversion copy = convertText(*bytes, Encoding::Utf8);
+
+  // The source's copy has a folder of its own, where no file of the build
+  // can take its name.
+  platform::PrivateFolder build("debug", true);
+  platform::PrivateFolder copied("debug-source", true);
+  if (build.path().empty() || copied.path().empty()) {
+    tell("qnt: cannot create a private folder in " + platform::temporaryBase() + ": " +
+         std::strerror(platform::lastError()) + "\n");
+    return 1;
+  }
+  std::string name = fs::path(file).filename().string();
+  if (name.empty() || name == "." || name == "..") name = "source.qnt";
+  if (copy.error.empty() && !platform::writeNewFile(copied.reach() + "/" + name, copy.bytes)) copy.error = "-";
+  if (!copy.error.empty()) {
+    tell("qnt: cannot write the source's copy for gdb into " + copied.path() + "\n");
+    return 1;
+  }
+  driver::CompileOptions options = quietInto(build.reach());
+  options.host.debugLines = true;
+  options.host.lineFile = copied.path() + "/" + name;
+  // After the user's own flags, so that they win.
+  std::string flags = platform::environmentValue("QUENTHAL_CXXFLAGS");
+  platform::setEnvironmentValue("QUENTHAL_CXXFLAGS", flags + (flags.empty() ? "" : " ") + "-O0 -g");
+  int status = driver::compileFile(file, options);
+  platform::setEnvironmentValue("QUENTHAL_CXXFLAGS", flags);
+  if (status != 0) return 1;
+
+  std::string setup = build.reach() + "/setup.gdb";
+  // The copy's folder is a temporary name: the source's own shows. A stop
+  // selects the innermost frame in the source (below it may lie a check of
+  // the host program's own); its name goes to gdb as hexadecimal, which no
+  // byte of it can break out of. The stops' breakpoints are set without a
+  // word.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : options.host.lineFile) hex += {kHex[c >> 4], kHex[c & 15]};
+  std::string script =
+      "set filename-display basename\n"
+      "python\n"
+      "def qnt_statement_frame(source=bytes.fromhex('" + hex + "').decode('utf-8', 'surrogateescape')):\n"
+      "    frame, depth = gdb.newest_frame(), 0\n"
+      "    while frame is not None:\n"
+      "        symtab = frame.find_sal().symtab\n"
+      "        if symtab is not None and symtab.fullname() == source:\n"
+      "            gdb.execute('frame %d' % depth)\n"
+      "            return\n"
+      "        frame, depth = frame.older(), depth + 1\n"
+      "end\n"
+      "set logging file /dev/null\nset logging redirect on\nset logging enabled on\n";
+  for (std::string_view stop : kStops)
+    script += "break " + std::string(stop) +
+              "\ncommands\nsilent\necho The program stops at run time at this statement; continue tells why.\\n\n"
+              "python qnt_statement_frame()\nend\n";
+  script += "set logging enabled off\nset logging redirect off\n";
+  if (!platform::writeNewFile(setup, script)) {
+    tell("qnt: cannot write gdb's settings into " + build.path() + "\n");
+    return 1;
+  }
+  const std::string& folder = build.path();
+  std::vector<std::string> argv{gdb, "-q", "-x", folder + "/setup.gdb"};
+  argv.insert(argv.end(), args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end());
+  argv.push_back(folder + "/a");
+  platform::ProgramHandle child = platform::spawnProgram(argv);
+  if (!child.running()) {
+    tell("qnt: cannot run '" + gdb + "': " + std::strerror(platform::lastError()) + "\n");
+    return 1;
+  }
+  // Ctrl-C is gdb's, which stops the program with it; we wait for gdb.
+  platform::ignoreTerminalInterrupts();
+  int signal = 0;
+  int ended = platform::waitProgram(child, &signal);
+  return signal != 0 ? 128 + signal : ended;
 }
 
 int commandBuild(const std::vector<std::string>& args) {
@@ -463,6 +575,7 @@ int runQnt(int argc, char** argv) {
   try {
     if (command == "run") return commandRun(args);
     if (command == "build") return commandBuild(args);
+    if (command == "debug") return commandDebug(args);
     if (command == "check") return commandCheck(args);
     if (command == "convert") return commandConvert(args);
     if (command == "new") return commandNew(args);
@@ -472,7 +585,8 @@ int runQnt(int argc, char** argv) {
         platform::consoleWrite(kUsage);
         return toldOutputFailure(0);
       }
-      for (auto [name, help] : {std::pair{"run", kRunHelp}, {"build", kBuildHelp}, {"check", kCheckHelp},
+      for (auto [name, help] : {std::pair{"run", kRunHelp}, {"build", kBuildHelp}, {"debug", kDebugHelp},
+                                {"check", kCheckHelp},
                                 {"convert", kConvertHelp}, {"new", kNewHelp}, {"version", kVersionHelp}})
         if (args[0] == name) {
           platform::consoleWrite(help);
