@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -493,6 +495,137 @@ TEST_F(QntDebugTest, AStopAtRunTimeBreaksAtItsStatement) {
     from = found + part.size();
   }
   EXPECT_EQ(entries(work.path()), std::vector<std::string>{"divide.qnt"});
+}
+
+// The lines of a text.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(QntTest, TraceTellsEveryStatementAndTheProgramRunsAsItDoesUntraced) {
+  ts::ScratchDir temporary;
+  ts::ScopedEnv tmpdir{{"TMPDIR", temporary.path().c_str()}};
+  const std::regex line(
+      "[^:]+\\.qnt:[0-9]+:[0-9]+: (  )*[A-Z]+( [A-Z0-9]+)?"
+      "( yields -?[0-9]+| runs its list| begins, call depth [0-9]+| ends, call depth [0-9]+"
+      "|, entry [0-9]+, got -?[0-9]+: (on to entry [0-9]+|on to the end|jumps to entry [0-9]+|jumps to the end))");
+  const std::pair<const char*, const char*> cases[] = {{"hello", ""},     {"echo", "a\nb"},   {"fizzbuzz", ""},
+                                                       {"factorial", ""}, {"primes", ""},      {"quicksort", ""}};
+  for (auto [name, input] : cases) {
+    SCOPED_TRACE(name);
+    ts::RunResult plain = qnt({"run", sample(name).string()}, input);
+    ts::RunResult traced = qnt({"run", "--trace", "--trace-limit", "0", sample(name).string()}, input);
+    EXPECT_EQ(traced.out, plain.out);
+    EXPECT_EQ(traced.status, plain.status);
+    std::vector<std::string> lines = linesOf(traced.err);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& told : lines) ASSERT_TRUE(std::regex_match(told, line)) << told;
+    // A call begins and ends at the same depth; MAIN's is the first and the
+    // last line.
+    EXPECT_TRUE(lines.front().starts_with(sample(name).string() + ":")) << lines.front();
+    EXPECT_TRUE(lines.front().ends_with(" MAIN begins, call depth 1")) << lines.front();
+    EXPECT_TRUE(lines.back().ends_with(" MAIN ends, call depth 1")) << lines.back();
+    if (std::string(name) == "fizzbuzz") {
+      size_t fizz = 0;
+      for (size_t at = traced.out.find("Fizz "); at != std::string::npos; at = traced.out.find("Fizz ", at + 1)) ++fizz;
+      EXPECT_GT(fizz, 0u);
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& told) { return told.ends_with(" MAIN SAYFIZZ yields 5"); }),
+                static_cast<std::ptrdiff_t>(fizz));
+    }
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+  EXPECT_EQ(entries(temporary.path()), std::vector<std::string>{});
+}
+
+TEST_F(QntTest, TraceShowsTheRunInOrderEndsAtAStopAndKeepsToItsLimit) {
+  std::string divide = source("divide.qnt", kDivide);
+  std::string hello = sample("hello").string();
+  const std::string helloTrace =
+      hello + ":1:1: MAIN begins, call depth 1\n" +
+      hello + ":5:1:   MAIN GREET runs its list\n" +
+      hello + ":2:1:     MAIN HELLO yields 13\n" +
+      hello + ":3:1:     MAIN NEWLINE yields 10\n" +
+      hello + ":4:1:     MAIN DONE yields 0\n" +
+      hello + ":6:1:   MAIN ENTRY0, entry 0, got 0: on to the end\n" +
+      hello + ":1:1: MAIN ends, call depth 1\n";
+  const std::string divideRun =
+      "divide.qnt:1:1: MAIN begins, call depth 1\n"
+      "divide.qnt:11:1:   MAIN RUN runs its list\n"
+      "divide.qnt:3:1:     MAIN READDIVISOR yields 48\n"
+      "divide.qnt:4:1:     MAIN LOADDIVISOR yields 48\n"
+      "divide.qnt:5:1:     MAIN DIGITVALUE yields 0\n"
+      "divide.qnt:6:1:     MAIN SAVEDIVISOR yields 0\n"
+      "divide.qnt:7:1:     MAIN HUNDRED yields 100\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, out, err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"run", "--trace", hello}, "", "Hello, world!\n", helloTrace, 0},
+      {{"run", "--trace", divide}, "0", "",
+       divideRun + "divide.qnt:8:1:     MAIN DIVIDE stops\n"
+                   "divide.qnt:8:1: runtime error: statement DIVIDE of function MAIN divides 100 by zero\n",
+       1},
+      // The limit stops the trace, not the program.
+      {{"run", "--trace-limit", "3", "--", divide}, "4", "25 ",
+       "divide.qnt:1:1: MAIN begins, call depth 1\n"
+       "divide.qnt:11:1:   MAIN RUN runs its list\n"
+       "divide.qnt:3:1:     MAIN READDIVISOR yields 52\n"
+       "divide.qnt: the trace stops after 3 lines; the program goes on\n",
+       0},
+      {{"run", "--trace-limit=7", hello}, "", "Hello, world!\n", helloTrace, 0},
+      {{"run", "--trace-limit=6", hello}, "", "Hello, world!\n",
+       helloTrace.substr(0, helloTrace.rfind(hello + ":1:1:")) + hello +
+           ": the trace stops after 6 lines; the program goes on\n",
+       0},
+      {{"run", "--trace-limit", "many", hello}, "", "", "qnt: --trace-limit needs a whole number, not 'many'\n", 2},
+      {{"run", "--trace-limit"}, "", "", "qnt: --trace-limit needs a number\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    ts::RunResult r = qnt(c.args, c.input);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.status == 2 ? c.err.size() : std::string::npos), c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{"divide.qnt"});
+}
+
+// A table and a STATING too large to be written out are loops over their
+// statements' functions: traced the same.
+TEST_F(QntTest, TraceTellsTheStatementsOfTablesAndListsWrittenAsLoops) {
+  constexpr int kItems = 1001, kEntries = 2001;
+  std::string text =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT IGNORED IS + 1 IS LABELED STEP.\n"
+      "THE STATEMENT STATING STEP";
+  for (int i = 1; i < kItems; ++i) text += ", STEP";
+  text += " IS LABELED LONG.\nTHE STATEMENT GOING FROM LONG TO 1 IS LABELED ENTRYA.\n";
+  std::string coming = "ENTRYA";
+  for (int k = 1; k < kEntries; ++k) {
+    std::string label = "ENTRY" + std::to_string(k);
+    text += "THE STATEMENT GOING FROM STEP TO " + std::to_string(k + 1) + " IS LABELED " + label + ".\n";
+    coming = label + ", " + coming;
+  }
+  text += "THE STATEMENT COMING FROM " + coming + " IS LABELED BODY.\n";
+  std::string file = source("long.qnt", text);
+  ts::RunResult r = qnt({"run", "--trace-limit", "0", file});
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  std::vector<std::string> lines = linesOf(r.err);
+  ASSERT_EQ(lines.size(), size_t{1 + 1 + kItems + 1 + 2 * (kEntries - 1) + 1});
+  EXPECT_EQ(lines[1], "long.qnt:3:1:   MAIN LONG runs its list");
+  EXPECT_EQ(lines[2], "long.qnt:2:1:     MAIN STEP yields 1");
+  EXPECT_EQ(lines[1 + kItems], "long.qnt:2:1:     MAIN STEP yields " + std::to_string(kItems));
+  EXPECT_EQ(lines[2 + kItems], "long.qnt:4:1:   MAIN ENTRYA, entry 0, got " + std::to_string(kItems) + ": jumps to entry 1");
+  EXPECT_EQ(lines[lines.size() - 3], "long.qnt:2:1:   MAIN STEP yields " + std::to_string(kItems + kEntries - 1));
+  EXPECT_TRUE(lines[lines.size() - 2].ends_with(", entry " + std::to_string(kEntries - 1) + ", got " +
+                                                std::to_string(kItems + kEntries - 1) + ": jumps to the end"))
+      << lines[lines.size() - 2];
 }
 
 // The options are options only where no file has their name: a file named

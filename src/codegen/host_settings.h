@@ -15,10 +15,11 @@ struct HostSettings {
   bool debugLines = false;
   std::string lineFile;
   // Every statement that runs tells its place, its value and where the
-  // dispatch goes on, on standard error, for the first `traceLimit`
-  // statements.
+  // dispatch goes on, on standard error, in `traceLimit` lines at most (0:
+  // no limit), the source's name given as `traceFile`.
   bool trace = false;
   size_t traceLimit = 0;
+  std::string traceFile;
 };
 
 }  // namespace codegen

@@ -31,6 +31,8 @@ constexpr std::string_view kUsage =
     "usage: qnt COMMAND [ARGUMENTS]\n"
     "\n"
     "  run FILE [ARGS...]     build the program in a private folder and run it\n"
+    "  run --trace [--trace-limit N] FILE [ARGS...]\n"
+    "                         run it telling every statement that runs\n"
     "  build FILE [-o PROGRAM] build the program under a name of your choice\n"
     "  debug FILE [GDB ARGUMENTS...]\n"
     "                         build the program for gdb and start gdb on it\n"
@@ -44,7 +46,7 @@ constexpr std::string_view kUsage =
     "'qnt COMMAND --help' tells more about each.\n";
 
 constexpr std::string_view kRunHelp =
-    "usage: qnt run [--] FILE [ARGS...]\n"
+    "usage: qnt run [--trace] [--trace-limit N] [--] FILE [ARGS...]\n"
     "\n"
     "Builds the program of FILE in a private folder and runs it with ARGS, on\n"
     "this terminal's standard streams, in the working folder, which is left as\n"
@@ -53,7 +55,16 @@ constexpr std::string_view kRunHelp =
     "($XDG_CACHE_HOME/quenthal/run, or ~/.cache/quenthal/run): run again on the\n"
     "same bytes, with the same compiler and QUENTHAL_CXX, QUENTHAL_CXXFLAGS and\n"
     "QUENTHAL_LDFLAGS, it starts without a build. Removing that folder empties\n"
-    "the cache.\n";
+    "the cache.\n"
+    "\n"
+    "With --trace it builds a traced program (never cached) whose every\n"
+    "statement, as it runs, writes one line on standard error: its place\n"
+    "FILE:LINE:COLUMN, its function and label, and the value it yields; a\n"
+    "STATING's statements come under it, indented, a dispatch entry tells\n"
+    "where the table goes on, and a call's statements are indented by its\n"
+    "depth between its begin and its end. A run-time stop is the trace's\n"
+    "last line. After N lines (--trace-limit, 100000 by default, 0 for no\n"
+    "limit) the trace says that it stops, and the program goes on untraced.\n";
 
 constexpr std::string_view kBuildHelp =
     "usage: qnt build FILE [-o PROGRAM]\n"
@@ -192,15 +203,56 @@ int runChild(const std::vector<std::string>& argv) {
   return signal != 0 ? 128 + signal : status;
 }
 
-int commandRun(const std::vector<std::string>& args) {
-  if (wantsHelp(std::vector<std::string>(args.begin(), args.begin() + std::min<size_t>(args.size(), 1)))) {
-    platform::consoleWrite(kRunHelp);
-    return toldOutputFailure(0);
+// The traced program of `file`, built in a private folder and run there
+// as our child.
+int runTraced(const std::string& file, std::vector<std::string> programArgs, size_t limit) {
+  platform::PrivateFolder build("trace", true);
+  if (build.path().empty()) {
+    tell("qnt: cannot create a private folder in " + platform::temporaryBase() + ": " +
+         std::strerror(platform::lastError()) + "\n");
+    return 1;
   }
-  size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
+  driver::CompileOptions options = quietInto(build.reach());
+  options.host.trace = true;
+  options.host.traceLimit = limit;
+  // As the program's own messages give the name.
+  options.host.traceFile = platform::errorIsTerminal() ? platform::withControlsShown(file) : file;
+  if (driver::compileFile(file, options) != 0) return 1;
+  programArgs.insert(programArgs.begin(), build.reach() + "/a");
+  return runChild(programArgs);
+}
+
+constexpr size_t kTraceLimit = 100000;
+
+int commandRun(const std::vector<std::string>& args) {
+  // The options come before the source: what follows it is the program's.
+  size_t first = 0;
+  bool trace = false;
+  size_t limit = kTraceLimit;
+  for (; first < args.size(); ++first) {
+    const std::string& arg = args[first];
+    if (arg == "--help" || arg == "-h") {
+      platform::consoleWrite(kRunHelp);
+      return toldOutputFailure(0);
+    }
+    if (arg == "--trace") {
+      trace = true;
+    } else if (arg == "--trace-limit" || arg.starts_with("--trace-limit=")) {
+      if (arg == "--trace-limit" && ++first == args.size()) return usageError("--trace-limit needs a number", kRunHelp);
+      std::string value = arg == "--trace-limit" ? args[first] : arg.substr(14);
+      if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos)
+        return usageError("--trace-limit needs a whole number, not '" + value + "'", kRunHelp);
+      limit = std::stoull(value);
+      trace = true;
+    } else {
+      break;
+    }
+  }
+  if (first < args.size() && args[first] == "--") ++first;
   if (first >= args.size()) return usageError("run needs a source file", kRunHelp);
   const std::string& file = args[first];
   std::vector<std::string> programArgs(args.begin() + first + 1, args.end());
+  if (trace) return runTraced(file, programArgs, limit);
 
   // The key needs the source's bytes, which a pipe gives only once: a
   // source that is no regular file is built each time.

@@ -43,6 +43,9 @@ void q_program_main();
 
 // Below it the stack has no room for another call; read by the checks.
 uintptr_t q_stack_floor = 0;
+
+// Told of a stop before its message, where a traced program sets it.
+void (*q_stop_hook)(const q_site*) = nullptr;
 }
 
 namespace {
@@ -110,6 +113,7 @@ void writeSourceFile() {
 // "FILE:LINE:COLUMN: runtime error: statement L of function F " (or
 // "function F " for the declaration), then `rest`, formatted.
 [[noreturn]] __attribute__((format(printf, 2, 3))) void stopAt(const q_site* site, const char* rest, ...) {
+  if (q_stop_hook != nullptr) q_stop_hook(site);
   char* head = nullptr;
   char* tail = nullptr;
   int headLength = site->label != nullptr
