@@ -425,6 +425,15 @@ struct QntDebugTest : QntTest {
   }
 };
 
+TEST_F(QntTest, DebugWithoutGdbSaysSoAndBuildsNothing) {
+  ts::ScratchDir empty;
+  ts::ScopedEnv path{{"PATH", empty.path().c_str()}};
+  ts::RunResult r = qnt({"debug", sample("hello").string()});
+  EXPECT_EQ(r.err, "qnt: gdb is not installed (on Debian: apt-get install gdb)\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+}
+
 TEST_F(QntDebugTest, BreakStopsAtTheStatementOfTheLineAndShowsTheSourcesFunctionsAndSlots) {
   struct Case {
     std::string sample, label, function;

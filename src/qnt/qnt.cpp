@@ -351,8 +351,8 @@ int commandDebug(const std::vector<std::string>& args) {
   options.host.debugLines = true;
   options.host.lineFile = copied.path() + "/" + name;
   // After the user's own flags, so that they win.
-  std::string flags = platform::environmentValue("QUENTHAL_CXXFLAGS");
-  platform::setEnvironmentValue("QUENTHAL_CXXFLAGS", flags + (flags.empty() ? "" : " ") + "-O0 -g");
+  std::optional<std::string> flags = platform::environmentValue("QUENTHAL_CXXFLAGS");
+  platform::setEnvironmentValue("QUENTHAL_CXXFLAGS", (flags ? *flags + " " : "") + "-O0 -g");
   int status = driver::compileFile(file, options);
   platform::setEnvironmentValue("QUENTHAL_CXXFLAGS", flags);
   if (status != 0) return 1;
