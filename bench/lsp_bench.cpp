@@ -6,10 +6,13 @@
 //
 // FILE.qnt is a UTF-16LE source with its mark (bench/gen_source.py writes
 // them). Each round changes one character of the text, so that every round
-// checks a text it has not seen.
+// checks a text it has not seen. Past the times it tells the memory the
+// process took at its peak and keeps at the end (with the text, the JSON
+// messages and the document), which must stay a small multiple of the text.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -73,5 +76,12 @@ int main(int argc, char** argv) {
   std::printf("%s: %zu units, %zu diagnostics; change to diagnostics over %d rounds: "
               "min %.2f ms, median %.2f ms, max %.2f ms\n",
               argv[1], units.size(), diagnostics, rounds, times.front(), times[times.size() / 2], times.back());
+  std::ifstream status("/proc/self/status");
+  long peak = 0, kept = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+    if (line.rfind("VmRSS:", 0) == 0) kept = std::atol(line.c_str() + 6);
+  }
+  std::printf("memory: peak %.1f MiB, kept %.1f MiB\n", peak / 1024.0, kept / 1024.0);
   return 0;
 }

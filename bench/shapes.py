@@ -7,8 +7,9 @@ Each shape is written at a few sizes into a scratch folder and compiled
 there once; the table gives the source's size, the seconds, the peak memory
 (by /usr/bin/time -v) and the bytes written to standard error. Linear cost
 shows as a steady time per MB from row to row. A run past the timeout is
-killed and shown as such. Every shape is refused (an error), so no host
-compiler runs.
+killed and shown as such. The first six shapes are refused (an error), so
+no host compiler runs; the last five are sound programs whose statements
+are listed many times, built with the host compiler.
 
 Shapes:
   table      N GOING FROM statements of one label, listed N times by one
@@ -19,6 +20,12 @@ Shapes:
   nodots     N lines of items that cannot be read and have no full stop.
   oneline    N items that cannot be read, on one line.
   labels     one STATING of N labels that no statement bears, on one line.
+  calling    a CALLING of 400 arguments listed N times by one STATING.
+  entries    a CALLING of 400 arguments run by N dispatch entries.
+  text       a text of 84,000 non-ASCII letters listed N times by one STATING.
+  chain      N STATINGs, each stating the next twice.
+  small      N functions of 60 STATINGs, each listing 60 times a STATING of
+             eight small statements.
 """
 
 import argparse
@@ -66,6 +73,58 @@ def labels(n):
             "THE STATEMENT STATING " + ",".join(["L"] * n) + " IS LABELED S.\n")
 
 
+def callee(n):
+    return ("F IS A FUNCTION OF %d PARAMETERS THAT IMPLEMENTS FB.\nIT USES %d LOCAL VARIABLES.\n"
+            "THE STATEMENT THAT RETURNS 0 IS LABELED FZ.\nTHE STATEMENT GOING FROM FZ TO 1 IS LABELED FE.\n"
+            "THE STATEMENT COMING FROM FE IS LABELED FB.\n" % (n, n))
+
+
+def calling(n):
+    return (callee(400) + HEAD + "THE STATEMENT CALLING F" + " 1" * 400 + " IS LABELED C.\n"
+            "THE STATEMENT STATING " + ", ".join(["C"] * n) + " IS LABELED S.\n"
+            "THE STATEMENT GOING FROM S TO 1 IS LABELED E.\nTHE STATEMENT COMING FROM E IS LABELED BODY.\n")
+
+
+def entries(n):
+    going = "".join("THE STATEMENT GOING FROM C TO 0 IS LABELED E%d.\n" % k for k in range(n))
+    return (callee(400) + HEAD + "THE STATEMENT CALLING F" + " 1" * 400 + " IS LABELED C.\n" + going +
+            "THE STATEMENT COMING FROM " + ", ".join("E%d" % k for k in reversed(range(n))) +
+            " IS LABELED BODY.\n")
+
+
+def text(n):
+    return (HEAD + "THE STATEMENT SAYING \"" + "\u20ac" * 84000 + "\" IS LABELED T.\n"
+            "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\n"
+            "THE STATEMENT STATING Z, " + ", ".join(["T"] * n) + " IS LABELED S.\n"
+            "THE STATEMENT GOING FROM S TO 1 IS LABELED E.\nTHE STATEMENT COMING FROM E IS LABELED BODY.\n")
+
+
+def chain(n):
+    links = ""
+    for i in range(n):
+        following = "S%d" % (i + 1) if i + 1 < n else "INC"
+        links += "THE STATEMENT STATING %s, %s IS LABELED S%d.\n" % (following, following, i)
+    return (HEAD + "THE STATEMENT IGNORED IS + 1 IS LABELED INC.\n" + links +
+            "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\nTHE STATEMENT STATING Z, S0 IS LABELED RUN.\n"
+            "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E.\nTHE STATEMENT COMING FROM E IS LABELED BODY.\n")
+
+
+def small(n):
+    s = ""
+    for f in range(n):
+        s += ("F%d IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nIT USES 2 LOCAL VARIABLES.\n"
+              "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\nTHE STATEMENT IGNORED IS + 1 IS LABELED A.\n"
+              "THE STATEMENT NOT 1 IS NOT IGNORED IS LABELED B.\nTHE STATEMENT IGNORED IS * NOT 1 IS LABELED C.\n"
+              "THE STATEMENT NOT 2 IS + NOT 1 IS LABELED D.\n"
+              "THE STATEMENT STATING Z, A, B, C, D, A, B, C IS LABELED X.\n" % f)
+        for j in range(60):
+            s += ("THE STATEMENT STATING Z, " + ", ".join(["X"] * 60) + " IS LABELED Y%d.\n"
+                  "THE STATEMENT GOING FROM Y%d TO 0 IS LABELED E%d.\n" % (j, j, j))
+        s += "THE STATEMENT COMING FROM " + ", ".join("E%d" % j for j in reversed(range(60))) + " IS LABELED BODY.\n"
+    return (s + "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS MB.\nTHE STATEMENT CALLING F0 IS LABELED MC.\n"
+            "THE STATEMENT GOING FROM MC TO 0 IS LABELED ME.\nTHE STATEMENT COMING FROM ME IS LABELED MB.\n")
+
+
 SHAPES = {
     "table": (table, (1000, 2000, 4000, 8000, 20000)),
     "names": (names, (5000, 10000, 20000, 40000)),
@@ -73,6 +132,11 @@ SHAPES = {
     "nodots": (nodots, (12500, 25000, 50000, 100000)),
     "oneline": (oneline, (40000, 80000, 160000)),
     "labels": (labels, (15000, 30000, 150000)),
+    "calling": (calling, (450, 1800, 7200)),
+    "entries": (entries, (450, 1800, 7200)),
+    "text": (text, (998, 3992, 15968)),
+    "chain": (chain, (2000, 4000, 8000)),
+    "small": (small, (5, 10, 20)),
 }
 
 

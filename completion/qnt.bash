@@ -4,7 +4,7 @@ _qnt() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W "run build debug check convert new version help --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "run build debug check convert graph new version help --help --version" -- "$cur")
     return
   fi
   command=${COMP_WORDS[1]}
@@ -14,7 +14,7 @@ _qnt() {
     -o) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
   esac
   case $command in
-    help) [ "$COMP_CWORD" -eq 2 ] && mapfile -t COMPREPLY < <(compgen -W "run build debug check convert new version" -- "$cur") ;;
+    help) [ "$COMP_CWORD" -eq 2 ] && mapfile -t COMPREPLY < <(compgen -W "run build debug check convert graph new version" -- "$cur") ;;
     run|debug)
       # Past the source, the words are the program's (gdb's for debug); run's
       # options come before it.
@@ -46,6 +46,12 @@ _qnt() {
         mapfile -t COMPREPLY < <(compgen -W "--to -o --in-place --help" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi ;;
+    graph)
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--dot --svg --function --help" -- "$cur")
+      elif [ "$prev" != --function ]; then
+        mapfile -t COMPREPLY < <(compgen -f -X '!*.qnt' -- "$cur"; compgen -d -- "$cur")
       fi ;;
     new|version) [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur") ;;
   esac

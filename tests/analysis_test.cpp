@@ -537,7 +537,7 @@ TEST(Analysis, CountsTheMessagesPastTheFirstOnesErrorsBeforeWarnings) {
   const std::string warnings = repeated(10'002, "THE STATEMENT IGNORED IS / 0 IS LABELED D", ".\n");
   struct {
     std::string source;
-    size_t told, untoldErrors, untoldWarnings;
+    size_t told, errorsNotShown, warningsNotShown;
     std::string line;
     bool lastIsError, hasErrors = true;
   } kCases[] = {
@@ -568,9 +568,9 @@ TEST(Analysis, CountsTheMessagesPastTheFirstOnesErrorsBeforeWarnings) {
     frontend::parseProgram(program, text.data(), text.size());
     frontend::Analysis analysis = frontend::analyze(program, text);
     EXPECT_EQ(analysis.findings.size(), c.told) << c.line;
-    EXPECT_EQ(analysis.untoldErrors, c.untoldErrors) << c.line;
-    EXPECT_EQ(analysis.untoldWarnings, c.untoldWarnings) << c.line;
-    EXPECT_EQ(analysis.untoldLine("f.qnt"), c.line);
+    EXPECT_EQ(analysis.errorsNotShown, c.errorsNotShown) << c.line;
+    EXPECT_EQ(analysis.warningsNotShown, c.warningsNotShown) << c.line;
+    EXPECT_EQ(analysis.notShownLine("f.qnt"), c.line);
     EXPECT_EQ(analysis.hasErrors(), c.hasErrors) << c.line;
     ASSERT_FALSE(analysis.findings.empty());
     EXPECT_EQ(analysis.findings.back().severity == frontend::Finding::Severity::Error, c.lastIsError) << c.line;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "frontend/analysis.h"
 #include "frontend/build_limits.h"
@@ -253,8 +255,172 @@ TEST(BuildLimits, StatingsThatStateEachOtherWriteABoundedHostProgram) {
   uintmax_t written = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "host")) written += entry.file_size();
   // 7.8 MB, a thousand times the source, before the STATINGs' items were
-  // counted against the budget; about 120 times now.
+  // counted against the budget; about 120 times then; 3 times since each
+  // STATING listed in several places is written once.
   EXPECT_LT(written, 200 * bytes.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The host program's units of `source`, one after another.
+std::string hostProgramOf(const std::string& source) {
+  testing_support::ScratchDir dir;
+  testing_support::writeFile(dir / "p.qnt", testing_support::utf16le(source));
+  std::filesystem::create_directory(dir / "host");
+  testing_support::ScopedEnv units{{"QUENTHAL_UNITS", "1"}};
+  testing_support::RunResult r =
+      testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"--keep-host", (dir / "host").string(), "p.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string text;
+  for (int unit = 0; std::filesystem::exists(dir / "host" / ("u" + std::to_string(unit) + ".cpp")); ++unit)
+    text += testing_support::readFile(dir / "host" / ("u" + std::to_string(unit) + ".cpp"));
+  return text;
+}
+
+size_t occurrences(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+std::string repeated(const std::string& item, int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += (i ? ", " : "") + item;
+  return list;
+}
+
+// A function F of n parameters, for the CALLINGs of n arguments.
+std::string functionOf(int n) {
+  return "F IS A FUNCTION OF " + std::to_string(n) + " PARAMETERS THAT IMPLEMENTS FB.\nIT USES " +
+         std::to_string(n) + " LOCAL VARIABLES.\nTHE STATEMENT THAT RETURNS 0 IS LABELED FZ.\n"
+         "THE STATEMENT GOING FROM FZ TO 1 IS LABELED FE.\nTHE STATEMENT COMING FROM FE IS LABELED FB.\n";
+}
+
+const std::string kMainHead = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+const std::string kMainTail =
+    "THE STATEMENT GOING FROM S TO 1 IS LABELED E.\nTHE STATEMENT COMING FROM E IS LABELED BODY.\n";
+
+// Statements listed many times, each shape at a size n: its host program
+// grows with the source at a few bytes per byte, as an ordinary program's
+// does, however often the statements are listed. `once` is a piece of the
+// code that a statement listed n times must write only once.
+TEST(BuildLimits, StatementsListedManyTimesWriteAHostProgramThatGrowsWithTheSource) {
+  struct Shape {
+    const char* name;
+    std::function<std::string(int)> source;
+    std::function<std::string(int)> once;
+  };
+  auto letters = [](int n) { return std::string(static_cast<size_t>(40 * n), 'x'); };
+  const Shape kShapes[] = {
+      {"a CALLING of n arguments listed n times",
+       [](int n) {
+         std::string args;
+         for (int i = 0; i < n; ++i) args += " " + std::to_string(i + 1000);
+         return functionOf(n) + kMainHead + "THE STATEMENT CALLING F" + args + " IS LABELED C.\n" +
+                "THE STATEMENT STATING " + repeated("C", n) + " IS LABELED S.\n" + kMainTail;
+       },
+       [](int n) { return "= " + std::to_string(n + 999) + ";"; }},
+      {"a CALLING of n arguments run by n entries",
+       [](int n) {
+         std::string args, entries, list;
+         for (int i = 0; i < n; ++i) {
+           args += " " + std::to_string(i + 1000);
+           entries += "THE STATEMENT GOING FROM C TO 0 IS LABELED E" + std::to_string(i) + ".\n";
+           list = "E" + std::to_string(i) + (i ? ", " : "") + list;
+         }
+         return functionOf(n) + kMainHead + "THE STATEMENT CALLING F" + args + " IS LABELED C.\n" + entries +
+                "THE STATEMENT COMING FROM " + list + " IS LABELED BODY.\n";
+       },
+       [](int n) { return "= " + std::to_string(n + 999) + ";"; }},
+      {"a text of 40n letters listed n times",
+       [&](int n) {
+         return kMainHead + "THE STATEMENT SAYING \"" + letters(n) + "\" IS LABELED T.\n" +
+                "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\nTHE STATEMENT STATING Z, " + repeated("T", n) +
+                " IS LABELED S.\n" + kMainTail;
+       },
+       letters},
+      {"a text listed once by a STATING listed n times",
+       [&](int n) {
+         return kMainHead + "THE STATEMENT SAYING \"" + letters(n) + "\" IS LABELED T.\n" +
+                "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\nTHE STATEMENT STATING Z, T IS LABELED U.\n" +
+                "THE STATEMENT STATING Z, " + repeated("U", n) + " IS LABELED S.\n" + kMainTail;
+       },
+       letters},
+      {"a chain of n STATINGs that each state the next twice",
+       [](int n) {
+         std::string chain;
+         for (int i = 0; i < n; ++i) {
+           std::string next = i + 1 < n ? "L" + std::to_string(i + 1) : "INC";
+           chain += "THE STATEMENT STATING " + next + ", " + next + " IS LABELED L" + std::to_string(i) + ".\n";
+         }
+         return kMainHead + "THE STATEMENT IGNORED IS + 1 IS LABELED INC.\n" + chain +
+                "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\nTHE STATEMENT STATING Z, L0 IS LABELED S.\n" +
+                kMainTail;
+       },
+       nullptr},
+  };
+  // An ordinary program writes less than a byte of host program per byte
+  // of source, a CALLING's arguments about 7; the copies wrote 20 to 240.
+  constexpr double kBytesPerByte = 10;
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    const int n = 25;
+    std::string small = shape.source(n), large = shape.source(4 * n);
+    std::string smallHost = hostProgramOf(small), largeHost = hostProgramOf(large);
+    // UTF-16: two bytes a character.
+    double grown = static_cast<double>(largeHost.size() - smallHost.size()) / (2.0 * (large.size() - small.size()));
+    EXPECT_LT(grown, kBytesPerByte) << smallHost.size() << " and " << largeHost.size() << " bytes";
+    if (shape.once) {
+      EXPECT_EQ(occurrences(largeHost, shape.once(4 * n)), 1u);
+    }
+  }
+}
+
+// Where the parse stops early, A.CPP is made of what it read, and the
+// messages of every item read on past the stop. Both come from the one
+// reading: a count past the limit that held at the stop is told and keeps
+// A.CPP from being written, however a later IT USES replaces it, and one
+// past the limit after the stop keeps it from being written as it is told.
+TEST(BuildLimits, WhatIsToldPastAStopDecidesWhatIsWritten) {
+  const std::string head = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+  const std::string body = "THE STATEMENT COMING FROM NONE IS LABELED BODY.\n";
+  const std::string past = "s.qnt:%d:9: error: function MAIN declares 2147483647 local variables, past the limit of "
+                           "2,147,483,646\n";
+  auto at = [&](int line) {
+    std::string out = past;
+    out.replace(out.find("%d"), 2, std::to_string(line));
+    return out;
+  };
+  struct {
+    const char* name;
+    std::string before, after;  // the counts before and after the stray "."
+    std::string limitTold;      // the first line of the error past the limit, or empty
+  } kCases[] = {
+      {"PastTheLimitAtTheStop", "2147483647 LOCAL VARIABLES", "1 LOCAL VARIABLE", at(3)},
+      {"PastTheLimitAfterTheStop", "1 LOCAL VARIABLE", "2147483647 LOCAL VARIABLES", at(5)},
+      {"WithinTheLimitOnBothSides", "1 LOCAL VARIABLE", "2 LOCAL VARIABLES", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string rest = "\n.\nIT USES " + c.after + ".\n";
+    testing_support::ScratchDir dir;
+    testing_support::writeFile(dir / "s.qnt", testing_support::utf16le(head + body + "IT USES " + c.before + "." + rest));
+    testing_support::RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"s.qnt"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "END OF CODE: \"" + rest + "\"\r\n");
+    // The stray "." is told in every case; it stops the parse.
+    EXPECT_NE(r.err.find("s.qnt:4:1: error: expected "), std::string::npos) << r.err;
+    if (c.limitTold.empty()) {
+      EXPECT_EQ(r.err.find("past the limit"), std::string::npos) << r.err;
+      EXPECT_TRUE(std::filesystem::exists(dir / "A.CPP")) << "an error leaves A.CPP to look into";
+    } else {
+      EXPECT_NE(r.err.find(c.limitTold), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("past the limit"), r.err.rfind("past the limit")) << "told once: " << r.err;
+      EXPECT_FALSE(std::filesystem::exists(dir / "A.CPP")) << "past a limit nothing is written";
+    }
+  }
 }
 
 }  // namespace

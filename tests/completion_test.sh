@@ -38,6 +38,10 @@ expect "prog.qnt" qnt run p
 expect "prog.qnt" qnt check ""
 expect "notes.txt" qnt run prog.qnt n
 expect "--in-place" qnt convert prog.qnt --in
+expect "graph" qnt g
+expect "--svg" qnt graph prog.qnt --s
+expect "prog.qnt" qnt graph --svg p
+expect "" qnt graph prog.qnt --function ""
 [ "$failures" -eq 0 ] || exit 1
 if command -v zsh >/dev/null && ! zsh -n "$root/completion/_qnt"; then
   echo "completion_test: zsh cannot parse completion/_qnt"

@@ -569,6 +569,60 @@ TEST(Differential, ALargeProgramSplitByItsSize) {
   EXPECT_GE(c.split.compiles, 2u) << "the program was not split";
 }
 
+// Statements listed in many places, as STATINGs and dispatch entries list
+// them: small ones, a text, a CALLING of six arguments, STATINGs that run
+// many statements, and a chain of them 40 deep that each run from two
+// places, with the values they leave behind printed along the way.
+TEST(Differential, StatementsListedInManyPlacesRunAsTheirACpp) {
+  std::string chain, all;
+  for (int i = 0; i < 40; ++i) {
+    std::string next = i + 1 < 40 ? "D" + std::to_string(i + 1) + ", " : "";
+    chain += "THE STATEMENT STATING ZERO, SAYACC, " + next + "INC, SAVE IS LABELED D" + std::to_string(i) + ".\n";
+    all = "D" + std::to_string(i) + (i ? ", " : "") + all;
+  }
+  const std::string source =
+      "SHOW IS A FUNCTION OF 6 PARAMETERS THAT IMPLEMENTS SB.\n"
+      "IT USES 6 LOCAL VARIABLES.\n"
+      "THE STATEMENT SAYING NOT 0 IS LABELED P0.\n"
+      "THE STATEMENT SAYING NOT 1 IS LABELED P1.\n"
+      "THE STATEMENT SAYING NOT 2 IS LABELED P2.\n"
+      "THE STATEMENT SAYING NOT 5 IS LABELED P5.\n"
+      "THE STATEMENT SAYING 10 AS CHAR IS LABELED NL.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED SZ.\n"
+      "THE STATEMENT STATING SZ, NL, P5, P2, P1, P0 IS LABELED SHOWALL.\n"
+      "THE STATEMENT GOING FROM SHOWALL TO 1 IS LABELED SE.\n"
+      "THE STATEMENT COMING FROM SE IS LABELED SB.\n\n"
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "IT USES 2 LOCAL VARIABLES.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED ZERO.\n"
+      "THE STATEMENT SAYING \"a\\tb 100% %d größer € 😀\\n\" IS LABELED T.\n"
+      "THE STATEMENT SAYING \"once\\x21\" IS LABELED ONCE.\n"
+      "THE STATEMENT SAYING IGNORED IS LABELED SAYACC.\n"
+      "THE STATEMENT IGNORED IS + 3 IS LABELED INC.\n"
+      "THE STATEMENT NOT 1 IS NOT IGNORED IS LABELED SAVE.\n"
+      "THE STATEMENT IGNORED IS NOT NOT 1 IS LABELED LOAD.\n"
+      "THE STATEMENT CALLING SHOW IGNORED NOT 1 7 NOT 2 IGNORE 4294967295 IS LABELED C.\n"
+      "THE STATEMENT STATING ZERO, ONCE, INC IS LABELED SMALL.\n"
+      "THE STATEMENT STATING ZERO, C, SAVE, INC, T, INC, SMALL, C, INC, LOAD, T, SMALL IS LABELED BIG.\n" +
+      chain +
+      "THE STATEMENT STATING ZERO, " + all + " IS LABELED ALL.\n"
+      "THE STATEMENT STATING ZERO, BIG, T, SMALL, BIG IS LABELED TWICE.\n"
+      "THE STATEMENT GOING FROM TWICE TO 0 IS LABELED E0.\n"
+      "THE STATEMENT GOING FROM BIG TO 0 IS LABELED E1.\n"
+      "THE STATEMENT GOING FROM SMALL TO 0 IS LABELED E2.\n"
+      "THE STATEMENT GOING FROM C TO 0 IS LABELED E3.\n"
+      "THE STATEMENT GOING FROM ALL TO 0 IS LABELED E4.\n"
+      "THE STATEMENT GOING FROM D30 TO 0 IS LABELED E5.\n"
+      "THE STATEMENT GOING FROM TWICE TO 0 IS LABELED E6.\n"
+      "THE STATEMENT COMING FROM E6, E5, E4, E3, E2, E1, E0 IS LABELED BODY.\n";
+  std::vector<Comparison> cases{{"listed in many places", source, {}, {}, {}}};
+  buildAll(cases);
+  expectSameRun(cases[0]);
+  // Every statement ran, the chain's deepest too.
+  EXPECT_NE(cases[0].plain.program.out.find("once!"), std::string::npos);
+  EXPECT_GT(cases[0].plain.program.out.size(), 2000u);
+}
+
 // A program that stops at its statement STOP..., and its twin that prints
 // a marker there instead.
 struct StopCase {
@@ -602,6 +656,7 @@ TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
       {"INT_MIN / -1", "STATING DIVMINUSONE, SETMIN", nullptr},
       {"INT_MIN % -1", "STATING REMMINUSONE, SETMIN", nullptr},
       {"calls nested too deep", "CALLING FOREVER 1", forever},
+      {"a STATING that reaches itself through another", "STATING CYCLEA", nullptr},
   };
   // The helpers the stoppers name, in MAIN.
   const std::string faults =
@@ -615,7 +670,9 @@ TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
       "THE STATEMENT IGNORED IS % NOT 2 IS LABELED REMSLOT.\n"
       "THE STATEMENT IGNORED IS NOT 2147483648 IS LABELED SETMIN.\n"
       "THE STATEMENT IGNORED IS / 4294967295 IS LABELED DIVMINUSONE.\n"
-      "THE STATEMENT IGNORED IS % 4294967295 IS LABELED REMMINUSONE.\n";
+      "THE STATEMENT IGNORED IS % 4294967295 IS LABELED REMMINUSONE.\n"
+      "THE STATEMENT STATING CYCLEB, SETSEVEN IS LABELED CYCLEA.\n"
+      "THE STATEMENT STATING CYCLEA, SETSEVEN IS LABELED CYCLEB.\n";
 
   struct Run {
     std::string name, source, twin;

@@ -36,6 +36,25 @@ std::vector<const Statement*> indexedWalk(const FunctionDecl& function, const St
   return matches;
 }
 
+// The entries of each listed label, from the literal walk: the labels
+// nearer the head of the item list (written later) come first.
+void expectSameEntriesOfLabels(const FunctionDecl& function, const Statement& comingFrom) {
+  std::vector<const frontend::Item*> fromHead;
+  for (const frontend::Item* item = comingFrom.itemList(); item; item = item->nextItem()) fromHead.push_back(item);
+  frontend::GoingFromIndex index(function);
+  size_t first = 0;
+  for (size_t at = 0; at < fromHead.size(); ++at) {
+    size_t count = 0;
+    for (const Statement* g = function.statements(); g; g = g->nextStatement())
+      count += g->kind() == StatementKind::GoingFrom && g->label().view() == fromHead[at]->payload().text.view();
+    frontend::ListedEntries entries = index.entriesOfLabel(comingFrom, fromHead.size() - 1 - at);
+    EXPECT_EQ(entries.first, first) << "label " << at << " from the head";
+    EXPECT_EQ(entries.count, count) << "label " << at << " from the head";
+    first += count;
+  }
+  EXPECT_EQ(index.entriesOfLabel(comingFrom, fromHead.size()).count, 0u);
+}
+
 // The count, each match by its number and each GoingFrom's first number,
 // which the index gives without the walk, are the literal walk's.
 void expectSameCounts(const frontend::Program& program, const FunctionDecl& function, const Statement& comingFrom) {
@@ -65,6 +84,7 @@ int expectSameWalks(const frontend::Program& program) {
         SCOPED_TRACE("table number " + std::to_string(tables));
         EXPECT_EQ(indexedWalk(*f, *s), literalWalk(*f, *s));
         expectSameCounts(program, *f, *s);
+        expectSameEntriesOfLabels(*f, *s);
         ++tables;
       }
   return tables;

@@ -44,6 +44,7 @@ TEST(Install, InstalledQuenthalCompilesFromAnotherFolder) {
                               "share/man/man1/qnt.1",
                               "share/doc/quenthal/README.md",
                               "share/doc/quenthal/language.md",
+                              "share/doc/quenthal/quicksort-tables.svg",
                               "share/vim/vimfiles/ftdetect/quenthal.vim",
                               "share/vim/vimfiles/ftplugin/quenthal.vim",
                               "share/vim/vimfiles/syntax/quenthal.vim",

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +205,57 @@ TEST(LspDiagnostics, FollowEveryChangeAndGoWithTheDocument) {
   EXPECT_EQ(after["error"]["code"], lsp::errors::InvalidParams);
 }
 
+// A text with an error in every line, or a warning in every label, is told
+// as the compiler bounds what it tells: the first 1,000 errors and 10,000
+// findings, then how many more; on every change as on opening.
+TEST(LspDiagnostics, AreBoundedAndSayHowManyMoreThereAre) {
+  auto unreadable = [](size_t items) {
+    std::string text;
+    for (size_t i = 0; i < items; ++i) text += "Y.\n";
+    return text;
+  };
+  // A warning for each label listed.
+  auto warned = [](size_t labels) {
+    std::string text = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\nTHE STATEMENT COMING FROM X0";
+    for (size_t i = 1; i < labels; ++i) text += ", X" + std::to_string(i);
+    return text + " IS LABELED BODY.\n";
+  };
+  struct Row {
+    std::string text;
+    size_t errors, warnings;
+    std::vector<std::string> notes;
+  };
+  const Row rows[] = {
+      {unreadable(999), 1'000, 0, {}},  // and no MAIN
+      // The error about the whole file is told past the count.
+      {unreadable(1'004), 1'001, 0, {"4 errors more not shown, after the first 1,000"}},
+      {warned(3) + unreadable(1'001), 1'000, 3, {"1 error more not shown, after the first 1,000"}},
+      {warned(10'002), 0, 10'000, {"2 warnings more not shown, after the first 10,000"}},
+      {warned(12'000) + unreadable(2'000), 1'000, 10'000,
+       {"1,000 errors more not shown, after the first 1,000", "2,000 warnings more not shown, after the first 10,000"}},
+  };
+  Session session;
+  session.open("");
+  int version = 1;
+  for (const Row& row : rows) {
+    for (const json& published : {session.change(row.text, ++version), session.open(row.text, "file:///other.qnt")}) {
+      size_t errors = 0, warnings = 0;
+      std::vector<std::string> notes;
+      for (const json& d : published["diagnostics"]) {
+        if (d["severity"] == 1) ++errors;
+        if (d["severity"] == 2) ++warnings;
+        if (d["severity"] == 3) notes.push_back(d["message"]);
+      }
+      EXPECT_EQ(errors, row.errors) << row.text.substr(0, 80);
+      EXPECT_EQ(warnings, row.warnings) << row.text.substr(0, 80);
+      EXPECT_EQ(notes, row.notes) << row.text.substr(0, 80);
+    }
+    // The very messages the compiler tells.
+    EXPECT_EQ(serverLines(session.lastDiagnostics()), compilerLines(row.text)) << row.text.substr(0, 80);
+    session.notify("textDocument/didClose", {{"textDocument", {{"uri", "file:///other.qnt"}}}});
+  }
+}
+
 // ---- Where names and jumps lead ----
 
 struct Lead {
@@ -281,6 +334,74 @@ TEST(LspRename, ChangesEveryUseAndOnlyThem) {
     EXPECT_EQ(refused["error"]["code"], lsp::errors::InvalidParams) << bad;
   }
   EXPECT_TRUE(session.at("textDocument/prepareRename", 0, 6).is_null());  // IS
+}
+
+// A new name is refused where the compiler would refuse it: the names the
+// generated program or C++ gives a meaning, for a function (a label may
+// bear them), and what the parser does not read as one name.
+TEST(LspRename, RefusesNamesTheCompilerRefuses) {
+  struct Row {
+    std::string_view at;  // the word renamed
+    std::string name;
+    std::string refusal;  // empty: renamed
+  };
+  const Row rows[] = {
+      {"CALLING TWICE", "main", "a function cannot be named main: the generated program uses that name itself"},
+      {"CALLING TWICE", "m", "a function cannot be named m: the generated program uses that name itself"},
+      {"CALLING TWICE", "int", "a function cannot be named int: it is a C++ keyword"},
+      {"CALLING TWICE", "abs", "a function cannot be named abs: the C library that the generated program includes declares it"},
+      {"CALLING TWICE", "rand", ""},  // only a function of no parameters
+      {"CALLING TWICE", "lv", "a function that a CALLING calls cannot be named lv: in a statement the generated program's own lv comes first"},
+      {"STATING DONE", "main", ""},
+      {"STATING DONE", "lv", ""},
+      {"CALLING TWICE", std::string("A\0B", 3), "'AU+0000B' is no name: a letter followed by letters and digits"},
+      {"STATING DONE", std::string("A\0", 2), "'AU+0000' is no name: a letter followed by letters and digits"},
+      {"STATING DONE", " A", "' A' is no name: a letter followed by letters and digits"},
+  };
+  Session session;
+  session.open(kProgram);
+  for (const Row& row : rows) {
+    auto [line, column] = find(kProgram, row.at, 0, 8);
+    json answer = session.answer("textDocument/rename", {{"textDocument", {{"uri", kUri}}},
+                                                         {"position", {{"line", line}, {"character", column}}},
+                                                         {"newName", row.name}});
+    if (row.refusal.empty()) {
+      EXPECT_FALSE(answer["result"]["changes"][kUri].empty()) << row.name << answer.dump();
+    } else {
+      EXPECT_EQ(answer["error"]["code"], lsp::errors::InvalidParams) << row.name;
+      EXPECT_EQ(answer["error"].value("message", ""), row.refusal);
+    }
+  }
+}
+
+// A place or version that is no whole number of the protocol's range is
+// refused, not converted: 1e300 has no value as an integer.
+TEST(LspPositions, AreWholeNumbersInTheirRange) {
+  struct Row {
+    json line;
+    bool served;
+  };
+  const Row rows[] = {
+      {0, true}, {2.0, true}, {4294967295u, true},
+      {1e300, false}, {-1, false}, {1.5, false}, {4294967296u, false}, {int64_t{4294967296}, false},
+      {"0", false}, {nullptr, false},
+  };
+  Session session;
+  session.open(kProgram);
+  for (const Row& row : rows) {
+    json answer = session.answer("textDocument/hover", {{"textDocument", {{"uri", kUri}}},
+                                                        {"position", {{"line", row.line}, {"character", 1}}}});
+    EXPECT_EQ(answer.contains("result"), row.served) << row.line << answer.dump();
+    if (!row.served) {
+      EXPECT_EQ(answer["error"]["code"], lsp::errors::InvalidParams) << row.line;
+    }
+  }
+  // A version out of range: the text is not taken.
+  session.notify("textDocument/didOpen",
+                 {{"textDocument", {{"uri", "file:///v.qnt"}, {"version", 1e300}, {"text", kProgram}}}});
+  json hover = session.answer("textDocument/hover", {{"textDocument", {{"uri", "file:///v.qnt"}}},
+                                                     {"position", {{"line", 0}, {"character", 1}}}});
+  EXPECT_EQ(hover["error"]["code"], lsp::errors::InvalidParams);
 }
 
 // ---- What the pointer shows ----
@@ -488,7 +609,7 @@ TEST(LspWords, AreFoundForEveryItemOfEveryPrefixOfTheSamples) {
         }
         if (t % 7 != 0) continue;
         for (const lsp::Word& word : document.words()) {
-          lsp::describeWord(document, word);
+          lsp::hoverText(document, word);
           document.declarationOf(word);
           document.uses(word);
         }
@@ -525,7 +646,12 @@ std::vector<json> messages(const std::string& out) {
 class MadeStream : public std::streambuf {
  public:
   MadeStream(std::string head, size_t count, char fill, std::string tail)
-      : head_(std::move(head)), tail_(std::move(tail)), count_(count), chunk_(65536, fill) {}
+      : MadeStream(std::move(head), count, std::string(1, fill), std::move(tail)) {}
+  // `count` copies of `unit`.
+  MadeStream(std::string head, size_t count, const std::string& unit, std::string tail)
+      : head_(std::move(head)), tail_(std::move(tail)), count_(count * unit.size()) {
+    while (chunk_.size() + unit.size() <= 65536) chunk_ += unit;
+  }
 
  protected:
   int_type underflow() override {
@@ -581,6 +707,17 @@ std::vector<int> errorCodesWithoutId(const std::vector<json>& sent) {
   return codes;
 }
 
+// `depth` headers, each claiming the bytes up to the end of the last.
+std::string nested(size_t depth) {
+  const std::string header = "Content-Length: 00000000\r\n\r\n";
+  std::string out;
+  for (size_t i = 0; i < depth; ++i) {
+    std::string claim = std::to_string((depth - i - 1) * header.size());
+    out += header.substr(0, 24 - claim.size()) + claim + "\r\n\r\n";
+  }
+  return out;
+}
+
 TEST(LspProtocol, AnswersBadInputWithTheProtocolsErrorsAndGoesOn) {
   const std::string next = frame(requestText(7, "shutdown")) + frame(R"({"jsonrpc":"2.0","method":"exit"})");
   const std::string body = requestText(5, "textDocument/hover");
@@ -600,12 +737,34 @@ TEST(LspProtocol, AnswersBadInputWithTheProtocolsErrorsAndGoesOn) {
       {"JSON nested a million levels deep", frame(std::string(1'000'000, '[')), {lsp::errors::InvalidRequest}},
       {"brackets in a text are no nesting",
        frame(json{{"jsonrpc", "2.0"}, {"method", "$/note"}, {"params", std::string(1000, '[')}}.dump()), {}},
+      // A length that would swallow every later message, and one too long
+      // to be one.
+      {"a length of 10^17", frame(body, size_t{100'000'000'000'000'000}), {lsp::errors::InvalidRequest}},
+      {"a length of 10^18", frame(body, size_t{1'000'000'000'000'000'000}), {lsp::errors::InvalidRequest}},
+      // The body one byte short of its length: the next header's first byte.
+      {"a length one byte longer than the body", frame(body, body.size() + 1), {lsp::errors::ParseError}},
+      {"a body cut short in a text, the next header in it",
+       frame(body.substr(0, body.size() - 5) + "abc", body.size() + 40), {lsp::errors::ParseError}},
+      // Each claims all that follows, so each holds the next.
+      {"headers nested 300 deep", nested(300), std::vector<int>(300, lsp::errors::ParseError)},
+      // Each value costs the parser memory many times its bytes.
+      {"200,000 empty objects",
+       frame(R"({"jsonrpc":"2.0","method":"$/note","params":[)" + [] {
+         std::string objects;
+         for (int i = 0; i < 200'000; ++i) objects += "{},";
+         return objects;
+       }() + "{}]}"),
+       {lsp::errors::InvalidRequest}},
+      {"a text of 200,000 commas is one value",
+       frame(json{{"jsonrpc", "2.0"}, {"method", "$/note"}, {"params", std::string(200'000, ',')}}.dump()), {}},
   };
   for (const Row& row : rows) {
     Served served = serveText(initialize() + row.input + next);
     EXPECT_EQ(errorCodesWithoutId(served.sent), row.errorsWithoutId) << row.what;
-    // The request after it is answered, and the server ends as asked.
+    // The request after it is answered, once, and the server ends as asked.
     EXPECT_TRUE(answerTo(served.sent, 7).contains("result")) << row.what;
+    EXPECT_EQ(std::count_if(served.sent.begin(), served.sent.end(), [](const json& m) { return m.value("id", json()) == 7; }), 1)
+        << row.what;
     EXPECT_EQ(served.status, 0) << row.what;
   }
 }
@@ -666,6 +825,91 @@ TEST(LspProtocol, DropsADocumentOf100MegabytesAndServesTheNextRequest) {
   EXPECT_TRUE(told);
   EXPECT_EQ(answerTo(sent, 2)["error"]["code"], lsp::errors::InvalidParams);  // never opened
   EXPECT_TRUE(answerTo(sent, 3).contains("result"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitMemory = false;  // the sanitizers need more address space than any limit
+#else
+constexpr bool kLimitMemory = true;
+#endif
+
+// The address space this process takes now, in bytes.
+size_t addressSpace() {
+  std::istringstream status(testing_support::readFile("/proc/self/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Serves what `made` makes in a child whose memory is limited to `room`
+// bytes more than this process takes; what it wrote and how it ended.
+struct Limited {
+  int status;  // exit status, or 128 + signal
+  std::vector<json> sent;
+};
+Limited serveLimited(MadeStream& made, size_t room) {
+  int pipeEnds[2];
+  EXPECT_EQ(pipe(pipeEnds), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    rlimit limit{addressSpace() + room, addressSpace() + room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    std::istream in(&made);
+    std::ostringstream out;
+    int status = lsp::serve(in, out);
+    std::string written = out.str();
+    for (size_t at = 0; at < written.size();) {
+      ssize_t n = write(pipeEnds[1], written.data() + at, written.size() - at);
+      if (n <= 0) _exit(125);
+      at += static_cast<size_t>(n);
+    }
+    _exit(status);
+  }
+  close(pipeEnds[1]);
+  std::string written;
+  char chunk[65536];
+  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) written.append(chunk, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), messages(written)};
+}
+
+// Where the memory runs out, while a message is read, parsed or answered,
+// the server says so in the protocol's words and goes on: no abort.
+TEST(LspProtocol, ToldWhenTheMemoryRunsOutAndGoesOn) {
+  if (!kLimitMemory) GTEST_SKIP() << "the sanitizers need more address space than any limit";
+  const size_t room = size_t{256} << 20;
+  const std::string after = frame(requestText(2, "textDocument/hover", {{"textDocument", {{"uri", "file:///big.qnt"}}},
+                                                                        {"position", {{"line", 0}, {"character", 0}}}})) +
+                            frame(requestText(3, "shutdown")) + frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  struct Row {
+    const char* what;
+    std::string head;
+    size_t count;
+    std::string unit;
+    std::string tail;
+  };
+  const std::string open =
+      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///big.qnt","version":1,"text":")";
+  const Row rows[] = {
+      // 60 MB of {} parse into some 1.6 GB.
+      {"a message of 20,000,000 empty objects", R"({"jsonrpc":"2.0","method":"$/note","params":[)", 20'000'000, "{},",
+       "{}]}"},
+      // The text, its UTF-16 and its model take more than the room.
+      {"a text of 60 MB", open, 60'000'000, "A", R"("}}})"},
+      {"a text of 60 MB of unreadable items", open, 20'000'000, "Y.\\n", R"("}}})"},
+  };
+  for (const Row& row : rows) {
+    size_t length = row.head.size() + row.count * row.unit.size() + row.tail.size();
+    MadeStream made(initialize() + "Content-Length: " + std::to_string(length) + "\r\n\r\n" + row.head, row.count,
+                    row.unit, row.tail + after);
+    Limited served = serveLimited(made, room);
+    EXPECT_EQ(served.status, 0) << row.what;
+    EXPECT_EQ(answerTo(served.sent, 2)["error"]["code"], lsp::errors::InvalidParams) << row.what;  // never opened
+    EXPECT_TRUE(answerTo(served.sent, 3).contains("result")) << row.what;
+  }
 }
 
 }  // namespace

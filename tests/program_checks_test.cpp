@@ -218,6 +218,25 @@ TEST(ProgramChecks, AStatingThatReachesItselfStops) {
             "calls nest too deep\n");
 }
 
+// Two STATINGs that state each other, the first listed in two places: the
+// stop names the STATING that ran the first once too often.
+TEST(ProgramChecks, StatingsThatStateEachOtherStopAtTheOneThatRanTheOtherAgain) {
+  RunResult r = compileAndRun(
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYING \"once\" IS LABELED HELLO.\n"
+      "THE STATEMENT IGNORED IS + 1 IS LABELED COUNT.\n"
+      "THE STATEMENT STATING BACK, COUNT IS LABELED THERE.\n"
+      "THE STATEMENT STATING THERE, COUNT IS LABELED BACK.\n"
+      "THE STATEMENT STATING THERE, HELLO IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "once");
+  EXPECT_EQ(r.err,
+            "p.qnt:5:1: runtime error: statement BACK of function MAIN runs statement THERE: stack overflow: the "
+            "calls nest too deep\n");
+}
+
 // More parameters than slots: A.CPP's copies would write past `lv`; the
 // call stops at the function's declaration instead (QUENTHAL warns about it
 // when it compiles).

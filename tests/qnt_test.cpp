@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "build_config.h"
+#include "graph/render.h"
 #include "platform/process.h"
 #include "qnt/convert.h"
 #include "qnt/digest.h"
@@ -313,6 +314,68 @@ TEST_F(QntTest, CheckTellsWhatTheCompilerTellsAndBuildsNothing) {
   EXPECT_EQ(entries(work.path()), (std::vector<std::string>{"broken.qnt", "plain.qnt"}));
 }
 
+// The tables of a source as DOT on standard output, one function alone,
+// or as SVG that Graphviz drew; where dot is missing, a message that says
+// what to install. Nothing is written into the working folder.
+TEST_F(QntTest, GraphDrawsTheTablesAsDotOrSvg) {
+  std::string quicksort = sample("quicksort").string();
+  ts::RunResult dot = qnt({"graph", quicksort});
+  EXPECT_EQ(dot.status, 0) << dot.err;
+  EXPECT_EQ(dot.err, "");
+  EXPECT_TRUE(dot.out.starts_with("digraph ")) << dot.out;
+  for (std::string_view part : {"cluster_f1", "cluster_f0", "<B>EXCHANGE</B>", "13: the end, QUICKSORT returns",
+                                "call QUICKSORT(0, 0, 99)"})
+    EXPECT_NE(dot.out.find(part), std::string::npos) << part;
+  EXPECT_EQ(qnt({"graph", "--dot", quicksort}).out, dot.out);
+
+  ts::RunResult one = qnt({"graph", quicksort, "--function", "QUICKSORT"});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_NE(one.out.find("cluster_f0"), std::string::npos);
+  EXPECT_EQ(one.out.find("cluster_f1"), std::string::npos);
+  EXPECT_EQ(qnt({"graph", "--function=QUICKSORT", quicksort}).out, one.out);
+
+  ts::RunResult none = qnt({"graph", quicksort, "--function", "SORT"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "qnt: '" + quicksort + "' declares no function SORT\n");
+
+  struct Usage {
+    std::vector<std::string> args;
+    std::string told;
+  };
+  for (const Usage& usage : std::vector<Usage>{{{"graph"}, "qnt: graph needs a source file\n"},
+                                               {{"graph", quicksort, quicksort}, "qnt: graph takes one source file\n"},
+                                               {{"graph", quicksort, "--function"}, "qnt: --function needs a name\n"},
+                                               {{"graph", "--png", quicksort}, "qnt: no option --png\n"}}) {
+    ts::RunResult wrong = qnt(usage.args);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.starts_with(usage.told)) << wrong.err;
+  }
+
+  // Without dot in PATH, --svg says so and draws nothing.
+  {
+    ts::ScratchDir empty;
+    ts::ScopedEnv path{{"PATH", empty.path().c_str()}};
+    ts::RunResult missing = qnt({"graph", "--svg", quicksort});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "qnt: " + std::string(graph::kDotMissing) + "\n");
+  }
+  if (!graph::findDot().empty()) {
+    ts::RunResult svg = qnt({"graph", "--svg", quicksort});
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    EXPECT_NE(svg.out.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.out.find("EXCHANGE"), std::string::npos);
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+
+  // A source with an error is drawn, the fault marked where it lies.
+  ts::RunResult broken = qnt({"graph", source("broken.qnt", kBroken)});
+  EXPECT_EQ(broken.status, 0);
+  EXPECT_EQ(broken.err, "");
+  EXPECT_NE(broken.out.find("no statement of MAIN is labeled HELO"), std::string::npos) << broken.out;
+}
+
 TEST(QntConvert, BetweenUtf8AndUtf16LeAndNothingElse) {
   using qnt::Encoding;
   using namespace std::string_literals;
@@ -384,7 +447,7 @@ TEST_F(QntTest, OneVersionAndHelpOnEachCommand) {
   EXPECT_EQ(qnt({"version"}).out, "qnt " + version + "\n");
   EXPECT_EQ(qnt({"--version"}).out, "qnt " + version + "\n");
   EXPECT_EQ(ts::run(ts::quenthalExe(), {"--version"}, work.path()).out, "quenthal " + version + "\n");
-  for (const char* command : {"run", "build", "debug", "check", "convert", "new", "version"}) {
+  for (const char* command : {"run", "build", "debug", "check", "convert", "graph", "new", "version"}) {
     ts::RunResult help = qnt({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_TRUE(help.out.starts_with(std::string("usage: qnt ") + command)) << help.out;

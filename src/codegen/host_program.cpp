@@ -46,6 +46,11 @@ constexpr size_t kBodyBudget = 4000;
 // there are STATINGs.
 constexpr size_t kHelperBudget = 64;
 constexpr size_t kInlineDepth = 16;
+// A statement listed more than once is written out in each place where
+// that costs no more than a few calls: a CALLING of up to this many
+// arguments, a STATING that runs up to this many such statements in all.
+constexpr size_t kCopiedArguments = 4;
+constexpr uint8_t kCopiedStatements = 8;
 // A unit's text goes to its file in blocks of about this size.
 constexpr size_t kFlushAt = size_t{1} << 20;
 // Below this many statements a program is one unit; above, one unit for
@@ -289,6 +294,16 @@ struct HostProgram::State {
   // The site number of each statement of the function being written, by
   // its place in the function (0: none yet).
   std::vector<uint32_t> siteNumbers;
+  // By the same places: how often each statement is listed (up to twice),
+  // how many statements each STATING runs in all (up to a few) and how
+  // deep it nests.
+  std::vector<uint8_t> listings, runs;
+  std::vector<uint32_t> nesting;
+  // The places of the statements that each STATING lists, in list order:
+  // those of the STATING at place p from itemsFrom[p] to itemsFrom[p + 1].
+  std::vector<uint32_t> itemsFrom, itemPlaces;
+  // The place of the statement that each dispatch entry runs.
+  std::vector<uint32_t> entryPlaces;
   // The parts of the function being written, their room kept for the next.
   std::string sites, declarations, body, helpers;
   bool failed = false;
@@ -372,20 +387,25 @@ class FunctionWriter {
   }
 
  private:
-  // The statement that bears a label the analysis found: the first in list
-  // order.
-  const Statement& bearer(std::u16string_view label) {
+  // The statement that bears a label: the first in list order; null for a
+  // label that the analysis found borne by none.
+  const Statement* bearerOrNull(std::u16string_view label) {
     if (!labelsBuilt_) {
       state_.labels.rebuild(function_);
       labelsBuilt_ = true;
     }
-    return *state_.labels.find(label);
+    return state_.labels.find(label);
   }
 
   struct Body {
     std::string& out;
     size_t budget = kBodyBudget;
     std::vector<const Statement*> running;  // the STATINGs being expanded
+    // The STATING whose own function this is, or null: the function's.
+    const Statement* frame = nullptr;
+    // Within a STATING written out in more than one place: what is listed
+    // once is written as often as the STATING.
+    bool copied = false;
   };
 
   // The C name of the statement's source place, made on first use and
@@ -428,6 +448,16 @@ class FunctionWriter {
                 std::to_string(place.column) + ", " + id_ + "_n, 0};\n";
     }
     return declarationSite_;
+  }
+
+  // The C name of the text of the SAYING `s`, made on first use.
+  const std::string& textOf(const Statement& s) {
+    auto [at, added] = textNames_.try_emplace(&s);
+    if (added) {
+      at->second = id_ + "_t" + std::to_string(textNames_.size());
+      sites_ += "static const char " + at->second + "[] = \"" + utf8(s.operandA().payload.text.view()) + "\";\n";
+    }
+    return at->second;
   }
 
   // Appends the operand's value.
@@ -549,16 +579,20 @@ class FunctionWriter {
     switch (form.a) {
       case Role::Text:
         // The text between quotes as A.CPP has it, so that its backslashes
-        // mean the same escapes.
-        yield(out, target, "printf(\"%s\", \"" + utf8(a.payload.text.view()) + "\")");
+        // mean the same escapes; where it may be written out in more than
+        // one place, written once as an array that each place prints.
+        if (body.copied || state_.listings[placeOf(s)] > 1)
+          yield(out, target, "printf(\"%s\", " + textOf(s) + ")");
+        else
+          yield(out, target, "printf(\"%s\", \"" + utf8(a.payload.text.view()) + "\")");
         out += '\n';
         return;
       case Role::Callee:
         return call(out, s, target);
       case Role::Labels:
         body.running.push_back(&s);
-        for (const Item* item = s.itemList(); item; item = item->nextItem())
-          run(body, bearer(item->payload().text.view()), item->nextItem() ? std::string_view() : target);
+        for (auto [item, end] = itemsOf(s); item != end; ++item)
+          run(body, at(*item), item + 1 == end ? target : std::string_view());
         body.running.pop_back();
         return;
       case Role::None:
@@ -645,35 +679,214 @@ class FunctionWriter {
     return n;
   }
 
-  // Runs `s` from where `body` is: written out, or, for a STATING that
-  // reaches itself or would make the body too large, called.
-  void run(Body& body, const Statement& s, std::string_view target) {
-    bool expand = s.kind() != StatementKind::Stating ||
-                  (std::find(body.running.begin(), body.running.end(), &s) == body.running.end() &&
-                   body.running.size() < kInlineDepth && itemCount(s) <= kInlineItems &&
-                   itemCount(s) < body.budget);
-    if (expand) {
-      // Its items are reserved up front: what is not written out is called,
-      // and each call counts too, so that STATINGs that state each other
-      // many times over cannot write a body far larger than the budget.
-      if (s.kind() == StatementKind::Stating) body.budget -= std::min(body.budget, itemCount(s));
-      if (state_.settings.trace) return traced(body.out, s, target, [&](std::string_view into) { statement(body, s, into); });
-      return statement(body, s, target);
+  size_t placeOf(const Statement& s) const { return static_cast<size_t>(function_.statements() - &s); }
+
+  // How often each statement is listed, up to twice: by a dispatch entry
+  // or among a STATING's items. One listed once is written where it is
+  // listed. One listed more often is written out in each place only where
+  // that costs no more than a few calls (copiedWhereListed); else it is a
+  // function of its own, written once and called from each place, which
+  // the host compiler inlines where that pays. So the host program grows
+  // with the source, however often STATINGs list a statement.
+  void countListings(const std::vector<const Statement*>& going) {
+    std::vector<uint8_t>& listed = state_.listings;
+    listed.assign(function_.statementCount(), 0);
+    state_.itemsFrom.assign(size_t{function_.statementCount()} + 1, 0);
+    state_.itemPlaces.clear();
+    auto list = [&](std::u16string_view label) {
+      const Statement* s = bearerOrNull(label);
+      if (!s) return kNoPlace;
+      uint32_t place = static_cast<uint32_t>(placeOf(*s));
+      if (listed[place] < 2) ++listed[place];
+      return place;
+    };
+    state_.entryPlaces.clear();
+    for (const Statement* entry : going) state_.entryPlaces.push_back(list(entry->operandA().payload.text.view()));
+    uint32_t place = 0;
+    for (const Statement* s = function_.statements(); s; s = s->nextStatement(), ++place) {
+      state_.itemsFrom[place] = static_cast<uint32_t>(state_.itemPlaces.size());
+      if (s->kind() == StatementKind::Stating)
+        for (const Item* item = s->itemList(); item; item = item->nextItem())
+          state_.itemPlaces.push_back(list(item->payload().text.view()));
     }
-    const Statement& caller = body.running.empty() ? s : *body.running.back();
+    state_.itemsFrom[place] = static_cast<uint32_t>(state_.itemPlaces.size());
+  }
+  // The statements that the STATING `s` lists, by place (kNoPlace for a
+  // label that no statement bears).
+  static constexpr uint32_t kNoPlace = UINT32_MAX;
+  std::pair<const uint32_t*, const uint32_t*> itemsOf(const Statement& s) const {
+    size_t place = placeOf(s);
+    const uint32_t* first = state_.itemPlaces.data();
+    return {first + state_.itemsFrom[place], first + state_.itemsFrom[place + 1]};
+  }
+  size_t listedCount(const Statement& s) const {
+    auto [first, end] = itemsOf(s);
+    return static_cast<size_t>(end - first);
+  }
+  const Statement& at(uint32_t place) const { return *(function_.statements() - place); }
+
+  // How deep the STATINGs that `s` runs nest below it, counting `s`;
+  // kReachesItself where they reach a STATING that states itself, directly
+  // or through others.
+  static constexpr uint32_t kReachesItself = UINT32_MAX;
+  uint32_t nestingOf(const Statement& s) {
+    knowNesting();
+    return state_.nesting[placeOf(s)];
+  }
+
+  // Whether the call of the STATING `callee`'s own function from a frame
+  // of `body` checks the depth and the stack first. A STATING that reaches
+  // itself always does. Others do where the call passes from one band of
+  // kInlineDepth nesting levels to another: so no more than kInlineDepth
+  // frames ever lie below the last check, and a STATING listed in many
+  // places is called as cheaply as it was written out in each.
+  bool callIsChecked(const Body& body, const Statement& callee) {
+    uint32_t below = nestingOf(callee);
+    if (below == kReachesItself) return true;
+    if (body.frame == nullptr) return false;
+    uint32_t own = nestingOf(*body.frame);
+    return own != kReachesItself && own / kInlineDepth != below / kInlineDepth;
+  }
+
+  // The nesting of each STATING, and how many statements it runs in all
+  // (up to kCopiedStatements and one more): a walk with its own stack,
+  // since a chain of STATINGs may be as long as the source.
+  void measureNesting() {
+    constexpr uint32_t kUnseen = UINT32_MAX - 1, kOpen = UINT32_MAX - 2;
+    constexpr uint8_t kMany = kCopiedStatements + 1;
+    std::vector<uint32_t>& depth = state_.nesting;
+    std::vector<uint8_t>& runs = state_.runs;
+    depth.assign(function_.statementCount(), kUnseen);
+    runs.assign(function_.statementCount(), 0);
+    // The STATINGs being walked, each with its next item, the deepest
+    // nesting and the statements found below it so far.
+    struct Step {
+      uint32_t place;
+      const uint32_t* item;
+      uint32_t deepest;
+      uint8_t runs;
+    };
+    std::vector<Step> path;
+    auto deeper = [](uint32_t a, uint32_t b) {
+      return a == kReachesItself || b == kReachesItself ? kReachesItself : std::max(a, b);
+    };
+    auto more = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min<int>(kMany, a + b)); };
+    const uint32_t* items = state_.itemPlaces.data();
+    auto open = [&](uint32_t place) {
+      depth[place] = kOpen;
+      path.push_back({place, items + state_.itemsFrom[place], 0, 0});
+    };
+    for (uint32_t root = 0; root < function_.statementCount(); ++root) {
+      if (at(root).kind() != StatementKind::Stating || depth[root] != kUnseen) continue;
+      open(root);
+      while (!path.empty()) {
+        Step& step = path.back();
+        if (step.item != items + state_.itemsFrom[step.place + 1]) {
+          uint32_t next = *step.item++;
+          if (next == kNoPlace) continue;
+          if (at(next).kind() != StatementKind::Stating) {
+            step.runs = more(step.runs, growsWithSource(at(next)) ? kMany : 1);
+            continue;
+          }
+          uint32_t d = depth[next];
+          if (d == kUnseen) {
+            open(next);
+          } else {
+            step.deepest = deeper(step.deepest, d == kOpen ? kReachesItself : d);
+            step.runs = more(step.runs, d == kOpen ? kMany : runs[next]);
+          }
+          continue;
+        }
+        uint32_t own = step.deepest == kReachesItself ? kReachesItself : step.deepest + 1;
+        uint8_t ran = step.runs;
+        depth[step.place] = own;
+        runs[step.place] = ran;
+        path.pop_back();
+        if (!path.empty()) {
+          path.back().deepest = deeper(path.back().deepest, own);
+          path.back().runs = more(path.back().runs, ran);
+        }
+      }
+    }
+  }
+  void knowNesting() {
+    if (!nestingKnown_) {
+      nestingKnown_ = true;
+      measureNesting();
+    }
+  }
+
+  // Whether the code of `s` grows with its source: a STATING's items, a
+  // CALLING's arguments past a few. The others take a few dozen bytes
+  // wherever they are written (a SAYING's text is written once, apart),
+  // not much more than a call of a function of their own, and are written
+  // out wherever they are listed.
+  static bool growsWithSource(const Statement& s) {
+    Role a = formOf(s.kind()).a;
+    return a == Role::Labels || (a == Role::Callee && itemCount(s) > kCopiedArguments);
+  }
+  // Whether `s` is written out wherever it is listed: a statement that does
+  // not grow with its source, or a STATING that runs no more than
+  // kCopiedStatements of them in all.
+  bool copiedWhereListed(const Statement& s) {
+    if (s.kind() != StatementKind::Stating) return !growsWithSource(s);
+    knowNesting();
+    return state_.runs[placeOf(s)] <= kCopiedStatements;
+  }
+
+  // Runs `s` from where `body` is: written out where it is listed once, or
+  // small, and the body has room; else its own function called.
+  void run(Body& body, const Statement& s, std::string_view target) {
+    bool stating = s.kind() == StatementKind::Stating;
+    bool expand = (state_.listings[placeOf(s)] <= 1 || copiedWhereListed(s)) &&
+                  (!stating || (std::find(body.running.begin(), body.running.end(), &s) == body.running.end() &&
+                                body.running.size() < kInlineDepth && listedCount(s) <= kInlineItems &&
+                                listedCount(s) < body.budget));
+    if (expand) {
+      // A STATING's items are reserved up front, each a statement or a
+      // call, so that a body stays within its budget.
+      if (stating) body.budget -= std::min(body.budget, listedCount(s));
+      bool copied = body.copied;
+      body.copied = copied || state_.listings[placeOf(s)] > 1;
+      if (state_.settings.trace)
+        traced(body.out, s, target, [&](std::string_view into) { statement(body, s, into); });
+      else
+        statement(body, s, target);
+      body.copied = copied;
+      return;
+    }
     const std::string& helper = helperFor(s);
     std::string& out = body.out;
+    // The call is the statement's work here.
     state_.mark(out, s.sourceOffset);
-    out += "{ ";
-    roomFor(out, caller, "runs statement " + utf8(s.label().view()));
-    out += target.empty() ? " " : " int q_h = ";
-    out += helper;
-    out += "(q_d + 1, lv, _);";
-    if (!target.empty()) {
-      out += ' ';
-      yield(out, target, "q_h");
+    if (stating && callIsChecked(body, s)) {
+      const Statement& caller = body.running.empty() ? s : *body.running.back();
+      out += "{ ";
+      roomFor(out, caller, "runs statement " + utf8(s.label().view()));
+      out += target.empty() ? " " : " int q_h = ";
+      out += helper;
+      out += "(q_d + 1, lv, _);";
+      if (!target.empty()) {
+        out += ' ';
+        yield(out, target, "q_h");
+      }
+      out += " }\n";
+      return;
     }
-    out += " }\n";
+    // A CALLING's value is known here, so that a dispatch entry's jump
+    // after it goes at once.
+    bool known = s.kind() == StatementKind::Calling;
+    if (!target.empty() && !known) {
+      out += target;
+      out += " = ";
+    }
+    out += helper;
+    out += "(q_d, lv, _);";
+    if (!target.empty() && known) {
+      out += ' ';
+      yield(out, target, formOf(s.kind()).hostValue);
+    }
+    out += '\n';
   }
 
   // A statement run under the trace: a STATING tells that its list begins,
@@ -702,13 +915,13 @@ class FunctionWriter {
     out += " }\n";
   }
 
-  // The function of its own that runs the STATING `s`.
+  // The function of its own that runs the statement `s`.
   const std::string& helperFor(const Statement& s) {
     auto [at, added] = helperNames_.try_emplace(&s);
     if (added) {
       at->second = id_ + "_r" + std::to_string(helperQueue_.size());
       helperQueue_.push_back(&s);
-      declarations_ += "static int " + at->second + "(" + std::string(kHelperParameters) + ");\n";
+      declarations_ += "static inline int " + at->second + "(" + std::string(kHelperParameters) + ");\n";
     }
     return at->second;
   }
@@ -722,22 +935,25 @@ class FunctionWriter {
     std::string& out = helpers_;
     state_.mark(out, s.sourceOffset);
     size_t head = out.size();
-    out += "static int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
+    out += "static inline int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
     state_.oneLine(out, head);
     auto write = [&](std::string_view into) {
-      if (s.kind() == StatementKind::Stating && itemCount(s) > kTableItems) {
+      if (s.kind() == StatementKind::Stating && listedCount(s) > kTableItems) {
         state_.mark(out, s.sourceOffset);
         size_t loop = out.size();
         std::string table;
-        for (const Item* item = s.itemList(); item; item = item->nextItem())
-          table += helperFor(bearer(item->payload().text.view())) + (item->nextItem() ? "," : "");
+        for (auto [item, end] = itemsOf(s); item != end; ++item)
+          table += helperFor(at(*item)) + (item + 1 != end ? "," : "");
         // The items run one level deeper than the STATING.
         out += "static const " + std::string(kHelperType) + " q_items[] = {" + table + "};\n" +
                roomFor(s, "runs statement " + utf8(s.label().view())) + "\n" + "for (auto q_item : q_items) " +
                std::string(into) + " = q_item(q_d + 1, lv, _);\n";
         state_.oneLine(out, loop);
       } else {
-        Body body{out, kHelperBudget, {}};
+        Body body{out, kHelperBudget, {}, s.kind() == StatementKind::Stating ? &s : nullptr};
+        // Where `s` is listed more than once, it may also be written out
+        // beside its function.
+        body.copied = state_.listings[placeOf(s)] > 1;
         statement(body, s, into);
       }
     };
@@ -762,7 +978,7 @@ class FunctionWriter {
       out += "q_e";
       appendNumber(out, static_cast<int64_t>(k));
       out += ":\n";
-      run(body, bearer(entry.operandA().payload.text.view()), "q_v");
+      run(body, at(state_.entryPlaces[k]), "q_v");
       int64_t to = entry.operandB().payload.number;
       if (state_.settings.trace) {
         out += "q_trace_entry(&";
@@ -806,7 +1022,7 @@ class FunctionWriter {
     for (size_t k = 0; k < going.size(); ++k) {
       const Statement& entry = *going[k];
       int32_t target = entry.operandB().payload.number;
-      run += helperFor(bearer(entry.operandA().payload.text.view())) + ",";
+      run += helperFor(at(state_.entryPlaces[k])) + ",";
       to += number(target) + ",";
       if (target < 0 || static_cast<size_t>(target) > going.size())
         bad += "case " + std::to_string(k) + ": q_stop_jump(&" + siteOf(entry) + ", " +
@@ -838,6 +1054,7 @@ class FunctionWriter {
         break;
       }
     }
+    countListings(going);
     state_.mark(out, function_.sourceOffset);
     size_t head = out.size();
     out += "void " + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
@@ -877,6 +1094,7 @@ class FunctionWriter {
   std::string id_;
   int64_t slots_;
   bool labelsBuilt_ = false;
+  bool nestingKnown_ = false;
   std::unordered_map<const Statement*, int> cheerOf_;
   uint32_t siteCount_ = 0;
   uint32_t traceValues_ = 0;
@@ -885,6 +1103,7 @@ class FunctionWriter {
   std::string& declarations_ = state_.declarations;
   std::string& helpers_ = state_.helpers;
   std::unordered_map<const Statement*, std::string> helperNames_;
+  std::unordered_map<const Statement*, std::string> textNames_;
   std::vector<const Statement*> helperQueue_;
   std::vector<const FunctionDecl*> callees_;
   std::vector<const Item*> items_;  // a CALLING's arguments, reused

@@ -3,8 +3,9 @@
 // walk as A.CPP. Standard C++ that does what A.CPP says, shaped for speed:
 // each source function is one C++ function whose dispatch table is a chain
 // of its entries, each entry's statements written out in the order they
-// run (a STATING expanded), jumps direct, calls direct, the local variables
-// in its frame. Every run-time check stays, with its source place as C
+// run (a STATING expanded; a larger statement listed in several places a
+// function of its own, written once), jumps direct, calls direct, the
+// local variables in its frame. Every run-time check stays, with its source place as C
 // data. The program is cut into units by size, one file each, which the
 // build runner compiles at the same time.
 //

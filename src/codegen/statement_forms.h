@@ -1,5 +1,6 @@
 #pragma once
-// One row per statement kind, for both renderings: what its operands are,
+// One row per statement kind, for both renderings (beside the front end's
+// rows, frontend/statement_kinds.h, for the same kinds): what its operands are,
 // its body in A.CPP (the pieces around its operand texts) and its body in
 // the host program (the value it yields, from its operands read into q_a
 // and q_b). The writers walk the row instead of switching on the kind.
@@ -74,7 +75,7 @@ inline constexpr StatementForm kRows[] = {
 constexpr bool inKindOrder() {
   for (size_t i = 0; i < std::size(kRows); ++i)
     if (static_cast<size_t>(kRows[i].kind) != i) return false;
-  return std::size(kRows) == static_cast<size_t>(K::Reading) + 1;
+  return std::size(kRows) == frontend::kStatementKindCount;
 }
 static_assert(inKindOrder(), "one row per statement kind, in the order of their codes");
 }  // namespace forms

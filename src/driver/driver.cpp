@@ -17,7 +17,7 @@
 #include "driver/encoding_hint.h"
 #include "frontend/analysis.h"
 #include "frontend/parser.h"
-#include "frontend/scanner.h"
+#include "frontend/source_check.h"
 #include "platform/build_settings.h"
 #include "platform/console.h"
 #include "platform/folder.h"
@@ -105,7 +105,7 @@ bool loadSource(const std::string& fileName, Source& source) {
 // Standard output that could not be written is told last, on standard
 // error, and fails the run: its caller would otherwise take a lost report
 // for a whole one.
-int toldOutputFailure(int status) {
+int withOutputFailure(int status) {
   platform::consoleFlush();
   int code = platform::consoleOutputError();
   if (code == 0) return status;
@@ -145,17 +145,17 @@ int runQuenthal(int argc, char** argv, const Hooks& hooks) {
   }
   if (fileName == nullptr) {
     platform::consoleWrite(kUsage);
-    return toldOutputFailure(0);
+    return withOutputFailure(0);
   }
   // Every other argument is a file name: these two only where no file has
   // that name.
   if (isOwnOption(fileName, "--help")) {
     platform::consoleWrite(kHelp);
-    return toldOutputFailure(0);
+    return withOutputFailure(0);
   }
   if (isOwnOption(fileName, "--version")) {
     platform::consoleWrite("quenthal " + std::string(version()) + "\n");
-    return toldOutputFailure(0);
+    return withOutputFailure(0);
   }
   int status = 1;
   try {
@@ -166,7 +166,7 @@ int runQuenthal(int argc, char** argv, const Hooks& hooks) {
     platform::setLastError(ENOMEM);
     platform::consoleWrite(platform::formatMessage(kNoMemory, {platform::lastError()}));
   }
-  return toldOutputFailure(status);
+  return withOutputFailure(status);
 }
 
 int compileFile(const std::string& fileName, bool cheerLinesEnabled, const Hooks& hooks) {
@@ -195,32 +195,25 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   }
 
   // The model's names, labels and texts are views into the loaded units:
-  // `source` outlives `program`.
-  frontend::Program program(source.text.size());
-  size_t restOffset = 0;
-  std::string report = frontend::parseProgram(program, source.text.data(), source.text.size(), &restOffset);
+  // `source` outlives `check`. The report line comes out as soon as the
+  // parse has stopped, before the messages are looked for.
   // Callers of a file or a pipe rely on the very bytes; a terminal is shown
   // the source's control characters, which could otherwise drive it.
   // (Not by ?:, whose result would be a copy of a report as large as the rest.)
-  if (!options.report) {
-  } else if (platform::consoleIsTerminal()) {
-    platform::consoleWrite(platform::withControlsShown(report));
-  } else {
-    platform::consoleWrite(report);
-  }
-
-  // Each function's dispatch index is built once, for the analysis, A.CPP
-  // and the host program.
-  frontend::DispatchIndexes indexes;
-  frontend::Analysis analysis = frontend::analyze(program, indexes, source.text);
-
-  // Where the parse stopped before the end, the source is read again for
-  // the messages: every item that cannot be read, and what the analysis
-  // finds in all that can. A.CPP is still made from what the parse read.
-  std::u16string_view rest = source.text.substr(restOffset);
-  bool stopped = std::any_of(rest.begin(), rest.end(), [](char16_t c) { return !frontend::isBlank(c); });
-  frontend::Analysis told = stopped ? frontend::analyzeSource(source.text) : frontend::Analysis{};
-  const frontend::Analysis& messages = stopped ? told : analysis;
+  frontend::SourceCheck check(source.text, nullptr, [&](size_t restOffset) {
+    if (!options.report) return;
+    std::string report = frontend::reportLine(source.text.substr(restOffset));
+    if (platform::consoleIsTerminal())
+      platform::consoleWrite(platform::withControlsShown(report));
+    else
+      platform::consoleWrite(report);
+  });
+  // Where the parse stopped before the end, the findings are of every item
+  // read on past it, and A.CPP is made from what the parse read; what
+  // decides whether it is written is what is told.
+  const frontend::Program& program = check.program;
+  frontend::DispatchIndexes& indexes = check.indexes;
+  const frontend::Analysis& messages = check.analysis;
 
   // Source order, then what is about the whole file. Each is written as it
   // is made: thousands of them need not be held at once.
@@ -231,18 +224,18 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
       if (!finding.wholeFile) platform::errorWrite(frontend::findingText(name, lines, finding));
     for (const frontend::Finding& finding : messages.findings)
       if (finding.wholeFile) platform::errorWrite(frontend::findingText(name, lines, finding));
-    platform::errorWrite(messages.untoldLine(name));
+    platform::errorWrite(messages.notShownLine(name));
   }
 
   // Past a size limit A.CPP would be giant: nothing is written. Other errors
   // leave A.CPP as it would be, for the user to look into, but not compiled.
-  if (analysis.beyondLimits()) return 1;
+  if (messages.beyondLimits()) return 1;
   // The report comes out before A.CPP is written, whatever stops the run.
   platform::consoleFlush();
   // A.CPP stays held until the build is done: a second run in this folder
   // is refused rather than rewriting it under the first one's build.
   platform::File output;
-  if (analysis.hasErrors() || messages.hasErrors()) {
+  if (messages.hasErrors()) {
     codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output);
     return 1;
   }

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "frontend/build_limits.h"
-#include "frontend/keywords.h"
 #include "frontend/messages.h"
-#include "frontend/operators.h"
 #include "frontend/parser.h"
 #include "frontend/reserved_names.h"
+#include "frontend/source_words.h"
+#include "frontend/statement_kinds.h"
 #include "frontend/stating_cycles.h"
 #include "frontend/syntax_errors.h"
 #include "platform/text.h"
@@ -23,13 +23,12 @@ namespace frontend {
 
 namespace {
 
-namespace k = keyword;
 using Severity = Finding::Severity;
 
 // Whether an error is kept when `kept` are before it: up to the cap, and
 // the first past a size limit beyond it.
 bool errorShown(size_t kept, bool beyondLimit, bool limitKept) {
-  return kept < kMaxErrorsTold || (beyondLimit && !limitKept);
+  return kept < kMaxErrorsShown || (beyondLimit && !limitKept);
 }
 
 std::string counted(int64_t n, std::string_view one, std::string_view many) {
@@ -54,148 +53,71 @@ uint32_t hexValue(char16_t c) {
   return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
 }
 
-// Finds the words that findings point at, by scanning the item again from
-// where it begins with the parser's own scans: the model keeps only where
-// each item begins. Without the source text every place is the item's.
-class Locator {
+// Where the words that findings point at begin. The model's names, labels
+// and texts are views into the source, so each lies where its view begins;
+// the counts' places are the parser's. Only an operand's place is not kept:
+// the parser reads its one statement again, with its words. Without the source
+// text every place is the item's.
+class Places {
  public:
-  explicit Locator(std::u16string_view source) : source_(source) {}
+  explicit Places(std::u16string_view source) : source_(source) {}
 
   bool available() const { return !source_.empty(); }
 
-  // The count after "OF" (or "USES") and the label after "IMPLEMENTS".
+  uint32_t of(const Text& text, uint32_t fallback) const {
+    if (!available() || text.data < source_.data() || text.data > source_.data() + source_.size()) return fallback;
+    return static_cast<uint32_t>(text.data - source_.data());
+  }
   uint32_t parameterCount(const FunctionDecl& f) const {
-    if (!available()) return f.sourceOffset;
-    SourceCursor c = at(f.sourceOffset);
-    c.scanIdentifier();
-    c.matchKeywords({k::IS, k::A, k::FUNCTION, k::OF});
-    return offsetOf(c.afterBlanks());
+    return available() ? f.parameterCountOffset : f.sourceOffset;
   }
-  uint32_t implementingLabel(const FunctionDecl& f) const {
-    if (!available()) return f.sourceOffset;
-    SourceCursor c = at(f.sourceOffset);
-    Program scratch;
-    Parser parser(c, scratch);
-    if (!parser.parseFunctionDecl()) return f.sourceOffset;
-    return offsetOf(c.position) - static_cast<uint32_t>(f.implementingLabel.length);
-  }
-  // The count of the last "IT USES" item of the function, the one that
-  // holds; the function's place when it has none.
-  uint32_t localCount(const FunctionDecl& f) const { return f.localCountOffset; }
-
-
-  // The label after "IS LABELED". A place is found once per statement: the
-  // first of a label stands in the note of every statement that bears it
-  // again, and its item may be long.
-  uint32_t label(const Statement& s) {
-    if (!available()) return s.sourceOffset;
-    auto [place, fresh] = labelPlaces_.try_emplace(&s, s.sourceOffset);
-    if (!fresh) return place->second;
-    SourceCursor c = at(s.sourceOffset);
-    Arena::Mark mark = scratch_.arena().mark();
-    Parser parser(c, scratch_);
-    ParsedStatement parsed;
-    if (c.matchKeywords({k::THE, k::STATEMENT}) && parser.parseStatement(parsed) &&
-        c.matchKeywords({k::IS, k::LABELED}))
-      place->second = offsetOf(c.afterBlanks());
-    scratch_.arena().release(mark);  // the labels and arguments it read
-    return place->second;
-  }
-
-  // Label `n` (from 0, in source order) of a STATING or COMING FROM list.
-  // The places of one list are found in one scan and kept, so that a list
-  // of many wrong labels costs one scan, not one per label.
-  uint32_t listItem(const Statement& s, size_t n) {
-    if (!available()) return s.sourceOffset;
-    if (listOf_ != &s) {
-      listOf_ = &s;
-      listItems_.clear();
-      SourceCursor c = at(s.sourceOffset);
-      c.matchKeywords({k::THE, k::STATEMENT});
-      if (s.kind() == StatementKind::Stating)
-        c.matchKeyword(k::STATING);
-      else
-        c.matchKeywords({k::COMING, k::FROM});
-      for (;;) {
-        uint32_t place = offsetOf(c.afterBlanks());
-        if (c.scanIdentifier().empty()) break;
-        listItems_.push_back(place);
-        if (!c.matchKeyword(k::COMMA)) break;
-      }
-    }
-    return n < listItems_.size() ? listItems_[n] : s.sourceOffset;
-  }
-
-  // The word after the keywords that begin the statement: the name after
-  // CALLING, the label after GOING FROM, the operand after READING, the
-  // target of an assignment.
-  uint32_t afterKeywords(const Statement& s, std::initializer_list<std::u16string_view> keywords) const {
-    if (!available()) return s.sourceOffset;
-    SourceCursor c = at(s.sourceOffset);
-    c.matchKeywords({k::THE, k::STATEMENT});
-    c.matchKeywords(keywords);
-    return offsetOf(c.afterBlanks());
-  }
-
-  // The right operand of an operator form.
-  uint32_t rightOperand(const Statement& s) const {
-    if (!available()) return s.sourceOffset;
-    SourceCursor c = at(s.sourceOffset);
-    c.matchKeywords({k::THE, k::STATEMENT});
-    Program scratch;
-    Parser parser(c, scratch);
-    Operand ignored;
-    if (!parser.parseNamedOperand(ignored) || !c.matchKeyword(k::IS)) return s.sourceOffset;
-    // The first operator keyword that matches is the statement's, as in the parse.
-    for (const Operator& op : kOperators)
-      if (c.matchKeyword(op.keyword)) break;
-    return offsetOf(c.afterBlanks());
-  }
-
+  uint32_t implementingLabel(const FunctionDecl& f) const { return of(f.implementingLabel, f.sourceOffset); }
+  // The label after "IS LABELED".
+  uint32_t label(const Statement& s) const { return of(s.label(), s.sourceOffset); }
+  // A label of a list, the name after CALLING, the label after GOING FROM.
+  uint32_t name(const Statement& s, const Text& text) const { return of(text, s.sourceOffset); }
   // Unit `i` of a SAYING text.
   uint32_t textUnit(const Statement& s, size_t i) const {
-    if (!available()) return s.sourceOffset;
-    SourceCursor c = at(s.sourceOffset);
-    c.matchKeywords({k::THE, k::STATEMENT, k::SAYING});
-    return offsetOf(c.afterBlanks()) + 1 + static_cast<uint32_t>(i);
+    return of(s.operandA().payload.text, s.sourceOffset - static_cast<uint32_t>(i)) + static_cast<uint32_t>(i);
   }
+  // The operand that the statement stores into (its first), or the right
+  // operand of an operator form (the word behind the operator).
+  uint32_t storedOperand(const Statement& s) const { return operandWord(s, false); }
+  uint32_t rightOperand(const Statement& s) const { return operandWord(s, true); }
 
-  // Whether the number written at `offset` is above `limit`, before the
-  // wrap modulo 2^32 that the model's count went through.
-  bool writtenAbove(uint32_t offset, int64_t limit) const {
-    if (!available()) return false;
-    size_t i = offset;
-    while (i < source_.size() && source_[i] == u'0') ++i;
-    int64_t value = 0;
-    for (int digits = 0; i < source_.size() && source_[i] >= u'0' && source_[i] <= u'9'; ++i) {
-      if (++digits > 18) return true;
-      value = value * 10 + (source_[i] - u'0');
-    }
-    return value > limit;
+  // The count written from `offset` on, `length` units, and whether it is
+  // above `limit` before the wrap modulo 2^32 that the model's count went
+  // through.
+  bool countAbove(uint32_t offset, uint32_t length, int64_t limit) const {
+    std::u16string_view digits = countDigits(offset, length);
+    if (digits.empty()) return false;
+    WrittenNumber n = writtenNumber(digits);
+    return n.wraps || static_cast<uint32_t>(n.value) > limit;
   }
-
-  // The digits at `offset` as written, when they are there.
-  std::string digitsAt(uint32_t offset, std::string fallback) const {
-    if (!available() || offset >= source_.size()) return fallback;
-    std::string digits;
-    for (size_t i = offset; i < source_.size() && source_[i] >= u'0' && source_[i] <= u'9'; ++i)
-      digits += static_cast<char>(source_[i]);
-    return digits.empty() ? fallback : digits;
+  // The digits of the count as written, when they are there.
+  std::string countText(uint32_t offset, uint32_t length, std::string fallback) const {
+    std::u16string_view digits = countDigits(offset, length);
+    return digits.empty() ? fallback : platform::toUtf8(digits);
   }
 
  private:
-  SourceCursor at(uint32_t offset) const {
-    SourceCursor c(source_.data(), source_.size());
-    c.position = source_.data() + std::min<size_t>(offset, source_.size());
-    return c;
+  std::u16string_view countDigits(uint32_t offset, uint32_t length) const {
+    if (!available() || offset >= source_.size() || length == 0 || !isDigit(source_[offset])) return {};
+    return source_.substr(offset, length);
   }
-  uint32_t offsetOf(const char16_t* p) const { return static_cast<uint32_t>(p - source_.data()); }
+  uint32_t operandWord(const Statement& s, bool behindOperator) const {
+    if (!available()) return s.sourceOffset;
+    std::vector<SourceWord> words = wordsOfStatement(source_, s.sourceOffset);
+    size_t at = 0;
+    while (at < words.size() && words[at].role == WordRole::Keyword) ++at;
+    if (behindOperator) {
+      while (at < words.size() && words[at].role != WordRole::Operator) ++at;
+      while (at < words.size() && words[at].role == WordRole::Operator) ++at;
+    }
+    return at < words.size() ? words[at].offset : s.sourceOffset;
+  }
 
   std::u16string_view source_;
-  const Statement* listOf_ = nullptr;
-  std::vector<uint32_t> listItems_;
-  std::unordered_map<const Statement*, uint32_t> labelPlaces_;
-  Program scratch_;  // for the parser's rules; holds nothing between calls
 };
 
 // The statements of a function in source order.
@@ -208,7 +130,7 @@ class Checker {
  public:
   Checker(const Program& program, std::u16string_view source, DispatchIndexes& indexes, Analysis& result,
           const UnreadItems* unread)
-      : locate_(source),
+      : places_(source),
         indexes_(indexes),
         result_(result),
         unread_(unread),
@@ -262,13 +184,13 @@ class Checker {
 
     bool hasTable = false;
     for (const Statement* s : relabeled_) {
-      add(Severity::Error, locate_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
-          Finding::Note{locate_.label(*byLabel_.at(s->label().view())),
+      add(Severity::Error, places_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
+          Finding::Note{places_.label(*byLabel_.at(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
     }
     listed_.clear();
     for (const Statement* s : facts.statements) {
-      if (s->kind() != StatementKind::ComingFrom) continue;
+      if (!isTable(*s)) continue;
       hasTable = true;
       for (const Item* item = s->itemList(); item; item = item->nextItem()) listed_.insert(item->payload().text.view());
     }
@@ -277,11 +199,11 @@ class Checker {
     if (hasTable) index = &indexes_.of(function);
     for (const Statement* s : facts.statements) {
       checkStatement(*s);
-      if (s->kind() == StatementKind::ComingFrom) checkTable(*s, *index);
+      if (isTable(*s)) checkTable(*s, *index);
     }
     checkStatingCycles(facts);
     auto implemented = byLabel_.find(function.implementingLabel.view());
-    if (implemented != byLabel_.end() && implemented->second->kind() == StatementKind::ComingFrom)
+    if (implemented != byLabel_.end() && isTable(*implemented->second))
       checkEndless(*implemented->second, *index);
   }
 
@@ -295,7 +217,7 @@ class Checker {
         through += (i == 1 ? " through " : ", then ") + platform::toUtf8(cycle[i]->label().view());
       if (size_t more = cycle.size() - std::min(cycle.size(), kNamed + 1); more != 0)
         through += ", then " + grouped(static_cast<int64_t>(more)) + (more == 1 ? " other" : " others");
-      add(Severity::Warning, locate_.label(*cycle[0]), kStatesItself,
+      add(Severity::Warning, places_.label(*cycle[0]), kStatesItself,
           {function_->name.view(), cycle[0]->label().view(), through});
     }
   }
@@ -309,26 +231,25 @@ class Checker {
         return o.payload.number >= 0 && o.payload.number <= function_->localCount;
       return true;
     };
-    switch (s.kind()) {
-      case StatementKind::SayText:
+    const StatementKindRow& row = rowOf(s.kind());
+    switch (row.stops) {
+      case StopRule::NeverStops:
         return true;
-      case StatementKind::SayNumber:
-      case StatementKind::SayChar:
-        return safe(s.operandA());
-      case StatementKind::Assign:
-        return safe(s.operandA()) && safe(s.operandB());
-      case StatementKind::Stating:
+      case StopRule::IfOperandsSafe:
+        return (!holdsSlot(row.a) || safe(s.operandA())) && (!holdsSlot(row.b) || safe(s.operandB()));
+      case StopRule::IfStatedNever:
         if (depth > 64) return false;
         for (const Item* item = s.itemList(); item; item = item->nextItem()) {
           auto bearer = byLabel_.find(item->payload().text.view());
-          if (bearer == byLabel_.end() || bearer->second->kind() == StatementKind::ComingFrom ||
+          if (bearer == byLabel_.end() || rowOf(bearer->second->kind()).isTable ||
               !neverStops(*bearer->second, depth + 1))
             return false;
         }
         return true;
-      default:
+      case StopRule::MayStop:
         return false;
     }
+    return false;
   }
 
   // Whether a statement that runs without a stop surely yields non-zero:
@@ -336,29 +257,30 @@ class Checker {
   // an assignment of a non-zero number, a STATING whose value, that of its
   // first label (run last), is one of these.
   bool alwaysNonZero(const Statement& s, int depth = 0) {
-    switch (s.kind()) {
-      case StatementKind::SayNumber:
+    switch (rowOf(s.kind()).nonZero) {
+      case NonZeroRule::Always:
         return true;
-      case StatementKind::SayChar:
+      case NonZeroRule::LiteralLowByte:
         return s.operandA().kind == OperandKind::Literal && (s.operandA().payload.number & 0xFF) != 0;
-      case StatementKind::SayText: {
+      case NonZeroRule::TextBeginsPrintable: {
         std::u16string_view text = s.operandA().payload.text.view();
         return !text.empty() && text[0] != u'\\';
       }
-      case StatementKind::Assign:
+      case NonZeroRule::NonZeroLiteralStored:
         return s.operandB().kind == OperandKind::Literal && s.operandB().payload.number != 0;
-      case StatementKind::Stating: {
+      case NonZeroRule::FirstStated: {
         if (depth > 64) return false;
         const Item* first = s.itemList();
         while (first && first->nextItem()) first = first->nextItem();
         if (!first) return false;
         auto bearer = byLabel_.find(first->payload().text.view());
-        return bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom &&
+        return bearer != byLabel_.end() && !rowOf(bearer->second->kind()).isTable &&
                alwaysNonZero(*bearer->second, depth + 1);
       }
-      default:
+      case NonZeroRule::Unknown:
         return false;
     }
+    return false;
   }
 
   // From entry 0, an entry whose statement always yields non-zero jumps to
@@ -378,7 +300,7 @@ class Checker {
           involved += std::to_string(walk[n]) + " (statement " +
                       platform::toUtf8(entries[walk[n]]->operandA().payload.text.view()) + ")";
         }
-        add(Severity::Warning, locate_.label(table), kEndlessDispatch,
+        add(Severity::Warning, places_.label(table), kEndlessDispatch,
             {function_->name.view(), table.label().view(),
              std::string(walk.size() == 1 ? "entry " : "entries ") + involved});
         return;
@@ -417,18 +339,19 @@ class Checker {
     // no parameter at all, or as slots below zero.
     int32_t parameters = function.parameterCount;
     if (parameters < 0 || parameters > kMaxParameters ||
-        locate_.writtenAbove(locate_.parameterCount(function), kMaxParameters)) {
-      uint32_t at = locate_.parameterCount(function);
-      std::string written = locate_.digitsAt(at, std::to_string(static_cast<uint32_t>(parameters)));
+        places_.countAbove(function.parameterCountOffset, function.parameterCountLength, kMaxParameters)) {
+      uint32_t at = places_.parameterCount(function);
+      std::string written = places_.countText(function.parameterCountOffset, function.parameterCountLength,
+                                              std::to_string(static_cast<uint32_t>(parameters)));
       add(Severity::Error, at, kCountPastLimit,
           {name, written, std::string_view(written == "1" ? "parameter" : "parameters"),
            grouped(kMaxParameters)},
           {}, parameters > kMaxParameters);
     } else {
       if (name == u"MAIN" && parameters != 0)
-        add(Severity::Error, locate_.parameterCount(function), kMainParameters,
+        add(Severity::Error, places_.parameterCount(function), kMainParameters,
             {counted(parameters, "parameter", "parameters")});
-      chargePairs(functionPairs(parameters), locate_.parameterCount(function), [&] {
+      chargePairs(functionPairs(parameters), places_.parameterCount(function), [&] {
         return platform::formatMessage(kParametersPastSize, {name, grouped(parameters),
                                                              grouped(parametersAllowed(sourceBytes_)),
                                                              grouped(static_cast<int64_t>(sourceBytes_))});
@@ -439,14 +362,13 @@ class Checker {
       });
     }
     int32_t locals = function.localCount;
-    if (locals < 0 || locals > kMaxLocalVariables ||
-        locate_.writtenAbove(locate_.localCount(function), kMaxLocalVariables)) {
-      uint32_t at = locate_.localCount(function);
-      std::string written = locate_.digitsAt(at, std::to_string(static_cast<uint32_t>(locals)));
-      add(Severity::Error, at, kCountPastLimit,
-          {name, written, std::string_view("local variables"), grouped(kMaxLocalVariables)}, {},
-          locals > kMaxLocalVariables);
-    }
+    checkLocalCount(name, locals, function.localCountOffset, function.localCountLength);
+    // Where the parse stopped inside this function and reading on changed
+    // its count, the count as it stood there is the program's: past the
+    // limit, it keeps the program from being written as well.
+    if (const Program::Extent* stop = unread_ ? unread_->countAtStop : nullptr;
+        stop && stop->current == &function && stop->localCountOffset != function.localCountOffset)
+      checkLocalCount(name, stop->localCount, stop->localCountOffset, stop->localCountLength);
 
     int64_t slots = int64_t{locals} + 1;
     if (parameters > slots && locals >= 0 && parameters <= kMaxParameters && !localsUnread())
@@ -458,16 +380,23 @@ class Checker {
     // loop reads.
     std::u16string_view implemented = function.implementingLabel.view();
     auto bearer = byLabel_.find(implemented);
-    bool tableFound = bearer != byLabel_.end() && bearer->second->kind() == StatementKind::ComingFrom;
-    (void)tableFound;
     if (bearer == byLabel_.end()) {
       if (!mayBeUnread(implemented))
-        add(Severity::Error, locate_.implementingLabel(function), kImplementsUnknown,
+        add(Severity::Error, places_.implementingLabel(function), kImplementsUnknown,
             {name, implemented, name, implemented}, nearLabel(implemented));
     }
-    else if (bearer->second->kind() != StatementKind::ComingFrom)
-      add(Severity::Error, locate_.implementingLabel(function), kImplementsNoTable,
+    else if (!isTable(*bearer->second))
+      add(Severity::Error, places_.implementingLabel(function), kImplementsNoTable,
           {name, implemented, implemented});
+  }
+
+  void checkLocalCount(std::u16string_view name, int32_t locals, uint32_t offset, uint32_t length) {
+    if (locals >= 0 && locals <= kMaxLocalVariables && !places_.countAbove(offset, length, kMaxLocalVariables))
+      return;
+    std::string written = places_.countText(offset, length, std::to_string(static_cast<uint32_t>(locals)));
+    add(Severity::Error, offset, kCountPastLimit,
+        {name, written, std::string_view("local variables"), grouped(kMaxLocalVariables)}, {},
+        locals > kMaxLocalVariables);
   }
 
   // The items of a list in source order, in room kept for the next list:
@@ -488,51 +417,34 @@ class Checker {
     return false;
   }
 
+  // What a statement's kind asks of it, by its row.
   void checkStatement(const Statement& s) {
     checkOperands(s);
+    const StatementKindRow& row = rowOf(s.kind());
+    if (!row.checked) return;
     std::u16string_view fn = function_->name.view();
-    switch (s.kind()) {
-      case StatementKind::Stating: {
-        const std::vector<const Item*>& items = sourceOrder(s.itemList());
-        if (!listWithinLimit(s, items.size(), "states", "labels")) break;
+    if (row.items == ItemUse::Labels && !row.labelVerb.empty()) {
+      // The labels it runs: a STATING's.
+      const std::vector<const Item*>& items = sourceOrder(s.itemList());
+      if (listWithinLimit(s, items.size(), row.labelVerb, "labels"))
         for (size_t i = 0; i < items.size(); ++i)
-          checkTarget(s, items[i]->payload().text.view(), "states", [&] { return locate_.listItem(s, i); }, i != 0);
-        break;
-      }
-      case StatementKind::GoingFrom:
-        // Only a table's entries bring a GOING FROM into A.CPP.
-        if (listed_.count(s.label().view()))
-          checkTarget(s, s.operandA().payload.text.view(), "goes from",
-                      [&] { return locate_.afterKeywords(s, {k::GOING, k::FROM}); });
-        else if (!mayBeUnread(s.label().view()))
-          add(Severity::Warning, locate_.label(s), kGoingFromUnlisted, {fn, s.label().view()});
-        break;
-      case StatementKind::Calling:
-        checkCall(s);
-        break;
-      case StatementKind::Assign:
-        if (s.operandA().kind == OperandKind::Random)
-          add(Severity::Error, locate_.afterKeywords(s, {}), kAssignsRandom,
-              {fn, s.label().view(), std::string_view("assigns to")});
-        break;
-      case StatementKind::Reading:
-        if (s.operandA().kind == OperandKind::Random)
-          add(Severity::Error, locate_.afterKeywords(s, {k::READING}), kAssignsRandom,
-              {fn, s.label().view(), std::string_view("reads into")});
-        break;
-      case StatementKind::Divide:
-      case StatementKind::Remainder:
-        if (s.operandB().kind == OperandKind::Literal && s.operandB().payload.number == 0)
-          add(Severity::Warning, locate_.rightOperand(s), kDividesByZero,
-              {fn, s.label().view(),
-               std::string_view(s.kind() == StatementKind::Divide ? "divides by" : "takes the remainder by")});
-        break;
-      case StatementKind::SayText:
-        checkText(s);
-        break;
-      default:
-        break;
+          checkTarget(s, items[i]->payload().text.view(), row.labelVerb,
+                      [&] { return places_.name(s, items[i]->payload().text); }, i != 0);
     }
+    if (row.a == OperandUse::Label) {
+      // Only a table's entries bring a GOING FROM into A.CPP.
+      if (listed_.count(s.label().view()))
+        checkTarget(s, s.operandA().payload.text.view(), row.labelVerb,
+                    [&] { return places_.name(s, s.operandA().payload.text); });
+      else if (!mayBeUnread(s.label().view()))
+        add(Severity::Warning, places_.label(s), kGoingFromUnlisted, {fn, s.label().view()});
+    }
+    if (row.a == OperandUse::FunctionName) checkCall(s);
+    if (!row.storesVerb.empty() && s.operandA().kind == OperandKind::Random)
+      add(Severity::Error, places_.storedOperand(s), kAssignsRandom, {fn, s.label().view(), row.storesVerb});
+    if (!row.byZeroVerb.empty() && s.operandB().kind == OperandKind::Literal && s.operandB().payload.number == 0)
+      add(Severity::Warning, places_.rightOperand(s), kDividesByZero, {fn, s.label().view(), row.byZeroVerb});
+    if (row.a == OperandUse::Text) checkText(s);
   }
 
   // A STATING or GOING FROM label names a statement method of this very
@@ -544,7 +456,7 @@ class Checker {
                    bool valueUnused = false) {
     std::u16string_view fn = function_->name.view();
     auto bearer = byLabel_.find(label);
-    if (bearer != byLabel_.end() && bearer->second->kind() != StatementKind::ComingFrom) return;
+    if (bearer != byLabel_.end() && !isTable(*bearer->second)) return;
     if (bearer != byLabel_.end() && valueUnused) {
       add(Severity::Warning, where(), kStatesTable, {fn, s.label().view(), label, label});
       return;
@@ -574,7 +486,7 @@ class Checker {
     for (const Item* item = s.itemList(); item; item = item->nextItem()) ++arguments;
     if (!listWithinLimit(s, arguments, "passes", "arguments")) return;
     auto declared = byName_.find(called);
-    uint32_t at = locate_.afterKeywords(s, {k::CALLING});
+    uint32_t at = places_.name(s, s.operandA().payload.text);
     if (isClassMember(called)) {
       add(Severity::Error, at, kCallsClassMember, {fn, s.label().view(), called, called});
       return;
@@ -595,12 +507,12 @@ class Checker {
       return;
     }
     // Only a call that compiles costs the host compiler its pairs.
-    auto told = [&] {
+    auto message = [&] {
       return platform::formatMessage(kArgumentPairsPastSize,
                                      {fn, s.label().view(), grouped(parameters), grouped(pairs_),
                                       grouped(pairsAllowed()), grouped(static_cast<int64_t>(sourceBytes_))});
     };
-    chargePairs(callPairs(parameters), s.sourceOffset, told, told);
+    chargePairs(callPairs(parameters), s.sourceOffset, message, message);
   }
 
   // Adds what an item costs to the program's parameter pairs; the first
@@ -610,8 +522,8 @@ class Checker {
   template <typename Alone, typename Brings>
   void chargePairs(int64_t pairs, uint32_t at, Alone alone, Brings brings) {
     pairs_ += pairs;
-    if (pairs_ <= pairsAllowed() || toldPairs_) return;
-    toldPairs_ = true;
+    if (pairs_ <= pairsAllowed() || pairsLimitReported_) return;
+    pairsLimitReported_ = true;
     addMessage(Severity::Error, at, pairs > pairsAllowed() ? alone() : brings(), true);
   }
   int64_t pairsAllowed() const { return parameterPairsAllowed(sourceBytes_); }
@@ -624,48 +536,49 @@ class Checker {
     std::u16string_view full = s.operandA().payload.text.view();
     std::u16string_view text = platform::untilNul(full);
     auto error = [&](size_t i, const std::string& what) {
-      add(Severity::Error, locate_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
+      add(Severity::Error, places_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto warning = [&](size_t i, const std::string& what) {
-      add(Severity::Warning, locate_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
+      add(Severity::Warning, places_.textUnit(s, i), kSaysText, {function_->name.view(), s.label().view(), what});
     };
     auto piece = [&](size_t from, size_t to) { return platform::toUtf8(text.substr(from, to - from)); };
-    // An escape whose value is 0 ends the printed text there, as U+0000
-    // does; one past a byte keeps its low eight bits, which may be 0 too.
-    constexpr std::string_view kCut = "cuts it short: nothing from there on is printed";
+    using F = TextFault;
+    auto fault = [](std::string_view format, std::initializer_list<platform::FormatArg> args = {}) {
+      return platform::formatMessage(format, args);
+    };
     auto byteEscape = [&](size_t start, size_t end, uint32_t value, bool above, bool octal) {
       std::string escape = piece(start, end);
       if (!above) {
-        if (value == 0) warning(start, escape + " " + std::string(kCut));
+        if (value == 0) warning(start, fault(F::kCutsShort, {escape}));
         return;
       }
       uint8_t byte = static_cast<uint8_t>(value);
-      std::string range = escape + (octal ? " is out of range, above \\377" : " is out of range, above \\xFF");
+      std::string_view top = octal ? "\\377" : "\\xFF";
       if (byte == 0) {
-        warning(start, range + ", and wraps to \\0, which " + std::string(kCut));
+        warning(start, fault(F::kOutOfRangeCuts, {escape, top}));
         return;
       }
       char wrapped[8];
       std::snprintf(wrapped, sizeof wrapped, octal ? "\\%o" : "\\x%X", static_cast<unsigned>(byte));
-      warning(start, range + ", and wraps to " + wrapped);
+      warning(start, fault(F::kOutOfRange, {escape, top, std::string_view(wrapped)}));
     };
 
     for (size_t i = 0; i < text.size(); ++i) {
       char16_t c = text[i];
       if (c == u'\n' || c == u'\r') {
-        error(i, "a line break cannot stand; write \\n for one");
+        error(i, fault(F::kLineBreak));
         continue;
       }
       if (c == u'?' && i + 2 < text.size() && text[i + 1] == u'?' &&
           std::u16string_view(u"=/'()!<>-").find(text[i + 2]) != std::u16string_view::npos) {
-        warning(i, piece(i, i + 3) + " is no trigraph and is printed as it stands");
+        warning(i, fault(F::kNoTrigraph, {piece(i, i + 3)}));
         i += 1;
         continue;
       }
       if (c != u'\\') continue;
       size_t start = i;
       if (i + 1 == text.size()) {
-        error(start, "the last backslash escapes the closing quote; write \\\\ for a backslash");
+        error(start, fault(F::kLastBackslash));
         break;
       }
       char16_t e = text[++i];
@@ -692,7 +605,7 @@ class Checker {
           above = above || value > 0xFF;
         }
         if (end == i + 1)
-          error(start, "\\x has no hex digits after it");
+          error(start, fault(F::kNoHexDigits));
         else
           byteEscape(start, end, value, above, false);
         i = end - 1;
@@ -705,16 +618,15 @@ class Checker {
         while (end < text.size() && end < i + 1 + digits && isHexDigit(text[end]))
           value = value * 16 + hexValue(text[end++]);
         if (end != i + 1 + digits)
-          error(start, piece(start, end) + " needs " + std::to_string(digits) + " hex digits");
+          error(start, fault(F::kHexDigitsNeeded, {piece(start, end), static_cast<int>(digits)}));
         else if (value >= 0xD800 && value <= 0xDFFF)
-          error(start, piece(start, end) + " names no character, but half of a surrogate pair");
+          error(start, fault(F::kHalfSurrogate, {piece(start, end)}));
         else if (value > 0x7FFFFFFF)  // what the compiler takes, if no character
-          error(start, piece(start, end) + " names no character");
+          error(start, fault(F::kNoCharacter, {piece(start, end)}));
         else if (value > 0x10FFFF)  // taken, with a warning, as bytes that are no UTF-8
-          warning(start, piece(start, end) + " names no character, past U+10FFFF, and is printed as bytes that are "
-                                             "no UTF-8");
+          warning(start, fault(F::kPastUnicode, {piece(start, end)}));
         else if (value == 0)
-          warning(start, piece(start, end) + " " + std::string(kCut));
+          warning(start, fault(F::kCutsShort, {piece(start, end)}));
         i = end - 1;
         continue;
       }
@@ -722,10 +634,10 @@ class Checker {
       // warns and keeps the unit without its backslash.
       size_t end = i + 1;
       if (end < text.size() && (e >= 0xD800 && e <= 0xDBFF)) ++end;
-      warning(start, piece(start, end) + " is no escape; the backslash is dropped (write \\\\ for one)");
+      warning(start, fault(F::kNoEscape, {piece(start, end)}));
       i = end - 1;
     }
-    if (text.size() != full.size()) warning(text.size(), "U+0000 " + std::string(kCut));
+    if (text.size() != full.size()) warning(text.size(), fault(F::kCutsShort, {std::string_view("U+0000")}));
   }
 
   // The operand positions of each kind, as the generator writes them. One
@@ -733,26 +645,11 @@ class Checker {
   // CALLING then costs its label once, not once per argument.
   void checkOperands(const Statement& s) {
     outside_.clear();
-    switch (s.kind()) {
-      case StatementKind::SayNumber:
-      case StatementKind::SayChar:
-      case StatementKind::Returns:
-      case StatementKind::Reading:
-        checkOperand(s.operandA());
-        break;
-      case StatementKind::Calling:
-        for (const Item* item : sourceOrder(s.itemList())) checkOperand(item->operand());
-        break;
-      case StatementKind::SayText:
-      case StatementKind::Stating:
-      case StatementKind::GoingFrom:
-      case StatementKind::ComingFrom:
-        break;
-      default:  // Assign and the operator kinds
-        checkOperand(s.operandA());
-        checkOperand(s.operandB());
-        break;
-    }
+    const StatementKindRow& row = rowOf(s.kind());
+    if (holdsSlot(row.a)) checkOperand(s.operandA());
+    if (row.items == ItemUse::Arguments)
+      for (const Item* item : sourceOrder(s.itemList())) checkOperand(item->operand());
+    if (holdsSlot(row.b)) checkOperand(s.operandB());
     if (outside_.empty() || function_->localCount < 0 || localsUnread()) return;
     // "local variable 7", "local variables 7 and 9", "local variables 7, 8 and 9"
     std::string uses = outside_.size() == 1 ? "local variable " : "local variables ";
@@ -763,6 +660,11 @@ class Checker {
     add(Severity::Warning, s.sourceOffset, kLocalOutside,
         {function_->name.view(), s.label().view(), uses, function_->localCount});
   }
+
+  static bool isTable(const Statement& s) { return rowOf(s.kind()).isTable; }
+
+  // Whether an operand position may hold a local variable.
+  static bool holdsSlot(OperandUse use) { return use == OperandUse::Read || use == OperandUse::Stored; }
 
   void checkOperand(const Operand& operand) {
     if (operand.kind != OperandKind::LocalVariable) return;
@@ -784,11 +686,11 @@ class Checker {
       auto bearer = byLabel_.find(label);
       if (bearer == byLabel_.end()) {
         if (!mayBeUnread(label))
-          add(Severity::Warning, locate_.listItem(comingFrom, i), kListsNoGoingFrom,
+          add(Severity::Warning, places_.name(comingFrom, items[i]->payload().text), kListsNoGoingFrom,
               {fn, comingFrom.label().view(), label, fn, label}, nearLabel(label));
       }
-      else if (bearer->second->kind() != StatementKind::GoingFrom)
-        add(Severity::Warning, locate_.listItem(comingFrom, i), kListsOtherStatement,
+      else if (!rowOf(bearer->second->kind()).isEntry)
+        add(Severity::Warning, places_.name(comingFrom, items[i]->payload().text), kListsOtherStatement,
             {fn, comingFrom.label().view(), label});
     }
 
@@ -796,22 +698,22 @@ class Checker {
     // its entries is visited. Past the limits of all tables together, the
     // tables after the one told are not walked either.
     int64_t entries = index.matchCount(comingFrom);
-    bool pastBefore = toldProgramEntries_;
+    bool pastBefore = entriesLimitReported_;
     programEntries_ += entries;
     if (entries > kMaxTableEntries || pastBefore) unwalkedTables_.insert(&comingFrom);
     if (entries > kMaxTableEntries) {
-      add(Severity::Error, locate_.label(comingFrom), kTablePastLimit,
+      add(Severity::Error, places_.label(comingFrom), kTablePastLimit,
           {fn, comingFrom.label().view(), grouped(entries), grouped(kMaxTableEntries)}, {}, true);
       return;
     }
-    if (programEntries_ > kMaxProgramEntries && !toldProgramEntries_) {
-      toldProgramEntries_ = true;
-      add(Severity::Error, locate_.label(comingFrom), kTablesPastLimit,
+    if (programEntries_ > kMaxProgramEntries && !entriesLimitReported_) {
+      entriesLimitReported_ = true;
+      add(Severity::Error, places_.label(comingFrom), kTablesPastLimit,
           {fn, comingFrom.label().view(), grouped(programEntries_), grouped(kMaxProgramEntries)}, {},
           true);
-    } else if (programEntries_ > tableEntriesAllowed(sourceBytes_) && !toldProgramEntries_) {
-      toldProgramEntries_ = true;
-      add(Severity::Error, locate_.label(comingFrom), kTablesPastSize,
+    } else if (programEntries_ > tableEntriesAllowed(sourceBytes_) && !entriesLimitReported_) {
+      entriesLimitReported_ = true;
+      add(Severity::Error, places_.label(comingFrom), kTablesPastSize,
           {fn, comingFrom.label().view(), grouped(programEntries_), grouped(tableEntriesAllowed(sourceBytes_)),
            grouped(static_cast<int64_t>(sourceBytes_))},
           {}, true);
@@ -862,7 +764,7 @@ class Checker {
     return Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})};
   }
   std::optional<Finding::Note> nearLabel(std::u16string_view label) {
-    return nearest(label, byLabel_, [&](const auto& bearer) { return locate_.label(*bearer.second); });
+    return nearest(label, byLabel_, [&](const auto& bearer) { return places_.label(*bearer.second); });
   }
 
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
@@ -879,13 +781,13 @@ class Checker {
     // Errors have a count of their own, so that warnings never take their
     // room; the first error past a size limit is told whatever the count, as
     // the reason why nothing is written.
-    if (severity == Severity::Warning && result_.findings.size() >= kMaxFindingsTold) {
-      ++result_.untoldWarnings;
+    if (severity == Severity::Warning && result_.findings.size() >= kMaxFindingsShown) {
+      ++result_.warningsNotShown;
       return;
     }
     if (severity == Severity::Error) {
       if (!errorShown(errorsKept_, beyondLimit, limitKept_)) {
-        ++result_.untoldErrors;
+        ++result_.errorsNotShown;
         return;
       }
       ++errorsKept_;
@@ -900,7 +802,7 @@ class Checker {
     result_.findings.push_back(std::move(finding));
   }
 
-  Locator locate_;
+  Places places_;
   DispatchIndexes& indexes_;
   Analysis& result_;
   const UnreadItems* unread_;
@@ -923,9 +825,9 @@ class Checker {
   const FunctionDecl* function_ = nullptr;
   const uint64_t sourceBytes_;
   int64_t pairs_ = 0;  // see build_limits.h
-  bool toldPairs_ = false;
+  bool pairsLimitReported_ = false;
   int64_t programEntries_ = 0;
-  bool toldProgramEntries_ = false;
+  bool entriesLimitReported_ = false;
   // The tables past a limit, whose entries are never visited.
   std::unordered_set<const Statement*> unwalkedTables_;
   // The table last warned about, by GoingFrom statement; never cleared, so
@@ -937,16 +839,21 @@ class Checker {
 
 }  // namespace
 
-std::string Analysis::untoldLine(std::string_view fileName) const {
-  std::string out;
-  auto line = [&](size_t untold, std::string_view one, std::string_view many, size_t first) {
-    if (untold == 0) return;
-    std::string counts = grouped(static_cast<int64_t>(untold)) + " " + std::string(untold == 1 ? one : many);
-    out += messageForFile(fileName, "note",
-                          platform::formatMessage(kMoreNotShown, {counts, grouped(static_cast<int64_t>(first))}));
+std::vector<std::string> Analysis::notShownMessages() const {
+  std::vector<std::string> out;
+  auto message = [&](size_t notShown, std::string_view one, std::string_view many, size_t first) {
+    if (notShown == 0) return;
+    std::string counts = grouped(static_cast<int64_t>(notShown)) + " " + std::string(notShown == 1 ? one : many);
+    out.push_back(platform::formatMessage(kMoreNotShown, {counts, grouped(static_cast<int64_t>(first))}));
   };
-  line(untoldErrors, "error", "errors", kMaxErrorsTold);
-  line(untoldWarnings, "warning", "warnings", kMaxFindingsTold);
+  message(errorsNotShown, "error", "errors", kMaxErrorsShown);
+  message(warningsNotShown, "warning", "warnings", kMaxFindingsShown);
+  return out;
+}
+
+std::string Analysis::notShownLine(std::string_view fileName) const {
+  std::string out;
+  for (const std::string& message : notShownMessages()) out += messageForFile(fileName, "note", message);
   return out;
 }
 
@@ -964,8 +871,8 @@ Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16strin
   Analysis result;
   Checker(program, source, indexes, result, unread).run();
   if (unread) {
-    result.errorFound = result.errorFound || !unread->errors.empty() || unread->untoldErrors != 0;
-    result.untoldErrors += unread->untoldErrors;
+    result.errorFound = result.errorFound || !unread->errors.empty() || unread->errorsNotShown != 0;
+    result.errorsNotShown += unread->errorsNotShown;
     result.findings.insert(result.findings.end(), unread->errors.begin(), unread->errors.end());
   }
   // Source order; a finding about the whole file comes last.
@@ -980,7 +887,7 @@ Analysis analyze(const Program& program, DispatchIndexes& indexes, std::u16strin
   for (Finding& finding : result.findings) {
     if (finding.severity == Severity::Error && !finding.wholeFile) {
       if (!errorShown(errors, finding.beyondLimit, limitKept)) {
-        ++result.untoldErrors;
+        ++result.errorsNotShown;
         continue;
       }
       ++errors;

@@ -31,10 +31,10 @@ inline constexpr int64_t kMaxListLength = 1'000'000;  // STATING, CALLING, COMIN
 inline constexpr int64_t kMaxTableEntries = 1'000'000;
 inline constexpr int64_t kMaxProgramEntries = 2'000'000;  // all tables together
 
-// The findings told before warnings are only counted, and the errors told
-// before errors are; past them only their numbers.
-inline constexpr size_t kMaxFindingsTold = 10'000;
-inline constexpr size_t kMaxErrorsTold = 1'000;
+// The findings shown before warnings are only counted, and the errors
+// shown before errors are; past them only their numbers.
+inline constexpr size_t kMaxFindingsShown = 10'000;
+inline constexpr size_t kMaxErrorsShown = 1'000;
 
 struct Finding {
   enum class Severity { Warning, Error };
@@ -63,17 +63,19 @@ struct Analysis {
   // In source order; those about the whole file last.
   std::vector<Finding> findings;
 
-  // What holds for all findings, those not told too.
+  // What holds for all findings, those not shown too.
   bool errorFound = false;
   bool limitPassed = false;
-  size_t untoldWarnings = 0;
-  size_t untoldErrors = 0;
+  size_t warningsNotShown = 0;
+  size_t errorsNotShown = 0;
 
   bool hasErrors() const { return errorFound; }
   bool beyondLimits() const { return limitPassed; }
-  // "FILE: note: N errors more not shown, ...", then the same line for the
-  // warnings, each only where some are; or empty.
-  std::string untoldLine(std::string_view fileName) const;
+  // "N errors more not shown, ...", then the same for the warnings, each
+  // only where some are.
+  std::vector<std::string> notShownMessages() const;
+  // Each of them as a line "FILE: note: MESSAGE"; or empty.
+  std::string notShownLine(std::string_view fileName) const;
 };
 
 // `source` is the text the program was parsed from; with it each finding

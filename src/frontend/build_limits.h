@@ -13,8 +13,10 @@
 namespace frontend {
 
 // A function of n parameters costs n * n "parameter pairs", a CALLING of n
-// arguments to it a third of that again: 1,000 parameters take the host
-// compiler about 1.8 seconds and 160 MB, a pair about 1.8 microseconds.
+// arguments to it a third of that again (once, however often it is
+// listed: the host program writes the call once): 1,000 parameters take
+// the host compiler about 1.8 seconds and 160 MB, a pair about 1.8
+// microseconds.
 // An ordinary program costs about 0.05 seconds and 0.19 seconds more per
 // MB of source; ten times that is 512 * 512 pairs for every source, and
 // 1,024 more for each KiB of its size.

@@ -90,6 +90,24 @@ uint32_t GoingFromIndex::first(const Text& label) const {
   }
 }
 
+ListedEntries GoingFromIndex::entriesOfLabel(const Statement& comingFrom, size_t listIndex) const {
+  size_t items = 0;
+  for (const Item* item = comingFrom.itemList(); item; item = item->nextItem()) ++items;
+  ListedEntries entries;
+  if (listIndex >= items) return entries;
+  // The head of the item list is the last label written.
+  size_t fromHead = items - 1 - listIndex, at = 0;
+  for (const Item* item = comingFrom.itemList(); item; item = item->nextItem(), ++at) {
+    size_t count = static_cast<size_t>(bearers(first(item->payload().text)));
+    if (at == fromHead) {
+      entries.count = count;
+      return entries;
+    }
+    entries.first += count;
+  }
+  return entries;
+}
+
 void LabelIndex::rebuild(const FunctionDecl& function) {
   size_t size = std::bit_ceil(size_t{function.statementCount()} * 2 + 1);
   // Kept at its size when it is large enough, so that it is not allocated

@@ -13,6 +13,13 @@
 
 namespace frontend {
 
+// The entries that one label of a COMING FROM list makes: their numbers
+// run from `first`, `count` of them.
+struct ListedEntries {
+  size_t first = 0;
+  size_t count = 0;
+};
+
 // The GoingFrom statements of one function by label, so that the matching
 // walk costs one look-up per listed label rather than a pass over every
 // statement. It gives the same matches in the same order as that pass.
@@ -38,6 +45,9 @@ class GoingFromIndex {
   const Statement* match(const Statement& comingFrom, int64_t n) const;
   // The number of the first match that is `going`, or -1 when none is.
   int64_t matchNumber(const Statement& comingFrom, const Statement& going) const;
+  // The entries of label `listIndex` (from 0 in source order) of
+  // `comingFrom`'s list. Entries are numbered from the end of the list.
+  ListedEntries entriesOfLabel(const Statement& comingFrom, size_t listIndex) const;
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;

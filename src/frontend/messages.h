@@ -1,7 +1,9 @@
 #pragma once
-// Every message QUENTHAL tells about a source, in one place: the guide and
-// the manual page are held to this list by tests/messages_test.cpp. "%ls"
-// takes a name or label, "%s" bytes, "%d" a number.
+// Every message QUENTHAL tells about a source, in one place. The guide
+// gives an example of each whole message, and the manual page names only
+// these (tests/messages_test.cpp holds both to the list); the TextFault
+// pieces, each the end of one kSaysText message, are shown by examples of
+// that message. "%ls" takes a name or label, "%s" bytes, "%d" a number.
 
 #include <string_view>
 
@@ -23,8 +25,32 @@ inline constexpr std::string_view kListsOtherStatement =
     "in function %ls, table %ls lists %ls, which is no GOING FROM statement; the table has no entry for it";
 inline constexpr std::string_view kDividesByZero =
     "in function %ls, statement %ls %s zero; the program stops there when it runs";
-// Both an error and a warning about a text.
+// Both an error and a warning about a text; what the text holds is one of
+// the TextFault texts.
 inline constexpr std::string_view kSaysText = "in function %ls, statement %ls says a text where %s";
+
+// What a text holds that the C++ compiler rejects or changes: the end of
+// kSaysText. "%s" is the piece of the text as written.
+struct TextFault {
+  static constexpr std::string_view kLineBreak = "a line break cannot stand; write \\n for one";
+  static constexpr std::string_view kNoTrigraph = "%s is no trigraph and is printed as it stands";
+  static constexpr std::string_view kLastBackslash =
+      "the last backslash escapes the closing quote; write \\\\ for a backslash";
+  static constexpr std::string_view kNoHexDigits = "\\x has no hex digits after it";
+  static constexpr std::string_view kHexDigitsNeeded = "%s needs %d hex digits";
+  static constexpr std::string_view kHalfSurrogate = "%s names no character, but half of a surrogate pair";
+  static constexpr std::string_view kNoCharacter = "%s names no character";
+  static constexpr std::string_view kPastUnicode =
+      "%s names no character, past U+10FFFF, and is printed as bytes that are no UTF-8";
+  static constexpr std::string_view kNoEscape = "%s is no escape; the backslash is dropped (write \\\\ for one)";
+  // An escape whose value is 0, or U+0000, ends the printed text there.
+  static constexpr std::string_view kCutsShort = "%s cuts it short: nothing from there on is printed";
+  // An escape past a byte keeps its low eight bits ("%s" the escape, its
+  // range's top and what it wraps to), which may be 0 too.
+  static constexpr std::string_view kOutOfRange = "%s is out of range, above %s, and wraps to %s";
+  static constexpr std::string_view kOutOfRangeCuts =
+      "%s is out of range, above %s, and wraps to \\0, which cuts it short: nothing from there on is printed";
+};
 
 inline constexpr std::string_view kFunctionTwice = "function %ls is declared twice";
 inline constexpr std::string_view kFunctionFirst = "the first declaration of %ls is here";
@@ -87,7 +113,7 @@ inline constexpr std::string_view kArgumentPairsPastSize =
 inline constexpr std::string_view kTablesPastLimit =
     "in function %ls, table %ls brings the entries of all tables to %s, past the limit of %s";
 // The last line where messages were left out: "3 errors" or "1 warning",
-// and the number told.
+// and the number shown.
 inline constexpr std::string_view kMoreNotShown = "%s more not shown, after the first %s";
 
 // Where an item cannot be read. "%s" are the expected words, the word in

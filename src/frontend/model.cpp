@@ -84,6 +84,7 @@ FunctionDecl* Program::declareFunction(std::u16string_view name, int32_t paramet
                                        uint32_t sourceOffset) {
   FunctionDecl function;
   function.sourceOffset = sourceOffset;
+  function.parameterCountOffset = sourceOffset;
   function.localCountOffset = sourceOffset;
   function.nextFunction = functions_;
   function.name = viewText(name);
@@ -143,6 +144,27 @@ const Statement* Program::addStatement(FunctionDecl& function, const ParsedState
   added->first_ = function.statementCount_ == 0;
   ++function.statementCount_;
   return added;
+}
+
+Program::Extent Program::extent() const {
+  Extent extent;
+  extent.current = functions_;
+  if (functions_) {
+    extent.statementCount = functions_->statementCount_;
+    extent.localCount = functions_->localCount;
+    extent.localCountOffset = functions_->localCountOffset;
+    extent.localCountLength = functions_->localCountLength;
+  }
+  return extent;
+}
+
+void Program::cutBack(const Extent& extent) {
+  functions_ = extent.current;
+  if (!functions_) return;
+  functions_->statementCount_ = extent.statementCount;
+  functions_->localCount = extent.localCount;
+  functions_->localCountOffset = extent.localCountOffset;
+  functions_->localCountLength = extent.localCountLength;
 }
 
 }  // namespace frontend

@@ -46,6 +46,9 @@ enum class StatementKind : uint8_t {
   ComingFrom = 19,
   Reading = 20,
 };
+// The kinds' codes run from 0 to the last, Reading: a new kind comes after
+// it, and this count with it (frontend/statement_kinds.h holds its row).
+inline constexpr size_t kStatementKindCount = static_cast<size_t>(StatementKind::Reading) + 1;
 
 enum class OperandKind : uint8_t {
   LocalVariable = 0,
@@ -173,9 +176,14 @@ struct FunctionDecl {
   int32_t localCount = 0;
   // Where the declaration item begins (its name), as Statement::sourceOffset.
   uint32_t sourceOffset = 0;
+  // Where the parameter count begins (its digits, or NO), and its length.
+  uint32_t parameterCountOffset = 0;
+  uint32_t parameterCountLength = 0;
   // Where the count of the local-variable declaration that holds begins (the
-  // last one of the function); the declaration's place when there is none.
+  // last one of the function), and its length; the declaration's place and
+  // 0 when there is none.
   uint32_t localCountOffset = 0;
+  uint32_t localCountLength = 0;
   // The statement parsed last, or none.
   const Statement* statements() const { return statementCount_ ? first_ + statementCount_ - 1 : nullptr; }
   uint32_t statementCount() const { return statementCount_; }
@@ -253,6 +261,22 @@ class Program {
   const Statement* addStatement(FunctionDecl& function, const ParsedStatement& statement);
 
   Arena& arena() { return arena_; }
+
+  // What the model holds at one moment, as far as reading on changes it:
+  // the function then current, its statements and its count. Past a
+  // function's last statement nothing but its count changes, and that only
+  // in the current one.
+  struct Extent {
+    FunctionDecl* current = nullptr;
+    uint32_t statementCount = 0;
+    int32_t localCount = 0;
+    uint32_t localCountOffset = 0;
+    uint32_t localCountLength = 0;
+  };
+  Extent extent() const;
+  // Makes the model what it was at `extent`: what was read since is left
+  // out (its storage stays until the Program ends).
+  void cutBack(const Extent& extent);
 
  private:
   template <typename T>

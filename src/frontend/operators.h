@@ -38,6 +38,12 @@ namespace detail {
 // The operator kinds are Assign to Remainder, codes 0 to 11.
 inline constexpr size_t kOperatorKinds = static_cast<size_t>(StatementKind::Remainder) + 1;
 
+inline constexpr std::array<std::u16string_view, kOperatorKinds> kKeywordByKind = [] {
+  std::array<std::u16string_view, kOperatorKinds> keywords{};
+  for (const Operator& op : kOperators) keywords.at(static_cast<size_t>(op.kind)) = op.keyword;
+  return keywords;
+}();
+
 inline constexpr std::array<std::string_view, kOperatorKinds> kCppTextByKind = [] {
   std::array<std::string_view, kOperatorKinds> texts{};
   for (const Operator& op : kOperators) texts.at(static_cast<size_t>(op.kind)) = op.cppText;
@@ -52,6 +58,14 @@ constexpr bool everyKindOnce() {
 }
 static_assert(everyKindOnce(), "each operator kind needs exactly one entry");
 }  // namespace detail
+
+// Whether the kind is one of the operator form's.
+constexpr bool isOperatorKind(StatementKind kind) { return static_cast<size_t>(kind) < detail::kOperatorKinds; }
+
+// The keyword of an operator kind (Assign to Remainder): NOT for Assign.
+constexpr std::u16string_view operatorKeyword(StatementKind kind) {
+  return detail::kKeywordByKind[static_cast<size_t>(kind)];
+}
 
 // The C++ operator of an operator kind (Assign to Remainder).
 constexpr std::string_view operatorCppText(StatementKind kind) {

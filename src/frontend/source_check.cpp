@@ -1,22 +1,26 @@
 #include "frontend/source_check.h"
 
-#include "frontend/parser.h"
-#include "frontend/scanner.h"
+#include "frontend/syntax_errors.h"
 
 namespace frontend {
 
-SourceCheck::SourceCheck(std::u16string_view text) : program(text.size()) {
-  parseProgram(program, text.data(), text.size(), &restOffset);
-  analysis = analyze(program, indexes, text);
-  // Where the parse stopped early, the findings are those of the reading on
-  // for the messages, as the compiler tells them: every item that cannot be
-  // read, and nothing that follows from one.
-  std::u16string_view rest = text.substr(restOffset);
-  for (char16_t c : rest)
-    if (!isBlank(c)) {
-      analysis = analyzeSource(text);
-      return;
-    }
+SourceCheck::SourceCheck(std::u16string_view text, SourceWords* words,
+                         const std::function<void(size_t restOffset)>& parsed)
+    : program(text.size()) {
+  SourceReading reading = readSource(program, text, words, parsed);
+  restOffset = reading.restOffset;
+  if (!reading.stopped) {
+    analysis = analyze(program, indexes, text);
+    return;
+  }
+  // Where the parse stopped early, reading went on: the findings are those
+  // of every item, and nothing follows from one that cannot be read. The
+  // program is what was read up to the stop, whose counts are checked too.
+  reading.unread.countAtStop = &reading.atStop;
+  analysis = analyze(program, indexes, text, &reading.unread);
+  program.cutBack(reading.atStop);
+  // The tables were indexed with what followed the stop.
+  indexes = DispatchIndexes();
 }
 
 }  // namespace frontend

@@ -6,6 +6,7 @@
 #include "frontend/messages.h"
 #include "frontend/operators.h"
 #include "frontend/parser.h"
+#include "frontend/statement_kinds.h"
 
 namespace frontend {
 
@@ -15,14 +16,14 @@ namespace k = keyword;
 bool Parser::parseLabeledStatement() {
   const char16_t* start = cursor_.position;
   uint32_t offset = cursor_.offsetAfterBlanks();
+  size_t firstWord = wordMark();
   Arena::Mark mark = program_.arena().mark();
   ParsedStatement statement;
-  if (!cursor_.matchKeywords({k::THE, k::STATEMENT}) || !parseStatement(statement) ||
-      !cursor_.matchKeywords({k::IS, k::LABELED})) {
+  if (!keywords({k::THE, k::STATEMENT}) || !parseStatement(statement) || !keywords({k::IS, k::LABELED})) {
     program_.arena().release(mark);
     return fail(start);
   }
-  std::u16string_view label = cursor_.scanIdentifier();
+  std::u16string_view label = identifier(WordRole::LabelDeclared);
   // Before any function declaration there is no list to put the statement in.
   FunctionDecl* function = program_.currentFunction();
   if (label.empty() || function == nullptr) {
@@ -31,7 +32,8 @@ bool Parser::parseLabeledStatement() {
   }
   statement.label = program_.viewText(label);
   statement.sourceOffset = offset;
-  program_.addStatement(*function, statement);
+  const Statement* added = program_.addStatement(*function, statement);
+  addItem(offset, firstWord, ItemKind::Statement, function, added);
   return true;
 }
 
@@ -69,23 +71,24 @@ bool Parser::parseStatement(ParsedStatement& statement) {
     if ((this->*form.parse)(statement)) return true;
   }
   statement = ParsedStatement{};
-  return describe(before, at, kExpectStatement);
+  return expectInstead(before, at, kExpectStatement);
 }
 
 // operator-form = named-operand "IS" operator operand
 bool Parser::parseOperatorForm(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!parseNamedOperand(statement.operandA) || !cursor_.matchKeyword(k::IS) ||
-      !parseOperator(statement) || !parseOperand(statement.operandB))
-    return fail(start);
+  if (!parseNamedOperand(statement.operandA)) return fail(start);
+  size_t is = wordMark();
+  if (!keyword(k::IS) || !parseOperator(statement) || !parseOperand(statement.operandB)) return fail(start);
+  if (words_) words_->words[is].role = rowOf(statement.kind).isRole;
   return true;
 }
 
 // operator = "NOT" | "<=" | "<" | ">=" | ">" | "!=" | "==" | "+" | "-" | "*" | "/" | "%"
 // The first keyword that matches decides, even if the form then fails.
-bool Parser::parseOperator(ParsedStatement& statement) {
+inline bool Parser::parseOperator(ParsedStatement& statement) {
   for (const Operator& op : kOperators) {
-    if (cursor_.matchKeyword(op.keyword)) {
+    if (keyword(op.keyword, WordRole::Operator)) {
       statement.kind = op.kind;
       return true;
     }
@@ -96,27 +99,27 @@ bool Parser::parseOperator(ParsedStatement& statement) {
 // stating = "STATING" label-list
 bool Parser::parseStating(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!cursor_.matchKeyword(k::STATING)) return false;
+  if (!keyword(k::STATING)) return false;
   statement.kind = StatementKind::Stating;
-  return parseLabelList(statement) || fail(start);
+  return parseLabelList(statement, WordRole::LabelStated) || fail(start);
 }
 
 // coming-from = "COMING" "FROM" label-list
 bool Parser::parseComingFrom(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!cursor_.matchKeywords({k::COMING, k::FROM})) return false;
+  if (!keywords({k::COMING, k::FROM})) return false;
   statement.kind = StatementKind::ComingFrom;
-  return parseLabelList(statement) || fail(start);
+  return parseLabelList(statement, WordRole::LabelListed) || fail(start);
 }
 
 // label-list = identifier { "," identifier } [ "," ]
 // A word after a trailing "," is one more label, whatever the word.
-bool Parser::parseLabelList(ParsedStatement& statement) {
-  for (;;) {
-    std::u16string_view label = cursor_.scanIdentifier();
+bool Parser::parseLabelList(ParsedStatement& statement, WordRole role) {
+  for (uint32_t i = 0;; ++i) {
+    std::u16string_view label = identifier(role, i);
     if (label.empty()) break;
     program_.addLabel(statement, label);
-    if (!cursor_.matchKeyword(k::COMMA)) break;
+    if (!keyword(k::COMMA, WordRole::Punctuation)) break;
   }
   return statement.itemCount != 0;
 }
@@ -124,8 +127,8 @@ bool Parser::parseLabelList(ParsedStatement& statement) {
 // calling = "CALLING" identifier { operand }
 bool Parser::parseCalling(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!cursor_.matchKeyword(k::CALLING)) return false;
-  std::u16string_view name = cursor_.scanIdentifier();
+  if (!keyword(k::CALLING)) return false;
+  std::u16string_view name = identifier(WordRole::FunctionCalled);
   if (name.empty()) return fail(start);
   statement.operandA.payload.text = program_.viewText(name);
   statement.kind = StatementKind::Calling;
@@ -140,9 +143,9 @@ bool Parser::parseCalling(ParsedStatement& statement) {
 // going-from = "GOING" "FROM" identifier "TO" number
 bool Parser::parseGoingFrom(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!cursor_.matchKeywords({k::GOING, k::FROM})) return false;
-  std::u16string_view label = cursor_.scanIdentifier();
-  if (label.empty() || !cursor_.matchKeyword(k::TO) || !parseLiteral(statement.operandB))
+  if (!keywords({k::GOING, k::FROM})) return false;
+  std::u16string_view label = identifier(WordRole::LabelFrom);
+  if (label.empty() || !keyword(k::TO) || !parseLiteral(statement.operandB, WordRole::JumpTarget))
     return fail(start);
   statement.operandA.payload.text = program_.viewText(label);
   statement.kind = StatementKind::GoingFrom;
@@ -152,7 +155,7 @@ bool Parser::parseGoingFrom(ParsedStatement& statement) {
 // returns = "THAT" "RETURNS" operand
 bool Parser::parseReturns(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!cursor_.matchKeywords({k::THAT, k::RETURNS}) || !parseOperand(statement.operandA))
+  if (!keywords({k::THAT, k::RETURNS}) || !parseOperand(statement.operandA))
     return fail(start);
   statement.kind = StatementKind::Returns;
   return true;
@@ -161,7 +164,7 @@ bool Parser::parseReturns(ParsedStatement& statement) {
 // reading = "READING" named-operand
 bool Parser::parseReading(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!cursor_.matchKeyword(k::READING) || !parseNamedOperand(statement.operandA))
+  if (!keyword(k::READING) || !parseNamedOperand(statement.operandA))
     return fail(start);
   statement.kind = StatementKind::Reading;
   return true;
@@ -170,9 +173,8 @@ bool Parser::parseReading(ParsedStatement& statement) {
 // say-operand = "SAYING" operand [ "AS" "CHAR" ]
 bool Parser::parseSayOperand(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!cursor_.matchKeyword(k::SAYING) || !parseOperand(statement.operandA)) return fail(start);
-  statement.kind = cursor_.matchKeywords({k::AS, k::CHAR}) ? StatementKind::SayChar
-                                                            : StatementKind::SayNumber;
+  if (!keyword(k::SAYING) || !parseOperand(statement.operandA)) return fail(start);
+  statement.kind = keywords({k::AS, k::CHAR}) ? StatementKind::SayChar : StatementKind::SayNumber;
   return true;
 }
 
@@ -181,7 +183,7 @@ bool Parser::parseSayOperand(ParsedStatement& statement) {
 // closing quote the form fails.
 bool Parser::parseSayText(ParsedStatement& statement) {
   const char16_t* start = cursor_.position;
-  if (!cursor_.matchKeyword(k::SAYING)) return false;
+  if (!keyword(k::SAYING)) return false;
   cursor_.skipBlanks();
   if (cursor_.position == cursor_.textEnd || *cursor_.position != k::QUOTE) {
     cursor_.expect(cursor_.position, kExpectQuote);
@@ -198,36 +200,38 @@ bool Parser::parseSayText(ParsedStatement& statement) {
   statement.operandA.payload.text = program_.viewText(
       std::u16string_view(textStart, static_cast<size_t>(cursor_.position - textStart)));
   ++cursor_.position;
+  if (words_) addWord(textStart - 1, WordRole::Text);
   statement.kind = StatementKind::SayText;
   return true;
 }
 
 // named-operand = "IGNORED" | "IGNORE" | "NOT" ( "ANYTHING" | number ) | "NOTHING" | "ANYTHING"
 bool Parser::parseNamedOperand(Operand& operand) {
-  if (cursor_.matchKeyword(k::IGNORED) || cursor_.matchKeyword(k::IGNORE)) {
+  constexpr WordRole kOperand = WordRole::Operand;
+  if (keyword(k::IGNORED, kOperand) || keyword(k::IGNORE, kOperand)) {
     operand.kind = OperandKind::Accumulator;
     return true;
   }
   const char16_t* start = cursor_.position;
-  if (cursor_.matchKeyword(k::NOT)) {
-    if (cursor_.matchKeyword(k::ANYTHING)) {
+  if (keyword(k::NOT, kOperand)) {
+    if (keyword(k::ANYTHING, kOperand)) {
       operand.kind = OperandKind::LocalVariable;
       operand.payload.number = 0;
       return true;
     }
     int32_t index = 0;
-    if (cursor_.scanNumber(index)) {
+    if (number(index, kOperand)) {
       operand.kind = OperandKind::LocalVariable;
       operand.payload.number = index;
       return true;
     }
-    cursor_.position = start;
+    fail(start);
   }
-  if (cursor_.matchKeyword(k::NOTHING)) {
+  if (keyword(k::NOTHING, kOperand)) {
     operand.kind = OperandKind::Memory;
     return true;
   }
-  if (cursor_.matchKeyword(k::ANYTHING)) {
+  if (keyword(k::ANYTHING, kOperand)) {
     operand.kind = OperandKind::Random;
     return true;
   }
@@ -239,14 +243,14 @@ bool Parser::parseOperand(Operand& operand) {
   // Where the failures are kept, an operand that is none is told as one.
   FailureMark before = mark();
   const char16_t* at = cursor_.failure ? cursor_.afterBlanks() : nullptr;
-  return parseNamedOperand(operand) || parseLiteral(operand) || describe(before, at, kExpectOperand);
+  return parseNamedOperand(operand) || parseLiteral(operand) || expectInstead(before, at, kExpectOperand);
 }
 
 // literal = number
-bool Parser::parseLiteral(Operand& operand) {
+bool Parser::parseLiteral(Operand& operand, WordRole role) {
   const char16_t* start = cursor_.position;
   int32_t value = 0;
-  if (!cursor_.scanNumber(value)) return fail(start);
+  if (!number(value, role)) return fail(start);
   operand.kind = OperandKind::Literal;
   operand.payload.number = value;
   return true;

@@ -161,52 +161,94 @@ size_t resumeAt(std::u16string_view text, size_t from, bool inText, NextUnit& do
 
 class Reader {
  public:
-  Reader(Program& program, std::u16string_view text)
+  Reader(Program& program, std::u16string_view text, SourceWords* words, const std::function<void(size_t)>& atStop)
       : text_(text),
         cursor_(text.data(), text.size()),
         parser_(cursor_, program),
         program_(program),
+        atStop_(atStop),
         dots_(text, u'.'),
-        feeds_(text, u'\n') {}
+        feeds_(text, u'\n') {
+    parser_.reportWordsTo(words);
+  }
 
-  UnreadItems run() {
-    // Items in front of the first function declaration go to a function of
-    // no name, so that they are read; each is told.
-    program_.declareFunction(u"", 0, u"", 0);
+  SourceReading run() {
+    SourceReading reading;
     for (;;) {
       const char16_t* itemStart = cursor_.position;
+      if (!stopped_) {
+        // Up to where the plain parse stops, this is the plain parse.
+        bool read = parser_.parseItem();
+        if (read && parser_.parseItemEnd()) continue;
+        reading.restOffset = offset(cursor_.position);
+        // The last item needs no "." behind it: the parse takes it all the same.
+        if (cursor_.afterBlanks() == cursor_.textEnd) break;
+        stop(reading);
+        functionSeen_ = program_.currentFunction() != nullptr;
+        if (read) {
+          size_t resume = 0;
+          itemStart = tellUnended(resume);
+          keepWords(offset(itemStart), resume);
+          cursor_.position = text_.data() + resume;
+          continue;
+        }
+        // Items in front of the first function declaration go to a function
+        // of no name, so that they are read; each is told. The item is read
+        // again below, as every item after it is.
+        if (!functionSeen_) program_.declareFunction(u"", 0, u"", 0);
+      }
       if (cursor_.afterBlanks() == cursor_.textEnd) break;
       size_t resume = 0;
       size_t itemAt = offset(cursor_.afterBlanks());
       if (parser_.parseItem()) {
         functionSeen_ = functionSeen_ || program_.currentFunction()->name.length != 0;
         if (!functionSeen_ && telling()) out_.errors.push_back(error(itemAt, std::string(kBeforeFunction)));
-        size_t itemEnd = offset(cursor_.position);
         if (cursor_.matchKeyword(k::END)) continue;
-        // The last item needs no "." behind it: the parse takes it all the same.
         if (cursor_.afterBlanks() == cursor_.textEnd) break;
-        tellMissingEnd(itemEnd);
-        resume = resumeAt(text_, itemEnd, false, dots_, feeds_);
-        // The item was read: what follows it is passed over, and its last
-        // word may be the first part of a word (WOR_LD).
-        itemStart = text_.data() + wordBeforeStart(text_, itemEnd);
+        itemStart = tellUnended(resume);
       } else {
         resume = tellUnreadable(itemStart);
       }
       keepWords(offset(itemStart), resume);
       cursor_.position = text_.data() + resume;
     }
-    return std::move(out_);
+    if (!stopped_) {
+      reading.atStop = program_.extent();
+      if (atStop_) atStop_(reading.restOffset);
+    }
+    reading.unread = std::move(out_);
+    return reading;
   }
 
  private:
   size_t offset(const char16_t* p) const { return static_cast<size_t>(p - text_.data()); }
 
+  // Where the plain parse stops: the model as it stands is the program, and
+  // the words of what follows are none of its.
+  void stop(SourceReading& reading) {
+    stopped_ = true;
+    reading.stopped = true;
+    reading.atStop = program_.extent();
+    parser_.reportWordsTo(nullptr);
+    if (atStop_) atStop_(reading.restOffset);
+  }
+
+  // Tells the "." missing behind the item read up to the cursor, and gives
+  // where reading goes on (`resume`) and where the words passed over begin.
+  const char16_t* tellUnended(size_t& resume) {
+    size_t itemEnd = offset(cursor_.position);
+    tellMissingEnd(itemEnd);
+    resume = resumeAt(text_, itemEnd, false, dots_, feeds_);
+    // The item was read: what follows it is passed over, and its last word
+    // may be the first part of a word (WOR_LD).
+    return text_.data() + wordBeforeStart(text_, itemEnd);
+  }
+
   // Whether an error is told; past the cap it is only counted, and its
   // message is not made.
   bool telling() {
-    if (out_.errors.size() < kMaxErrorsTold) return true;
-    ++out_.untoldErrors;
+    if (out_.errors.size() < kMaxErrorsShown) return true;
+    ++out_.errorsNotShown;
     return false;
   }
 
@@ -220,13 +262,13 @@ class Reader {
   }
 
   enum class Rule { Statement, LocalVariables, Declaration };
-  struct Attempt {
+  struct RuleFailure {
     Rule rule;
     FurthestFailure failure;
   };
 
-  Attempt attempt(Rule rule, const char16_t* itemStart) {
-    Attempt a{rule, {}};
+  RuleFailure failureOf(Rule rule, const char16_t* itemStart) {
+    RuleFailure a{rule, {}};
     cursor_.failure = &a.failure;
     cursor_.position = itemStart;
     if (rule == Rule::Statement) parser_.parseLabeledStatement();
@@ -247,14 +289,14 @@ class Reader {
     std::u16string_view firstWord = first.scanIdentifier();
     size_t afterFirst = offset(first.afterBlanks());
 
-    Attempt attempts[] = {attempt(Rule::Statement, itemStart), attempt(Rule::LocalVariables, itemStart),
-                          attempt(Rule::Declaration, itemStart)};
+    RuleFailure failures[] = {failureOf(Rule::Statement, itemStart), failureOf(Rule::LocalVariables, itemStart),
+                              failureOf(Rule::Declaration, itemStart)};
     // A declaration that fails at its IS after a word like THE or IT was
     // meant as one of the other items.
-    bool declarationMeant = !(offset(attempts[2].failure.at) <= afterFirst &&
+    bool declarationMeant = !(offset(failures[2].failure.at) <= afterFirst &&
                               (mistypingDistance(firstWord, k::THE) <= 1 || mistypingDistance(firstWord, k::IT) <= 1));
-    const Attempt* chosen = &attempts[0];
-    for (const Attempt& a : attempts) {
+    const RuleFailure* chosen = &failures[0];
+    for (const RuleFailure& a : failures) {
       if (a.rule == Rule::Declaration && !declarationMeant) continue;
       if (a.failure.at > chosen->failure.at) chosen = &a;
     }
@@ -423,10 +465,12 @@ class Reader {
   SourceCursor cursor_;
   Parser parser_;
   Program& program_;
+  const std::function<void(size_t)>& atStop_;
   UnreadItems out_;
   NextUnit dots_;
   NextUnit feeds_;
   bool functionSeen_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace
@@ -521,8 +565,13 @@ std::string wordAt(std::u16string_view text, size_t offset) {
   return "character " + codeOf(c);
 }
 
+SourceReading readSource(Program& program, std::u16string_view text, SourceWords* words,
+                         const std::function<void(size_t)>& atStop) {
+  return Reader(program, text, words, atStop).run();
+}
+
 UnreadItems parseForMessages(Program& program, std::u16string_view text) {
-  return Reader(program, text).run();
+  return readSource(program, text).unread;
 }
 
 }  // namespace frontend

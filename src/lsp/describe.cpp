@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "frontend/statement_kinds.h"
 #include "platform/text.h"
 
 namespace lsp {
@@ -14,6 +15,7 @@ using frontend::Operand;
 using frontend::OperandKind;
 using frontend::Statement;
 using frontend::StatementKind;
+using frontend::WordRole;
 
 namespace {
 
@@ -43,23 +45,6 @@ std::string operandText(const Operand& operand) {
   return {};
 }
 
-const char* operatorText(StatementKind kind) {
-  switch (kind) {
-    case StatementKind::Less: return "<";
-    case StatementKind::LessEqual: return "<=";
-    case StatementKind::GreaterEqual: return ">=";
-    case StatementKind::Greater: return ">";
-    case StatementKind::NotEqual: return "!=";
-    case StatementKind::Equal: return "==";
-    case StatementKind::Add: return "+";
-    case StatementKind::Subtract: return "-";
-    case StatementKind::Multiply: return "*";
-    case StatementKind::Divide: return "/";
-    case StatementKind::Remainder: return "%";
-    default: return "";
-  }
-}
-
 // The items of a list in source order.
 std::vector<const Item*> sourceOrder(const Statement& s) {
   std::vector<const Item*> items;
@@ -86,77 +71,66 @@ std::string entryList(const Document& document, const Statement& table, int64_t 
   return out;
 }
 
+// The row's sentence with the operands and the operator filled in.
+std::string filled(std::string_view sentence, const Statement& s) {
+  std::string out;
+  for (size_t i = 0; i < sentence.size(); ++i) {
+    if (sentence[i] != '%' || i + 1 == sentence.size()) {
+      out += sentence[i];
+      continue;
+    }
+    char place = sentence[++i];
+    if (place == 'a') out += operandText(s.operandA());
+    else if (place == 'b') out += operandText(s.operandB());
+    else if (place == 'o') out += utf8(frontend::operatorKeyword(s.kind()));
+    else out += std::string{'%', place};
+  }
+  return out;
+}
+
 // What the statement does, in a sentence or two.
 std::string statementText(const Document& document, const Statement& s) {
-  std::string head = labelOf(s) + " (" + formName(s.kind()) + "): ";
+  const frontend::StatementKindRow& row = frontend::rowOf(s.kind());
+  std::string head = labelOf(s) + " (" + frontend::formName(s.kind()) + "): ";
+  if (!row.sentence.empty()) return head + filled(row.sentence, s);
   Operand a = s.operandA(), b = s.operandB();
-  switch (s.kind()) {
-    case StatementKind::Assign:
-      return head + "stores " + operandText(b) + " into " + operandText(a) + " and yields that value.";
-    case StatementKind::Less:
-    case StatementKind::LessEqual:
-    case StatementKind::GreaterEqual:
-    case StatementKind::Greater:
-    case StatementKind::NotEqual:
-    case StatementKind::Equal:
-      return head + "sets the accumulator to 1 if " + operandText(a) + " " + operatorText(s.kind()) + " " +
-             operandText(b) + ", else to 0, and yields it.";
-    case StatementKind::Add:
-    case StatementKind::Subtract:
-    case StatementKind::Multiply:
-    case StatementKind::Divide:
-    case StatementKind::Remainder:
-      return head + "sets the accumulator to " + operandText(a) + " " + operatorText(s.kind()) + " " +
-             operandText(b) + " and yields it.";
-    case StatementKind::SayNumber:
-      return head + "prints " + operandText(a) + " in decimal and a blank, and yields the number of bytes written.";
-    case StatementKind::SayChar:
-      return head + "prints the character whose code is the low byte of " + operandText(a) + ", and yields it.";
-    case StatementKind::SayText:
-      return head + "prints the text and yields the number of bytes written.";
-    case StatementKind::Returns:
-      return head + "yields " + operandText(a) + " and does nothing else.";
-    case StatementKind::Reading:
-      return head + "reads the next byte of standard input (-1 at its end) into " + operandText(a) +
-             " and yields it.";
-    case StatementKind::Calling: {
-      std::string out = head + "calls " + utf8(a.payload.text.view());
-      std::vector<const Item*> items = sourceOrder(s);
-      if (items.empty()) return out + " with no arguments; yields 0.";
-      // The arguments are passed from the last one written.
-      out += " with ";
-      for (size_t i = 0; i < items.size(); ++i)
-        out += (i ? ", " : "") + std::string("parameter ") + std::to_string(i + 1) + " = " +
-               operandText(items[items.size() - 1 - i]->operand());
-      return out + "; yields 0.";
+  if (row.a == frontend::OperandUse::FunctionName) {
+    std::string out = head + "calls " + utf8(a.payload.text.view());
+    std::vector<const Item*> items = sourceOrder(s);
+    if (items.empty()) return out + " with no arguments; yields 0.";
+    // The arguments are passed from the last one written.
+    out += " with ";
+    for (size_t i = 0; i < items.size(); ++i)
+      out += (i ? ", " : "") + std::string("parameter ") + std::to_string(i + 1) + " = " +
+             operandText(items[items.size() - 1 - i]->operand());
+    return out + "; yields 0.";
+  }
+  if (row.isEntry) {
+    std::string out = head + "runs " + utf8(a.payload.text.view()) + "; when that yields anything but 0, "
+                      "the table goes on at entry " + std::to_string(b.payload.number) +
+                      ", else at the next entry.";
+    if (const Statement* table = document.tableOf(s)) {
+      int64_t at = document.entryNumber(*table, s);
+      out += " It is entry " + std::to_string(at) + " of table " + labelOf(*table) + ".";
+    } else {
+      out += " No table of its function lists it.";
     }
-    case StatementKind::Stating: {
-      std::vector<const Item*> items = sourceOrder(s);
-      std::string out = head + "runs ";
-      for (size_t i = items.size(); i-- > 0;)
-        out += utf8(items[i]->payload().text.view()) + (i ? ", " : "");
-      return out + " in this order and yields the value of " + utf8(items.front()->payload().text.view()) + ".";
-    }
-    case StatementKind::GoingFrom: {
-      std::string out = head + "runs " + utf8(a.payload.text.view()) + "; when that yields anything but 0, "
-                        "the table goes on at entry " + std::to_string(b.payload.number) +
-                        ", else at the next entry.";
-      if (const Statement* table = document.tableOf(s)) {
-        int64_t at = document.entryNumber(*table, s);
-        out += " It is entry " + std::to_string(at) + " of table " + labelOf(*table) + ".";
-      } else {
-        out += " No table of its function lists it.";
-      }
-      return out;
-    }
-    case StatementKind::ComingFrom: {
-      int64_t count = document.entryCount(s);
-      std::string out = head + "a dispatch table of " + counted(static_cast<size_t>(count), "entry", "entries");
-      const FunctionDecl* function = functionOf(document, s);
-      if (function && function->implementingLabel.view() == s.label().view())
-        out += ", the body of " + utf8(function->name.view()) + ": each call runs it from entry 0";
-      return out + "." + entryList(document, s, count);
-    }
+    return out;
+  }
+  if (row.isTable) {
+    int64_t count = document.entryCount(s);
+    std::string out = head + "a dispatch table of " + counted(static_cast<size_t>(count), "entry", "entries");
+    const FunctionDecl* function = functionOf(document, s);
+    if (function && function->implementingLabel.view() == s.label().view())
+      out += ", the body of " + utf8(function->name.view()) + ": each call runs it from entry 0";
+    return out + "." + entryList(document, s, count);
+  }
+  if (row.items == frontend::ItemUse::Labels) {
+    std::vector<const Item*> items = sourceOrder(s);
+    std::string out = head + "runs ";
+    for (size_t i = items.size(); i-- > 0;)
+      out += utf8(items[i]->payload().text.view()) + (i ? ", " : "");
+    return out + " in this order and yields the value of " + utf8(items.front()->payload().text.view()) + ".";
   }
   return head;
 }
@@ -170,14 +144,9 @@ std::string functionText(const FunctionDecl& function) {
 
 std::string numberText(const Document& document, const Word& word) {
   std::u16string_view digits = std::u16string_view(document.text()).substr(word.offset, word.length);
-  uint32_t total = 0;
-  bool wraps = false;
-  for (char16_t d : digits) {
-    uint64_t next = uint64_t{total} * 10u + static_cast<uint32_t>(d - u'0');
-    wraps = wraps || next > UINT32_MAX;
-    total = static_cast<uint32_t>(next);
-  }
-  int32_t value = static_cast<int32_t>(total);
+  frontend::WrittenNumber number = frontend::writtenNumber(digits);
+  int32_t value = number.value;
+  bool wraps = number.wraps;
   std::string written = utf8(digits);
   if (!wraps && std::to_string(value) == written) return written;
   std::string out = written + " is " + std::to_string(value) + " to the program";
@@ -190,14 +159,8 @@ std::string listedText(const Document& document, const Word& word) {
   const Statement& table = *word.statement;
   const FunctionDecl* function = word.function;
   std::u16string_view label = std::u16string_view(document.text()).substr(word.offset, word.length);
-  std::vector<const Item*> items = sourceOrder(table);
-  // Entries are numbered from the end of the list.
-  std::unordered_map<std::u16string_view, size_t> bearers;
-  for (const Statement* s = function->statements(); s; s = s->nextStatement())
-    if (s->kind() == StatementKind::GoingFrom) ++bearers[s->label().view()];
-  size_t first = 0;
-  for (size_t i = items.size(); i-- > word.listIndex + 1;) first += bearers[items[i]->payload().text.view()];
-  size_t count = bearers[label];
+  frontend::ListedEntries entries = document.entriesOfLabel(table, word.listIndex);
+  size_t first = entries.first, count = entries.count;
   std::string name = utf8(label);
   if (count == 0) return name + " makes no entry of table " + labelOf(table) + ": no GOING FROM statement of " +
                          utf8(function->name.view()) + " is labeled " + name + ".";
@@ -207,22 +170,6 @@ std::string listedText(const Document& document, const Word& word) {
 }
 
 }  // namespace
-
-std::string formName(StatementKind kind) {
-  switch (kind) {
-    case StatementKind::Assign: return "assignment";
-    case StatementKind::SayNumber:
-    case StatementKind::SayChar:
-    case StatementKind::SayText: return "SAYING";
-    case StatementKind::Returns: return "THAT RETURNS";
-    case StatementKind::Calling: return "CALLING";
-    case StatementKind::Stating: return "STATING";
-    case StatementKind::GoingFrom: return "GOING FROM";
-    case StatementKind::ComingFrom: return "COMING FROM";
-    case StatementKind::Reading: return "READING";
-    default: return std::string(operatorText(kind)) + " operator";
-  }
-}
 
 Reach reachOf(const Document& document, const Word& jumpTarget) {
   Reach reach;
@@ -239,9 +186,9 @@ Reach reachOf(const Document& document, const Word& jumpTarget) {
   return reach;
 }
 
-std::string describeWord(const Document& document, const Word& word) {
+std::string hoverText(const Document& document, const Word& word) {
   switch (word.role) {
-    case Role::JumpTarget: {
+    case WordRole::JumpTarget: {
       Reach reach = reachOf(document, word);
       std::string head = "TO " + std::to_string(reach.number) + ": ";
       std::string number = numberText(document, word);
@@ -259,26 +206,34 @@ std::string describeWord(const Document& document, const Word& word) {
       return head + "outside table " + table + ", whose entries are 0 to " + std::to_string(reach.entryCount) +
              " (the end): the program stops there.";
     }
-    case Role::ListedLabel:
+    case WordRole::LabelListed:
       return listedText(document, word);
-    case Role::DeclaredFunction:
-    case Role::CalledFunction: {
+    case WordRole::FunctionDeclared:
+    case WordRole::FunctionCalled: {
       const FunctionDecl* function =
           document.functionNamed(std::u16string_view(document.text()).substr(word.offset, word.length));
       if (!function) return "no function of this name is declared.";
       return functionText(*function);
     }
-    case Role::ImplementsLabel:
-    case Role::StatedLabel:
-    case Role::FromLabel: {
+    case WordRole::LabelImplemented:
+    case WordRole::LabelStated:
+    case WordRole::LabelFrom: {
       const Word* declaration = document.declarationOf(word);
       if (!declaration || !declaration->statement) return "no statement of this function bears this label.";
       return statementText(document, *declaration->statement);
     }
-    default:
+    // Told by what holds them, below.
+    case WordRole::Keyword:
+    case WordRole::Operator:
+    case WordRole::Punctuation:
+    case WordRole::LabelDeclared:
+    case WordRole::Count:
+    case WordRole::Literal:
+    case WordRole::Operand:
+    case WordRole::Text:
       break;
   }
-  if (word.type == WordType::Number) return numberText(document, word);
+  if (frontend::isNumber(word.role)) return numberText(document, word);
   if (word.statement) return statementText(document, *word.statement);
   // The other words of a declaration, or of a local-variable declaration.
   if (word.function) return functionText(*word.function);

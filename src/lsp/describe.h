@@ -20,9 +20,6 @@ struct Reach {
 Reach reachOf(const Document& document, const Word& jumpTarget);
 
 // The text for the word, or empty when there is nothing to tell.
-std::string describeWord(const Document& document, const Word& word);
-
-// "STATING", "GOING FROM", "assignment" and so on: a statement's form.
-std::string formName(frontend::StatementKind kind);
+std::string hoverText(const Document& document, const Word& word);
 
 }  // namespace lsp

@@ -1,9 +1,7 @@
 #pragma once
 // One text that the editor holds, checked by the compiler's own front end,
-// and the words of every item parsed: what the parser read each as, which
-// function's label or which function it names. The model keeps only where
-// each item begins, so the words are found by scanning each parsed item
-// again, form by form, as the parser read it.
+// and the words of every item parsed as the parser reported them: what
+// each was read as, which function's label or which function it names.
 
 #include <cstdint>
 #include <memory>
@@ -14,47 +12,17 @@
 
 #include "frontend/model.h"
 #include "frontend/source_check.h"
+#include "frontend/source_words.h"
 #include "lsp/positions.h"
 
 namespace lsp {
 
+// The semantic token types, in the legend's order.
 enum class WordType : uint8_t { Keyword, Operator, Function, Label, Number, Text, Variable, Punctuation };
+WordType typeOf(frontend::WordRole role);
 
-// What a word stands for, where that is more than its type.
-enum class Role : uint8_t {
-  None,
-  DeclaredFunction,  // the name of a function declaration
-  CalledFunction,    // the name after CALLING
-  DefinedLabel,      // after IS LABELED
-  ImplementsLabel,   // after IMPLEMENTS
-  StatedLabel,       // in a STATING list
-  ListedLabel,       // in a COMING FROM list
-  FromLabel,         // after GOING FROM
-  JumpTarget,        // the number after TO
-};
-
-struct Word {
-  uint32_t offset = 0;
-  uint32_t length = 0;
-  WordType type = WordType::Keyword;
-  Role role = Role::None;
-  // The function whose item holds the word; for a declaration's words the
-  // function declared.
-  const frontend::FunctionDecl* function = nullptr;
-  // The labeled statement that holds the word, or none.
-  const frontend::Statement* statement = nullptr;
-  // In a list: the label's place in it, from 0 in source order.
-  uint32_t listIndex = 0;
-};
-
-// One item parsed: where it begins and ends (behind its ".").
-struct ItemSpan {
-  uint32_t begin = 0;
-  uint32_t end = 0;
-  const frontend::FunctionDecl* function = nullptr;  // declared, or the one it belongs to
-  const frontend::Statement* statement = nullptr;    // a labeled statement, or none
-  bool declaration = false;                          // a function declaration
-};
+using Word = frontend::SourceWord;
+using ItemSpan = frontend::SourceItem;
 
 class Document {
  public:
@@ -67,8 +35,8 @@ class Document {
   int64_t version() const { return version_; }
   const frontend::SourceCheck& check() const { return *check_; }
   const LineIndex& lines() const { return lines_; }
-  const std::vector<Word>& words() const { return words_; }
-  const std::vector<ItemSpan>& items() const { return items_; }
+  const std::vector<Word>& words() const { return read_.words; }
+  const std::vector<ItemSpan>& items() const { return read_.items; }
   // In source order.
   const std::vector<const frontend::FunctionDecl*>& functions() const { return functions_; }
 
@@ -97,6 +65,8 @@ class Document {
   int64_t entryCount(const frontend::Statement& comingFrom) const;
   const frontend::Statement* entry(const frontend::Statement& comingFrom, int64_t n) const;
   int64_t entryNumber(const frontend::Statement& comingFrom, const frontend::Statement& going) const;
+  // The entries that label `listIndex` of `comingFrom`'s list makes.
+  frontend::ListedEntries entriesOfLabel(const frontend::Statement& comingFrom, uint32_t listIndex) const;
   // The table that a GOING FROM's TO counts in: the function's body when it
   // holds the entry, else the first table that does; none when none does.
   const frontend::Statement* tableOf(const frontend::Statement& goingFrom) const;
@@ -111,10 +81,9 @@ class Document {
 
   std::u16string text_;
   int64_t version_;
+  frontend::SourceWords read_;
   std::unique_ptr<frontend::SourceCheck> check_;
   LineIndex lines_;
-  std::vector<Word> words_;  // in source order
-  std::vector<ItemSpan> items_;
   std::vector<const frontend::FunctionDecl*> functions_;
   std::unordered_map<const frontend::Statement*, size_t> labelWords_;
   std::unordered_map<std::u16string_view, const frontend::FunctionDecl*> byName_;

@@ -1,14 +1,21 @@
 #include "lsp/server.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "build_config.h"
 #include "frontend/keywords.h"
-#include "frontend/scanner.h"
+#include "frontend/messages.h"
+#include "frontend/reserved_names.h"
+#include "frontend/source_words.h"
+#include "frontend/statement_kinds.h"
 #include "lsp/describe.h"
 #include "lsp/transport.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 
 namespace lsp {
@@ -16,14 +23,21 @@ namespace lsp {
 using frontend::Finding;
 using frontend::FunctionDecl;
 using frontend::Statement;
-using frontend::StatementKind;
 
 namespace {
 
+// After a message this large the memory freed is given back: a large text
+// leaves the room of its JSON and of the model it replaced, and what the
+// server holds follows the texts it holds now.
+constexpr size_t kReleaseAfter = size_t{1} << 20;
+
 // A request that cannot be answered: told as the protocol's error.
-struct RequestError : std::runtime_error {
-  RequestError(int code, const std::string& message) : std::runtime_error(message), code(code) {}
+// Its message is kept whole: a name the editor sent may hold U+0000.
+struct RequestError : std::exception {
+  RequestError(int code, std::string message) : code(code), message(std::move(message)) {}
+  const char* what() const noexcept override { return "request error"; }
   int code;
+  std::string message;
 };
 
 // The semantic token types and modifiers, in the legend's order: WordType's.
@@ -47,6 +61,46 @@ constexpr std::u16string_view kCompletedKeywords[] = {
 };
 
 std::string utf8(std::u16string_view text) { return platform::toUtf8(text); }
+
+// 1000000 as "1,000,000", as the compiler writes its counts.
+std::string grouped(size_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// A whole number of the protocol that must fit `T`. A float is converted
+// only where it is one: converting 1e300 to an integer is undefined.
+template <typename T>
+T wholeNumber(const json& value, const char* what) {
+  bool fits = false;
+  T result{};
+  if (value.is_number_unsigned()) {
+    uint64_t n = value.get<uint64_t>();
+    fits = std::in_range<T>(n);
+    if (fits) result = static_cast<T>(n);
+  } else if (value.is_number_integer()) {
+    int64_t n = value.get<int64_t>();
+    fits = std::in_range<T>(n);
+    if (fits) result = static_cast<T>(n);
+  } else if (value.is_number_float()) {
+    double n = value.get<double>();
+    // Both bounds are powers of two, so exact as doubles.
+    double low = static_cast<double>(std::numeric_limits<T>::min());
+    double high = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    fits = std::isfinite(n) && n == std::floor(n) && n >= low && n < high;
+    if (fits) result = static_cast<T>(n);
+  }
+  if (!fits)
+    throw RequestError(errors::InvalidParams, std::string(what) + " must be a whole number from " +
+                                                  std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                                  std::to_string(std::numeric_limits<T>::max()));
+  return result;
+}
 
 json position(const Document& document, size_t offset) {
   Position p = document.lines().positionOf(offset);
@@ -73,9 +127,7 @@ size_t findingEnd(const Document& document, size_t offset) {
   if (offset >= text.size()) return text.size();
   const Word* word = document.wordAt(offset);
   if (word && word->offset == offset && word->length > 0) return offset + word->length;
-  size_t end = offset;
-  while (end < text.size() && (frontend::isLetter(text[end]) || frontend::isDigit(text[end]))) ++end;
-  return end == offset ? offset + 1 : end;
+  return frontend::wordEndAt(text, offset);
 }
 
 json findingRange(const Document& document, const Finding& finding, size_t offset) {
@@ -83,11 +135,29 @@ json findingRange(const Document& document, const Finding& finding, size_t offse
   return range(document, offset, findingEnd(document, offset));
 }
 
+int64_t versionOf(const json& item, int64_t otherwise) {
+  auto version = item.find("version");
+  return version == item.end() ? otherwise : wholeNumber<int64_t>(*version, "a version");
+}
+
 const std::string& uriOf(const json& params) { return params.at("textDocument").at("uri").get_ref<const std::string&>(); }
 
-bool isIdentifier(std::u16string_view name) {
-  if (name.empty() || !frontend::isLetter(name[0])) return false;
-  return std::all_of(name.begin(), name.end(), [](char16_t c) { return frontend::isLetter(c) || frontend::isDigit(c); });
+// The name as sent, its control characters shown as U+XXXX, so that a
+// message about it says what it holds.
+std::string shown(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "U+00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -125,9 +195,12 @@ void Server::notify(const std::string& method, const json& params) {
 }
 
 void Server::handleText(std::string_view body) {
-  json message = json::parse(body, nullptr, false);
-  if (message.is_discarded()) return refuse(errors::ParseError, "the message is no JSON");
-  handle(message);
+  {
+    json message = json::parse(body, nullptr, false);
+    if (message.is_discarded()) return refuse(errors::ParseError, "the message is no JSON");
+    handle(message);
+  }
+  if (body.size() >= kReleaseAfter) platform::releaseFreeMemory();
 }
 
 void Server::handle(const json& message) {
@@ -152,9 +225,12 @@ void Server::handle(const json& message) {
     if (shutdown_) throw RequestError(errors::InvalidRequest, "the server is shut down");
     respond(id, call(name, params));
   } catch (const RequestError& error) {
-    respondError(id, error.code, error.what());
+    respondError(id, error.code, error.message);
   } catch (const json::exception& error) {
     respondError(id, errors::InvalidParams, std::string("the parameters do not fit ") + name + ": " + error.what());
+  } catch (const std::bad_alloc&) {
+    // What the answer took is let go of again: the server goes on.
+    respondError(id, errors::InternalError, "not enough memory to answer " + name);
   }
 }
 
@@ -185,7 +261,7 @@ void Server::handleNotification(const std::string& method, const json& params) {
       const json& item = params.at("textDocument");
       const std::string& uri = item.at("uri").get_ref<const std::string&>();
       auto made = std::make_unique<Document>(fromUtf8(item.at("text").get_ref<const std::string&>()),
-                                             item.value("version", int64_t{0}));
+                                             versionOf(item, 0));
       publishDiagnostics(uri, *made);
       documents_[uri] = std::move(made);
     } else if (method == "textDocument/didChange") {
@@ -195,7 +271,7 @@ void Server::handleNotification(const std::string& method, const json& params) {
       // The server asks for whole texts: the last one is the text now.
       if (open == documents_.end() || !changes.is_array() || changes.empty()) return;
       const std::string& text = changes.back().at("text").get_ref<const std::string&>();
-      int64_t version = params.at("textDocument").value("version", open->second->version() + 1);
+      int64_t version = versionOf(params.at("textDocument"), open->second->version() + 1);
       // The old model is let go before the new one is made.
       open->second.reset();
       open->second = std::make_unique<Document>(fromUtf8(text), version);
@@ -205,6 +281,7 @@ void Server::handleNotification(const std::string& method, const json& params) {
       if (documents_.erase(uri)) notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
     }
   } catch (const json::exception&) {
+  } catch (const RequestError&) {
   } catch (const std::bad_alloc&) {
     // A text too large for the memory left: not kept, and the user is told.
     if (params.is_object() && params.contains("textDocument") && params["textDocument"].is_object() &&
@@ -214,6 +291,9 @@ void Server::handleNotification(const std::string& method, const json& params) {
   }
 }
 
+// As many as the compiler tells, each bounded as it bounds them; past them
+// a message says how many more there are, so that a text with an error in
+// every line costs neither the editor nor the server a message for each.
 void Server::publishDiagnostics(const std::string& uri, const Document& document) {
   json diagnostics = json::array();
   const frontend::Analysis& analysis = document.check().analysis;
@@ -229,15 +309,9 @@ void Server::publishDiagnostics(const std::string& uri, const Document& document
             {"message", finding.note->message}}});
     diagnostics.push_back(std::move(diagnostic));
   }
-  // Each "FILE: note: MESSAGE\n" without the file, as the compiler's last lines.
-  std::string untold = analysis.untoldLine("");
-  for (size_t at = 0; at < untold.size();) {
-    size_t end = untold.find('\n', at);
-    size_t from = untold.find("note: ", at) + 6;
-    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"},
-                           {"message", untold.substr(from, end - from)}});
-    at = end + 1;
-  }
+  // The compiler's last lines, "FILE: note: MESSAGE", without the file.
+  for (const std::string& message : analysis.notShownMessages())
+    diagnostics.push_back({{"range", range(document, 0, 0)}, {"severity", 3}, {"source", "quenthal"}, {"message", message}});
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   params["version"] = document.version();
   notify("textDocument/publishDiagnostics", params);
@@ -263,7 +337,8 @@ namespace {
 
 size_t offsetAt(const Document& document, const json& params) {
   const json& p = params.at("position");
-  return document.lines().offsetOf({p.at("line").get<uint32_t>(), p.at("character").get<uint32_t>()});
+  return document.lines().offsetOf(
+      {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")});
 }
 
 }  // namespace
@@ -273,7 +348,7 @@ json Server::definition(const json& params) {
   const std::string& uri = uriOf(params);
   const Word* word = document.wordAt(offsetAt(document, params));
   if (!word) return nullptr;
-  if (word->role == Role::JumpTarget) {
+  if (word->role == frontend::WordRole::JumpTarget) {
     Reach reach = reachOf(document, *word);
     if (reach.reached) return location(uri, document, document.labelWord(*reach.reached));
     if (reach.entry) return location(uri, document, document.labelWord(*reach.entry));
@@ -290,8 +365,7 @@ json Server::references(const json& params) {
   if (!word) return found;
   bool withDeclaration = params.contains("context") && params["context"].value("includeDeclaration", false);
   for (const Word* use : document.uses(*word)) {
-    bool declares = use->role == Role::DeclaredFunction || use->role == Role::DefinedLabel;
-    if (declares && !withDeclaration) continue;
+    if (frontend::declares(use->role) && !withDeclaration) continue;
     found.push_back(location(uri, document, use));
   }
   return found;
@@ -301,7 +375,7 @@ json Server::hover(const json& params) {
   const Document& document = openDocument(params);
   const Word* word = document.wordAt(offsetAt(document, params));
   if (!word) return nullptr;
-  std::string text = describeWord(document, *word);
+  std::string text = hoverText(document, *word);
   if (text.empty()) return nullptr;
   return {{"contents", {{"kind", "plaintext"}, {"value", text}}}, {"range", wordRange(document, *word)}};
 }
@@ -315,7 +389,7 @@ json Server::documentSymbol(const json& params) {
     if (function) (*function)["range"]["end"] = position(document, functionEnd);
   };
   for (const ItemSpan& item : document.items()) {
-    if (item.declaration) {
+    if (item.kind == frontend::ItemKind::FunctionDecl) {
       close();
       const Word* name = document.wordAt(item.begin);
       function = nullptr;
@@ -333,8 +407,8 @@ json Server::documentSymbol(const json& params) {
     const Word* label = document.labelWord(*item.statement);
     if (!label) continue;
     (*function)["children"].push_back({{"name", utf8(item.statement->label().view())},
-                                       {"detail", formName(item.statement->kind())},
-                                       {"kind", item.statement->kind() == StatementKind::ComingFrom ? 23 : 6},
+                                       {"detail", frontend::formName(item.statement->kind())},
+                                       {"kind", frontend::rowOf(item.statement->kind()).isTable ? 23 : 6},
                                        {"range", range(document, item.begin, item.end)},
                                        {"selectionRange", wordRange(document, *label)}});
   }
@@ -354,7 +428,7 @@ json Server::completion(const json& params) {
       if (document.statementLabeled(*function, s->label().view()) == s)
         items.push_back({{"label", utf8(s->label().view())},
                          {"kind", 18},
-                         {"detail", formName(s->kind()) + " statement of " + utf8(function->name.view())}});
+                         {"detail", frontend::formName(s->kind()) + " statement of " + utf8(function->name.view())}});
   }
   for (const FunctionDecl* function : document.functions())
     if (document.functionNamed(function->name.view()) == function)
@@ -367,7 +441,7 @@ json Server::completion(const json& params) {
 }
 
 namespace {
-bool renames(const Word& word) { return word.type == WordType::Function || word.type == WordType::Label; }
+bool renames(const Word& word) { return frontend::namesFunction(word.role) || frontend::namesLabel(word.role); }
 }  // namespace
 
 json Server::prepareRename(const json& params) {
@@ -384,11 +458,31 @@ json Server::rename(const json& params) {
   const Word* word = document.wordAt(offsetAt(document, params));
   std::string newName = params.at("newName").get<std::string>();
   if (!word || !renames(*word)) throw RequestError(errors::InvalidParams, "only a label or a function can be renamed");
-  if (!isIdentifier(fromUtf8(newName)))
+  std::u16string name = fromUtf8(newName);
+  if (!frontend::isName(name))
     throw RequestError(errors::InvalidParams,
-                       "'" + newName + "' is no name: a letter followed by letters and digits");
+                       "'" + shown(newName) + "' is no name: a letter followed by letters and digits");
+  std::vector<const Word*> uses = document.uses(*word);
+  if (frontend::namesFunction(word->role)) {
+    // The names the compiler refuses for a function, by its own rules.
+    std::u16string_view old = std::u16string_view(document.text()).substr(word->offset, word->length);
+    const FunctionDecl* declared = document.functionNamed(old);
+    frontend::ReservedKind reserved = frontend::reservedKind(name, declared ? declared->parameterCount : 0);
+    // Without a declaration only the names refused at every count count.
+    if (!declared && reserved == frontend::ReservedKind::Header) reserved = frontend::ReservedKind::None;
+    std::string_view why = reserved == frontend::ReservedKind::Keyword     ? frontend::kReservedKeyword
+                           : reserved == frontend::ReservedKind::Generated ? frontend::kReservedGenerated
+                           : reserved == frontend::ReservedKind::Header    ? frontend::kReservedHeader
+                                                                           : std::string_view();
+    if (!why.empty()) throw RequestError(errors::InvalidParams, platform::formatMessage(why, {std::u16string_view(name)}));
+    bool called = std::any_of(uses.begin(), uses.end(), [](const Word* use) { return use->role == frontend::WordRole::FunctionCalled; });
+    if (called && frontend::isClassMember(name))
+      throw RequestError(errors::InvalidParams,
+                         "a function that a CALLING calls cannot be named " + newName +
+                             ": in a statement the generated program's own " + newName + " comes first");
+  }
   json edits = json::array();
-  for (const Word* use : document.uses(*word)) edits.push_back({{"range", wordRange(document, *use)}, {"newText", newName}});
+  for (const Word* use : uses) edits.push_back({{"range", wordRange(document, *use)}, {"newText", newName}});
   return {{"changes", {{uri, std::move(edits)}}}};
 }
 
@@ -404,8 +498,8 @@ json Server::semanticTokens(const json& params) {
     if (length == 0) return;
     uint32_t deltaLine = at.line - last.line;
     uint32_t deltaColumn = deltaLine == 0 ? at.character - last.character : at.character;
-    bool declares = word.role == Role::DeclaredFunction || word.role == Role::DefinedLabel;
-    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(word.type), declares ? 1u : 0u});
+    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(typeOf(word.role)),
+                             frontend::declares(word.role) ? 1u : 0u});
     last = at;
   };
   for (const Word& word : document.words()) {
@@ -425,41 +519,68 @@ json Server::semanticTokens(const json& params) {
 int serve(std::istream& in, std::ostream& out) {
   Server server([&](const std::string& message) { writeMessage(out, message); });
   MessageReader reader(in);
-  std::string body;
+  std::string_view body;
   size_t length = 0;
   while (!server.exited()) {
-    switch (reader.next(body, length)) {
-      case MessageReader::Status::End:
-        return server.exitStatus();
-      case MessageReader::Status::NoLength:
-        server.refuse(errors::InvalidRequest, "the header gives no Content-Length");
-        break;
-      case MessageReader::Status::TooLarge: {
-        std::string why = "a message of " + std::to_string(length) + " bytes is past the limit of " +
-                          std::to_string(kMaxMessageBytes >> 20) + " MiB, so it was dropped";
-        server.refuse(errors::InvalidRequest, why);
-        server.tellUser(why);
-        break;
-      }
-      case MessageReader::Status::Message: {
-        if (nestsDeeper(body)) {
-          server.refuse(errors::InvalidRequest,
-                        "the message nests deeper than " + std::to_string(kMaxNesting) + " levels");
+    try {
+      switch (reader.next(body, length)) {
+        case MessageReader::Status::End:
+          return server.exitStatus();
+        case MessageReader::Status::NoLength:
+          server.refuse(errors::InvalidRequest, "the header gives no Content-Length");
+          break;
+        case MessageReader::Status::TooLarge: {
+          std::string why = "a message of " + std::to_string(length) + " bytes is past the limit of " +
+                            std::to_string(kMaxMessageBytes >> 20) + " MiB, so it was dropped";
+          server.refuse(errors::InvalidRequest, why);
+          server.tellUser(why);
           break;
         }
-        // A body that is no JSON may hold the next message's header, where
-        // the length claimed more than was sent.
-        json message = json::parse(body, nullptr, false);
-        if (!message.is_discarded()) {
-          body = std::string();  // its text is in the message now
-          server.handle(message);
+        case MessageReader::Status::NoMemory: {
+          std::string why = "not enough memory to read a message of " + std::to_string(length) +
+                            " bytes, so it was dropped";
+          server.refuse(errors::InternalError, why);
+          server.tellUser(why);
           break;
         }
-        server.refuse(errors::ParseError, "the message is no JSON");
-        size_t next = nextHeaderIn(body);
-        if (next != std::string::npos) reader.giveBack(std::string_view(body).substr(next));
-        break;
+        case MessageReader::Status::Cut:
+          server.refuse(errors::ParseError, "the message is no JSON");
+          break;
+        case MessageReader::Status::Message: {
+          BodyShape shape = shapeOf(body);
+          if (shape.depth > kMaxNesting) {
+            server.refuse(errors::InvalidRequest,
+                          "the message nests deeper than " + std::to_string(kMaxNesting) + " levels");
+            break;
+          }
+          if (shape.values > kMaxValues) {
+            server.refuse(errors::InvalidRequest,
+                          "the message holds more than " + grouped(kMaxValues) + " values");
+            break;
+          }
+          // JSON that ends early, where the length claimed more than was
+          // sent: the rest may begin the next message.
+          if (shape.endOfFirst != std::string_view::npos) {
+            server.refuse(errors::ParseError, "the message is no JSON");
+            reader.resumeAt(shape.endOfFirst);
+            break;
+          }
+          {
+            json message = json::parse(body, nullptr, false);
+            if (message.is_discarded()) {
+              server.refuse(errors::ParseError, "the message is no JSON");
+              break;
+            }
+            server.handle(message);
+          }
+          if (length >= kReleaseAfter) platform::releaseFreeMemory();
+          break;
+        }
       }
+    } catch (const std::bad_alloc&) {
+      // The message, or what it asked for, was let go of: the memory is
+      // there again for the next one.
+      server.refuse(errors::InternalError, "not enough memory for a message of " + std::to_string(length) + " bytes");
     }
   }
   return server.exitStatus();

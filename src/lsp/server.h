@@ -26,6 +26,7 @@ inline constexpr int ParseError = -32700;
 inline constexpr int InvalidRequest = -32600;
 inline constexpr int MethodNotFound = -32601;
 inline constexpr int InvalidParams = -32602;
+inline constexpr int InternalError = -32603;  // among them, memory that ran out
 inline constexpr int ServerNotInitialized = -32002;
 }  // namespace errors
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 namespace lsp {
 namespace {
@@ -9,46 +10,70 @@ namespace {
 // A header line longer than this is no header; the rest of it is dropped.
 constexpr size_t kMaxHeaderLine = 4096;
 constexpr std::string_view kLengthField = "content-length:";
+// Taken from the input at a time.
+constexpr size_t kChunk = 65536;
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a length field begins at `at`: 1 yes, 0 no, -1 the text ends
+// before it tells.
+int lengthFieldAt(std::string_view text, size_t at) {
+  size_t i = at;
+  for (char f : kLengthField) {
+    if (i == text.size()) return -1;
+    if (lower(text[i++]) != f) return 0;
+  }
+  // As readLine keeps a line: blanks past its limit are no field's.
+  size_t limit = std::min(text.size(), at + kMaxHeaderLine);
+  while (i < limit && isBlank(text[i])) ++i;
+  size_t digits = i;
+  while (i < limit && isDigit(text[i]) && i - digits <= 18) ++i;
+  if (i == limit) return limit == text.size() ? -1 : 0;
+  if (i == digits || i - digits > 18) return 0;
+  while (i < limit && isBlank(text[i])) ++i;
+  if (i < limit && text[i] == '\r') ++i;
+  if (i == limit) return limit == text.size() ? -1 : 0;
+  return text[i] == '\n' ? 1 : 0;
 }
 
 }  // namespace
 
-bool MessageReader::get(char& c) {
-  if (pendingAt_ < pending_.size()) {
-    c = pending_[pendingAt_++];
-    if (pendingAt_ == pending_.size()) {
-      pending_.clear();
-      pendingAt_ = 0;
+size_t lengthFieldIn(std::string_view text, size_t from, bool& complete) {
+  complete = true;
+  for (size_t at = from; at < text.size(); ++at) {
+    if (lower(text[at]) != 'c') continue;
+    int found = lengthFieldAt(text, at);
+    if (found == 1) return at;
+    if (found == -1) {
+      complete = false;
+      return at;
     }
-    return true;
   }
-  int got = in_.get();
-  if (got == std::char_traits<char>::eof()) return false;
-  c = static_cast<char>(got);
+  return std::string_view::npos;
+}
+
+bool MessageReader::fill(size_t most) {
+  // The room first: where there is none, no byte is taken from the input.
+  if (buffer_.capacity() - buffer_.size() < most) buffer_.reserve(buffer_.size() + most);
+  int first = in_.sbumpc();
+  if (first == std::char_traits<char>::eof()) return false;
+  buffer_ += static_cast<char>(first);
+  std::streamsize ready = in_.in_avail();
+  if (ready > 0 && most > 1) {
+    size_t take = std::min(static_cast<size_t>(ready), most - 1);
+    size_t had = buffer_.size();
+    buffer_.resize(had + take);
+    buffer_.resize(had + static_cast<size_t>(in_.sgetn(buffer_.data() + had, static_cast<std::streamsize>(take))));
+  }
   return true;
 }
 
-size_t MessageReader::read(char* into, size_t count) {
-  size_t done = 0;
-  if (pendingAt_ < pending_.size()) {
-    done = std::min(count, pending_.size() - pendingAt_);
-    std::copy_n(pending_.data() + pendingAt_, done, into);
-    pendingAt_ += done;
-    if (pendingAt_ == pending_.size()) {
-      pending_.clear();
-      pendingAt_ = 0;
-    }
-  }
-  if (done < count) {
-    in_.read(into + done, static_cast<std::streamsize>(count - done));
-    done += static_cast<size_t>(in_.gcount());
-  }
-  return done;
+bool MessageReader::get(char& c) {
+  if (at_ == buffer_.size() && !fill(kMaxHeaderLine)) return false;
+  c = buffer_[at_++];
+  return true;
 }
 
 bool MessageReader::readLine(std::string& line) {
@@ -66,51 +91,96 @@ bool MessageReader::readLine(std::string& line) {
   return any;
 }
 
-MessageReader::Status MessageReader::next(std::string& body, size_t& length) {
-  body.clear();
-  {
-    bool haveLength = false, lengthValid = false, anyField = false;
-    length = 0;
-    std::string line;
-    for (;;) {
-      if (!readLine(line)) return Status::End;
-      if (line.empty()) {
-        if (anyField) break;
-        continue;  // blank lines between messages
-      }
-      anyField = true;
-      // The field may follow the rest of a body cut short by a lying length.
-      std::string low = lowered(line);
-      size_t at = low.find(kLengthField);
-      if (at == std::string::npos) continue;
-      haveLength = true;
-      std::string_view digits = std::string_view(line).substr(at + kLengthField.size());
-      while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) digits.remove_prefix(1);
-      while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) digits.remove_suffix(1);
-      lengthValid = !digits.empty() && digits.size() <= 18 &&
-                    std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; });
-      if (lengthValid) length = std::stoull(std::string(digits));
+void MessageReader::resumeAt(size_t offset) { at_ = bodyAt_ + std::min(offset, bodySize_); }
+
+MessageReader::Status MessageReader::readBody(std::string_view& body, size_t length) {
+  bool keep = length <= limit_, outOfMemory = false;
+  bodyAt_ = at_;
+  size_t seen = 0;     // of the body, looked at for a length field
+  size_t dropped = 0;  // of the body, let go of without being kept
+  auto held = [&] { return buffer_.size() - bodyAt_; };
+  for (;;) {
+    size_t have = std::min(held(), length - dropped);
+    bool complete = true;
+    size_t field = lengthFieldIn(std::string_view(buffer_).substr(bodyAt_, have), seen, complete);
+    if (field != std::string_view::npos && complete) {
+      // The length lied: what follows begins at the field.
+      bodySize_ = field;
+      at_ = bodyAt_ + field;
+      body = std::string_view(buffer_).substr(bodyAt_, keep ? field : 0);
+      return keep ? Status::Cut : outOfMemory ? Status::NoMemory : Status::TooLarge;
     }
-    if (!haveLength || !lengthValid) return Status::NoLength;
-    if (length > limit_) {
-      char scratch[65536];
-      for (size_t left = length; left > 0;) {
-        size_t got = read(scratch, std::min(left, sizeof scratch));
-        if (got == 0) return Status::End;
-        left -= got;
-      }
-      return Status::TooLarge;
+    seen = field != std::string_view::npos ? field : have;
+    if (dropped + have == length) {
+      bodySize_ = have;
+      at_ = bodyAt_ + have;
+      body = std::string_view(buffer_).substr(bodyAt_, keep ? have : 0);
+      return keep ? Status::Message : outOfMemory ? Status::NoMemory : Status::TooLarge;
     }
-    body.resize(length);
-    size_t got = read(body.data(), length);
-    if (got < length) return Status::End;
-    return Status::Message;
+    if (!keep && seen > kMaxHeaderLine) {
+      // Past the limit only the bytes that may begin a field are kept.
+      size_t let = seen - kMaxHeaderLine;
+      buffer_.erase(bodyAt_, let);
+      dropped += let;
+      seen -= let;
+      have -= let;
+    }
+    try {
+      if (!fill(std::min(kChunk, length - dropped - have))) {
+        at_ = buffer_.size();
+        return Status::End;
+      }
+    } catch (const std::bad_alloc&) {
+      if (!keep) throw;  // not even the room to look
+      // Read past, as a body past the limit is.
+      keep = false;
+      outOfMemory = true;
+    }
   }
 }
 
-bool nestsDeeper(std::string_view body, size_t limit) {
+MessageReader::Status MessageReader::next(std::string_view& body, size_t& length) {
+  body = {};
+  // What was read is let go of once it is most of what is held, so that
+  // each byte is moved a bounded number of times.
+  if (at_ > 0 && at_ >= buffer_.size() / 2) {
+    buffer_.erase(0, at_);
+    at_ = 0;
+    // Nor is the room of a large body kept once it is read.
+    if (buffer_.capacity() > 2 * kChunk && buffer_.size() < buffer_.capacity() / 4) buffer_.shrink_to_fit();
+  }
+  bodyAt_ = at_;
+  bodySize_ = 0;
+  bool haveLength = false, lengthValid = false, anyField = false;
+  length = 0;
+  std::string line;
+  for (;;) {
+    if (!readLine(line)) return Status::End;
+    if (line.empty()) {
+      if (anyField) break;
+      continue;  // blank lines between messages
+    }
+    anyField = true;
+    // The field may follow the rest of a body cut short by a lying length.
+    std::string low(line);
+    for (char& c : low) c = lower(c);
+    size_t at = low.find(kLengthField);
+    if (at == std::string::npos) continue;
+    haveLength = true;
+    std::string_view digits = std::string_view(line).substr(at + kLengthField.size());
+    while (!digits.empty() && isBlank(digits.front())) digits.remove_prefix(1);
+    while (!digits.empty() && isBlank(digits.back())) digits.remove_suffix(1);
+    lengthValid = !digits.empty() && digits.size() <= 18 && std::all_of(digits.begin(), digits.end(), isDigit);
+    if (lengthValid) length = std::stoull(std::string(digits));
+  }
+  if (!haveLength || !lengthValid) return Status::NoLength;
+  return readBody(body, length);
+}
+
+BodyShape shapeOf(std::string_view body) {
+  BodyShape shape;
   size_t depth = 0;
-  bool inString = false;
+  bool inString = false, anyValue = false;
   for (size_t i = 0; i < body.size(); ++i) {
     char c = body[i];
     if (inString) {
@@ -118,20 +188,28 @@ bool nestsDeeper(std::string_view body, size_t limit) {
         ++i;
       else if (c == '"')
         inString = false;
-    } else if (c == '"') {
+      continue;
+    }
+    if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
+      ++shape.values;
+      shape.depth = std::max(shape.depth, ++depth);
+      anyValue = true;
+    } else if (c == ',') {
+      ++shape.values;
     } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
+      if (--depth == 0 && anyValue) {
+        size_t rest = i + 1;
+        while (rest < body.size() && (isBlank(body[rest]) || body[rest] == '\r' || body[rest] == '\n')) ++rest;
+        if (rest < body.size()) shape.endOfFirst = i + 1;
+        return shape;
+      }
     }
+    // Past either limit the body is refused: what follows does not matter.
+    if (shape.depth > kMaxNesting || shape.values > kMaxValues) return shape;
   }
-  return false;
-}
-
-size_t nextHeaderIn(std::string_view body) {
-  std::string low = lowered(body);
-  return low.find(kLengthField, 1);
+  return shape;
 }
 
 void writeMessage(std::ostream& out, std::string_view json) {

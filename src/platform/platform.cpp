@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -522,5 +523,7 @@ std::string executableFolder() {
   if (slash == std::string::npos) return failWith(ENOENT), std::string();
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
+
+void releaseFreeMemory() { malloc_trim(0); }
 
 }  // namespace platform

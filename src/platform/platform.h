@@ -211,4 +211,9 @@ class WorkingFolderChange {
 // symbolic links resolved; empty when the system does not tell it.
 std::string executableFolder();
 
+// Gives the memory freed on the heap back to the system, where the C library
+// would keep it for later: for a process that lives long and whose largest
+// work is done now and again (the language server after a large text).
+void releaseFreeMemory();
+
 }  // namespace platform

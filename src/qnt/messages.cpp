@@ -68,13 +68,8 @@ std::vector<Message> messagesOf(std::u16string_view text, const frontend::Analys
     if (!finding.wholeFile) add(finding);
   for (const frontend::Finding& finding : analysis.findings)
     if (finding.wholeFile) add(finding);
-  std::string untold = analysis.untoldLine("");
-  if (!untold.empty()) {
-    // ": note: TEXT\n" without a file name.
-    untold = untold.substr(untold.find("note: ") + 6);
-    untold.pop_back();
-    out.push_back({"note", std::nullopt, untold, {}, {}});
-  }
+  // The compiler's last lines, "FILE: note: TEXT", without a file name.
+  for (const std::string& note : analysis.notShownMessages()) out.push_back({"note", std::nullopt, note, {}, {}});
   return out;
 }
 

@@ -13,6 +13,8 @@
 #include "driver/driver.h"
 #include "driver/encoding_hint.h"
 #include "frontend/source_check.h"
+#include "graph/dispatch_graph.h"
+#include "graph/render.h"
 #include "platform/console.h"
 #include "platform/folder.h"
 #include "platform/interrupt.h"
@@ -40,6 +42,8 @@ constexpr std::string_view kUsage =
     "                         tell every message about the sources, building nothing\n"
     "  convert FILE [--to utf16|utf8] [-o OUT]\n"
     "                         convert a source between UTF-8 and UTF-16LE\n"
+    "  graph FILE [--dot|--svg] [--function NAME]\n"
+    "                         draw each function's dispatch table\n"
     "  new NAME               write NAME.qnt, a small program that greets\n"
     "  version                show the version\n"
     "\n"
@@ -104,6 +108,21 @@ constexpr std::string_view kConvertHelp =
     "with its mark, which the compiler reads; by default into the encoding it\n"
     "is not in. Anything else is refused. The text goes to OUT, or to standard\n"
     "output; the input itself is replaced only with --in-place.\n";
+
+constexpr std::string_view kGraphHelp =
+    "usage: qnt graph FILE [--dot | --svg] [--function NAME]\n"
+    "\n"
+    "Draws the dispatch table of each function of FILE, MAIN first: its entries\n"
+    "in order, each with the statement it runs (a STATING's list in run order),\n"
+    "an edge for a zero value (on to the next entry) and one for a non-zero\n"
+    "value (to the entry its TO names), the end, and an edge to each function\n"
+    "an entry calls. An endless dispatch, an entry that no walk from entry 0\n"
+    "reaches and a jump outside the table are marked in red or grey. The\n"
+    "picture goes to standard output: as Graphviz's DOT (--dot, the default), or\n"
+    "as SVG drawn by Graphviz's dot (--svg), which must be installed. With\n"
+    "--function NAME only that function is drawn, and the functions it calls as\n"
+    "boxes. A source with errors is drawn too, with exit status 0; qnt check\n"
+    "tells every message about it.\n";
 
 constexpr std::string_view kNewHelp =
     "usage: qnt new NAME\n"
@@ -497,7 +516,7 @@ int commandCheck(const std::vector<std::string>& args) {
         if (!finding.wholeFile) tell(frontend::findingText(file, lines, finding));
       for (const frontend::Finding& finding : check.analysis.findings)
         if (finding.wholeFile) tell(frontend::findingText(file, lines, finding));
-      tell(check.analysis.untoldLine(file));
+      tell(check.analysis.notShownLine(file));
     } else {
       told.push_back({file, messagesOf(*text, check.analysis)});
     }
@@ -583,6 +602,65 @@ int commandConvert(const std::vector<std::string>& args) {
   return 0;
 }
 
+int commandGraph(const std::vector<std::string>& args) {
+  if (wantsHelp(args)) {
+    platform::consoleWrite(kGraphHelp);
+    return toldOutputFailure(0);
+  }
+  std::string file, function;
+  bool svg = false, ended = false, functionGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!ended && args[i] == "--") {
+      ended = true;
+    } else if (!ended && (args[i] == "--dot" || args[i] == "--svg")) {
+      svg = args[i] == "--svg";
+    } else if (!ended && (args[i] == "--function" || args[i].starts_with("--function="))) {
+      if (args[i] == "--function" && ++i == args.size()) return usageError("--function needs a name", kGraphHelp);
+      function = args[i].starts_with("--function=") ? args[i].substr(11) : args[i];
+      functionGiven = true;
+    } else if (!ended && args[i].starts_with("-") && args[i] != "-") {
+      return usageError("no option " + args[i], kGraphHelp);
+    } else if (file.empty()) {
+      file = args[i];
+    } else {
+      return usageError("graph takes one source file", kGraphHelp);
+    }
+  }
+  if (file.empty()) return usageError("graph needs a source file", kGraphHelp);
+  if (functionGiven && function.empty()) return usageError("--function needs a name", kGraphHelp);
+  // Looked up before the source is read: without dot there is nothing to draw with.
+  std::string dot = svg ? graph::findDot() : "";
+  if (svg && dot.empty()) {
+    tell("qnt: " + std::string(graph::kDotMissing) + "\n");
+    return 1;
+  }
+  std::optional<std::u16string> text = readSource(file);
+  if (!text) return 1;
+  frontend::SourceCheck check(*text);
+  // A name is letters and digits: one with other bytes names no function.
+  std::u16string name;
+  for (char c : function) name += static_cast<char16_t>(static_cast<unsigned char>(c) < 0x80 ? c : 0);
+  graph::GraphOptions options;
+  options.title = file;
+  options.function = name;
+  std::optional<std::string> picture = graph::dispatchGraph(check.program, check.indexes, check.analysis, options);
+  if (!picture) {
+    tell("qnt: '" + file + "' declares no function " + function + "\n");
+    return 1;
+  }
+  if (!svg) {
+    platform::consoleWrite(*picture);
+    return toldOutputFailure(0);
+  }
+  graph::Rendered drawn = graph::renderSvg(*picture, dot);
+  if (!drawn.ok) {
+    tell("qnt: " + drawn.error + "\n");
+    return 1;
+  }
+  platform::consoleWrite(drawn.svg);
+  return toldOutputFailure(0);
+}
+
 int commandNew(const std::vector<std::string>& args) {
   if (wantsHelp(args)) {
     platform::consoleWrite(kNewHelp);
@@ -630,6 +708,7 @@ int runQnt(int argc, char** argv) {
     if (command == "debug") return commandDebug(args);
     if (command == "check") return commandCheck(args);
     if (command == "convert") return commandConvert(args);
+    if (command == "graph") return commandGraph(args);
     if (command == "new") return commandNew(args);
     if (command == "version" || command == "--version") return commandVersion(args);
     if (command == "help" || command == "--help" || command == "-h") {
@@ -638,8 +717,8 @@ int runQnt(int argc, char** argv) {
         return toldOutputFailure(0);
       }
       for (auto [name, help] : {std::pair{"run", kRunHelp}, {"build", kBuildHelp}, {"debug", kDebugHelp},
-                                {"check", kCheckHelp},
-                                {"convert", kConvertHelp}, {"new", kNewHelp}, {"version", kVersionHelp}})
+                                {"check", kCheckHelp}, {"convert", kConvertHelp}, {"graph", kGraphHelp},
+                                {"new", kNewHelp}, {"version", kVersionHelp}})
         if (args[0] == name) {
           platform::consoleWrite(help);
           return toldOutputFailure(0);
