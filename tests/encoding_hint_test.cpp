@@ -36,11 +36,28 @@ std::string utf16be(std::string_view utf8, bool withMark) {
   return bytes;
 }
 
+// The same program in Latin-1 and in Windows-1252, which has the
+// typographic quotes and the euro sign, and the UTF-8 that each converts to.
+const std::string kLatinText =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\r\n"
+    "THE STATEMENT SAYING \"caf\xC3\xA9 na\xC3\xAFve \xC3\x97 \xC3\xBF\" IS LABELED S.\n";
+const std::string kLatinBytes =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\r\n"
+    "THE STATEMENT SAYING \"caf\xE9 na\xEFve \xD7 \xFF\" IS LABELED S.\n";
+const std::string kWindowsText =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\r\n"
+    "THE STATEMENT SAYING \"\xE2\x80\x9C" "caf\xC3\xA9\xE2\x80\x9D \xE2\x82\xAC\" IS LABELED S.\n";
+const std::string kWindowsBytes =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\r\n"
+    "THE STATEMENT SAYING \"\x93" "caf\xE9\x94 \x80\" IS LABELED S.\n";
+
 struct HintCase {
   const char* name;
   std::string bytes;
   std::string fileHint;    // for prog.qnt; empty: no hint
   std::string streamHint;  // for the same bytes read from /dev/stdin
+  std::string text = kText;  // what the hint's command converts the bytes to, as UTF-8
+  bool converts = true;      // the hint is a command to run
 };
 
 void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
@@ -74,14 +91,14 @@ TEST_P(EncodingHintTest, TellsTheEncodingAndHowToConvertIt) {
   EXPECT_EQ(redirected.out, fromStream.out);
   EXPECT_EQ(redirected.err, c.streamHint);
 
-  if (c.fileHint.empty()) return;
+  if (c.fileHint.empty() || !c.converts) return;
   // The commands make the program that quenthal reads.
   RunResult converted = runBash(dir, commandOf(fromFile.err));
   ASSERT_EQ(converted.status, 0) << converted.err;
-  EXPECT_EQ(readFile(dir / "prog-utf16.qnt"), utf16le(kText));
+  EXPECT_EQ(readFile(dir / "prog-utf16.qnt"), utf16le(c.text));
   converted = runBash(dir, commandOf(fromStream.err) + " < prog.qnt > piped.qnt");
   ASSERT_EQ(converted.status, 0) << converted.err;
-  EXPECT_EQ(readFile(dir / "piped.qnt"), utf16le(kText));
+  EXPECT_EQ(readFile(dir / "piped.qnt"), utf16le(c.text));
   RunResult loaded = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"piped.qnt"}, dir.path());
   EXPECT_TRUE(loaded.out.starts_with("END OF CODE: ")) << loaded.out;
 }
@@ -103,8 +120,19 @@ const HintCase kHints[] = {
   {"Utf16beWithoutMark", utf16be(kText, false),
    "hint: prog.qnt looks like UTF-16BE text without a byte-order mark; convert it with: (printf '\\xff\\xfe'; iconv -f UTF-16BE -t UTF-16LE prog.qnt) > prog-utf16.qnt\n",
    "hint: /dev/stdin looks like UTF-16BE text without a byte-order mark; pipe it through: (printf '\\xff\\xfe'; iconv -f UTF-16BE -t UTF-16LE)\n"},
+  {"Latin1", kLatinBytes,
+   "hint: prog.qnt looks like Latin-1 text; convert it with: (printf '\\xff\\xfe'; iconv -f LATIN1 -t UTF-16LE prog.qnt) > prog-utf16.qnt\n",
+   "hint: /dev/stdin looks like Latin-1 text; pipe it through: (printf '\\xff\\xfe'; iconv -f LATIN1 -t UTF-16LE)\n",
+   kLatinText},
+  {"Windows1252", kWindowsBytes,
+   "hint: prog.qnt looks like Windows-1252 text; convert it with: (printf '\\xff\\xfe'; iconv -f WINDOWS-1252 -t UTF-16LE prog.qnt) > prog-utf16.qnt\n",
+   "hint: /dev/stdin looks like Windows-1252 text; pipe it through: (printf '\\xff\\xfe'; iconv -f WINDOWS-1252 -t UTF-16LE)\n",
+   kWindowsText},
+  // Nothing at all is told as such.
+  {"Empty", "",
+   "hint: prog.qnt is empty: a source is UTF-16LE text that begins with the bytes FF FE\n",
+   "hint: /dev/stdin is empty: a source is UTF-16LE text that begins with the bytes FF FE\n", "", false},
   // Nothing that we can tell for text gets a hint.
-  {"Empty",                 "", "", ""},
   {"OneByte",               "\xFF", "", ""},
   {"BinaryJunk",            std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "", ""},
   {"InvalidUtf8",           "MAIN \xC3\x28 IS", "", ""},
@@ -116,6 +144,12 @@ const HintCase kHints[] = {
   {"Utf16FewZeroHighBytes", std::string("M\0AIN IS", 8), "", ""},
   {"Utf32",                 std::string("M\0\0\0A\0\0\0", 8), "", ""},
   {"BigEndianMarkThenJunk", std::string("\xFE\xFF\0\x01", 4), "", ""},
+  // Any bytes are Latin-1: without a byte past ASCII beside a letter, or
+  // with one that Windows-1252 leaves undefined, nothing tells it for text.
+  {"HighByteBetweenSigns",  "MAIN (\xE9) IS", "", ""},
+  {"HighBytesAlone",        "\xE9\xFF", "", ""},
+  {"UndefinedInWindows1252", "MAIN IS caf\xE9 \x81", "", ""},
+  {"Latin1ControlCharacter", "MAIN IS caf\xE9\x01", "", ""},
 };
 // clang-format on
 

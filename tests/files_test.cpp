@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/file_failures.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -53,6 +54,23 @@ constexpr const char* kOutputHeld = "ERROR 16, unable to open output file for wr
 RunResult runNoCompile(const ScratchDir& dir, const std::string& fileName) {
   return testing_support::run(QUENTHAL_NOCOMPILE_EXE, {fileName}, dir.path());
 }
+
+// The line on standard error beside "unable to open output file for
+// writing": the file, the folder that the run works in, and why.
+std::string notCreated(const ScratchDir& dir, const std::string& file, const std::string& cause) {
+  return "quenthal: cannot create " + file + " in " + fs::canonical(dir.path()).string() + ": " + cause + "\n";
+}
+std::string isTheSource(const std::string& file) {
+  return file + " is the source file of this run, under this name or through a link, and a source is never "
+                "overwritten";
+}
+std::string heldByOther(const std::string& file) {
+  return "another quenthal run holds " + file + ": it builds in this folder, or compiles " + file +
+         " as its source; run again once it has ended";
+}
+const std::string kAcppIsALink =
+    "A.CPP is a symbolic link, and no write goes through one: remove it, and A.CPP is written in its place";
+const std::string kAcppIsSpecial = "A.CPP is a FIFO, socket or device, not a file to write";
 
 // A lock on a file, as a second QUENTHAL run holds it: exclusive for its
 // A.CPP, shared for its source.
@@ -83,6 +101,8 @@ struct RefusalCase {
   void (*make)(const ScratchDir& dir);  // makes what stands beside the source s.qnt
   const char* source;                   // the file name given
   std::string error;                    // the line after the report
+  std::string cause;                    // why, on standard error
+  const char* file = "A.CPP";           // the file refused
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -101,6 +121,7 @@ TEST_P(OutputRefusalTest, LeavesEverythingAsItWas) {
   std::string programBefore = programExists ? readFile(dir / "a") : "";
   RunResult r = testing_support::run(quenthalExe(), {c.source}, dir.path());
   EXPECT_EQ(r.out, kReport + c.error);
+  EXPECT_EQ(r.err, notCreated(dir, c.file, c.cause));
   EXPECT_EQ(r.status, 1);
   if (acppIsFile) {
     EXPECT_EQ(readFile(dir / "A.CPP"), before);
@@ -135,41 +156,51 @@ std::string openRefused(int code) {
 
 // clang-format off
 const RefusalCase kRefusals[] = {
-  {"SourceIsAcpp",         [](const ScratchDir& d) { writeFile(d / "A.CPP", kSource); }, "A.CPP", kOutputHeld},
+  {"SourceIsAcpp",         [](const ScratchDir& d) { writeFile(d / "A.CPP", kSource); }, "A.CPP", kOutputHeld,
+   isTheSource("A.CPP")},
   {"SourceLinksToAcpp",    [](const ScratchDir& d) {
      fs::rename(d / "s.qnt", d / "A.CPP");
-     fs::create_symlink("A.CPP", d / "s.qnt"); }, "s.qnt", kOutputHeld},
-  {"AcppLinksToSource",    [](const ScratchDir& d) { fs::create_symlink("s.qnt", d / "A.CPP"); }, "A.CPP", kOutputHeld},
-  {"HardLinkOpenedAsSource", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "A.CPP"); }, "s.qnt", kOutputHeld},
-  {"HardLinkOpenedAsAcpp", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "A.CPP"); }, "A.CPP", kOutputHeld},
+     fs::create_symlink("A.CPP", d / "s.qnt"); }, "s.qnt", kOutputHeld, isTheSource("A.CPP")},
+  {"AcppLinksToSource",    [](const ScratchDir& d) { fs::create_symlink("s.qnt", d / "A.CPP"); }, "A.CPP", kOutputHeld,
+   isTheSource("A.CPP")},
+  {"HardLinkOpenedAsSource", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "A.CPP"); }, "s.qnt", kOutputHeld,
+   isTheSource("A.CPP")},
+  {"HardLinkOpenedAsAcpp", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "A.CPP"); }, "A.CPP", kOutputHeld,
+   isTheSource("A.CPP")},
   {"ThroughFolderSymlink", [](const ScratchDir& d) {
      writeFile(d / "A.CPP", kSource);
-     fs::create_directory_symlink(".", d / "here"); }, "here/A.CPP", kOutputHeld},
+     fs::create_directory_symlink(".", d / "here"); }, "here/A.CPP", kOutputHeld, isTheSource("A.CPP")},
   // The program "a" would take the place of the source: refused the same
   // way, before A.CPP is made.
-  {"SourceIsTheProgram",   [](const ScratchDir& d) { writeFile(d / "a", kSource); }, "a", kOutputHeld},
+  {"SourceIsTheProgram",   [](const ScratchDir& d) { writeFile(d / "a", kSource); }, "a", kOutputHeld,
+   isTheSource("a"), "a"},
   {"SourceLinksToTheProgram", [](const ScratchDir& d) {
      fs::rename(d / "s.qnt", d / "a");
-     fs::create_symlink("a", d / "s.qnt"); }, "s.qnt", kOutputHeld},
-  {"ProgramLinksToSource", [](const ScratchDir& d) { fs::create_symlink("s.qnt", d / "a"); }, "s.qnt", kOutputHeld},
-  {"HardLinkAsTheProgram", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "a"); }, "s.qnt", kOutputHeld},
+     fs::create_symlink("a", d / "s.qnt"); }, "s.qnt", kOutputHeld, isTheSource("a"), "a"},
+  {"ProgramLinksToSource", [](const ScratchDir& d) { fs::create_symlink("s.qnt", d / "a"); }, "s.qnt", kOutputHeld,
+   isTheSource("a"), "a"},
+  {"HardLinkAsTheProgram", [](const ScratchDir& d) { fs::create_hard_link(d / "s.qnt", d / "a"); }, "s.qnt", kOutputHeld,
+   isTheSource("a"), "a"},
   {"AcppIsAFolder",        [](const ScratchDir& d) { fs::create_directory(d / "A.CPP"); }, "s.qnt",
-   "ERROR " + std::to_string(EISDIR) + ", unable to open output file for writing\n"},
+   "ERROR " + std::to_string(EISDIR) + ", unable to open output file for writing\n", "A.CPP is a folder"},
   // A FIFO that nobody reads would block the open for ever.
-  {"AcppIsAFifoWithoutReader", [](const ScratchDir& d) { makeFifo(d / "A.CPP"); }, "s.qnt", openRefused(ENXIO)},
-  {"AcppIsASocket",        [](const ScratchDir& d) { makeSocket(d / "A.CPP"); }, "s.qnt", openRefused(ENXIO)},
+  {"AcppIsAFifoWithoutReader", [](const ScratchDir& d) { makeFifo(d / "A.CPP"); }, "s.qnt", openRefused(ENXIO),
+   kAcppIsSpecial},
+  {"AcppIsASocket",        [](const ScratchDir& d) { makeSocket(d / "A.CPP"); }, "s.qnt", openRefused(ENXIO),
+   kAcppIsSpecial},
   // A.CPP is written only as a file of its own: no write goes through a
   // link to a file elsewhere, nor creates one there, nor reaches a device.
   {"AcppLinksOutside",     [](const ScratchDir& d) {
      writeFile(d / "authorized_keys", "ssh-ed25519 AAAA key\n");
-     fs::create_symlink("authorized_keys", d / "A.CPP"); }, "s.qnt", openRefused(ELOOP)},
+     fs::create_symlink("authorized_keys", d / "A.CPP"); }, "s.qnt", openRefused(ELOOP), kAcppIsALink},
   {"AcppLinksToNothing",   [](const ScratchDir& d) { fs::create_symlink("made-elsewhere", d / "A.CPP"); },
-   "s.qnt", openRefused(ELOOP)},
+   "s.qnt", openRefused(ELOOP), kAcppIsALink},
   {"AcppLinksToFullDevice", [](const ScratchDir& d) { fs::create_symlink("/dev/full", d / "A.CPP"); },
-   "s.qnt", openRefused(ELOOP)},
+   "s.qnt", openRefused(ELOOP), kAcppIsALink},
   {"AcppIsASecondHardLink", [](const ScratchDir& d) {
      writeFile(d / "other", "another file's text");
-     fs::create_hard_link(d / "other", d / "A.CPP"); }, "s.qnt", openRefused(EMLINK)},
+     fs::create_hard_link(d / "other", d / "A.CPP"); }, "s.qnt", openRefused(EMLINK),
+   "A.CPP is a second hard link to another file, which writing it would change too"},
 };
 // clang-format on
 
@@ -186,6 +217,7 @@ TEST(Files, OutputHeldByAnotherRun) {
     HeldByOtherRun other(dir / "A.CPP");
     RunResult r = runNoCompile(dir, "s.qnt");
     EXPECT_EQ(r.out, std::string(kReport) + kOutputHeld);
+    EXPECT_EQ(r.err, notCreated(dir, "A.CPP", heldByOther("A.CPP")));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readFile(dir / "A.CPP"), "the other run's text");
   }
@@ -208,6 +240,7 @@ TEST(Files, AcppIsAFifoWithAReaderOrADevice) {
     ASSERT_GE(reader, 0);
     RunResult r = runNoCompile(dir, "s.qnt");
     EXPECT_EQ(r.out, kReport + openRefused(ENXIO));
+    EXPECT_EQ(r.err, notCreated(dir, "A.CPP", kAcppIsSpecial));
     EXPECT_EQ(r.status, 1);
     char byte;
     EXPECT_LE(read(reader, &byte, 1), 0) << "a byte was written to it";
@@ -246,6 +279,7 @@ TEST(Files, SourceOfAnotherRunIsNotReplaced) {
     HeldByOtherRun reading(dir / name, HeldByOtherRun::Reading);
     RunResult r = runNoCompile(dir, "s.qnt");
     EXPECT_EQ(r.out, kReport + kOutputHeld);
+    EXPECT_EQ(r.err, notCreated(dir, name, heldByOther(name)));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readFile(dir / name), kSource);
     EXPECT_EQ(fs::exists(dir / "A.CPP"), std::string_view(name) == "A.CPP");
@@ -321,8 +355,76 @@ TEST(Files, SourceHeldByAnotherRun) {
   HeldByOtherRun other(dir / "s.qnt");
   RunResult r = runNoCompile(dir, "s.qnt");
   EXPECT_EQ(r.out, "ERROR 16, unable to open file 's.qnt'\n");
+  EXPECT_EQ(r.err, "quenthal: cannot open s.qnt: another quenthal run is writing it as its A.CPP\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(dir / "A.CPP"));
+}
+
+// A source that cannot be loaded is told on standard error too, beside the
+// console's line: the name given, the folder it was looked for in and why.
+TEST(Files, LoadFailureNamesTheFolderAndTheCause) {
+  struct Case {
+    const char* name;
+    void (*make)(const ScratchDir& dir);
+    const char* source;
+    std::string out;
+    std::string err;  // "DIR" stands for the folder of the run
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"Missing", [](const ScratchDir&) {}, "missing.qnt", "ERROR 2, unable to open file 'missing.qnt'\n",
+     "quenthal: cannot open missing.qnt: there is no missing.qnt in DIR\n"},
+    {"MissingInAFolder", [](const ScratchDir& d) { fs::create_directory(d / "src"); }, "src/m.qnt",
+     "ERROR 2, unable to open file 'src/m.qnt'\n", "quenthal: cannot open src/m.qnt: there is no m.qnt in DIR/src\n"},
+    {"FolderMissing", [](const ScratchDir&) {}, "src/m.qnt", "ERROR 2, unable to open file 'src/m.qnt'\n",
+     "quenthal: cannot open src/m.qnt: there is no folder DIR/src\n"},
+    {"IsAFolder", [](const ScratchDir& d) { fs::create_directory(d / "p.qnt"); }, "p.qnt",
+     "ERROR 21, unable to read file 'p.qnt'\n", "quenthal: cannot read p.qnt: p.qnt is a folder\n"},
+    // Where no words of ours say more, the system's do.
+    {"LinkLoop", [](const ScratchDir& d) { fs::create_symlink("loop.qnt", d / "loop.qnt"); }, "loop.qnt",
+     "ERROR 40, unable to open file 'loop.qnt'\n", "quenthal: cannot open loop.qnt: Too many levels of symbolic links\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.make(dir);
+    RunResult r = runNoCompile(dir, c.source);
+    std::string err = c.err;
+    if (size_t at = err.find("DIR"); at != std::string::npos) err.replace(at, 3, fs::canonical(dir.path()).string());
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+// Why A.CPP cannot be made where the tests cannot make it so (a folder that
+// root may write all the same, a read-only file system): the cause told for
+// each error code of the open, in the folder of the run.
+TEST(Files, OutputRefusalCauses) {
+  struct Case {
+    int code;
+    bool acppExists;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {EACCES, false, "the folder is not writable for you"},
+      {EPERM, false, "the folder is not writable for you"},
+      {EACCES, true, "A.CPP is not writable for you"},
+      {EROFS, false, "the folder is on a read-only file system"},
+      {ENOENT, false, "the folder no longer exists"},
+      {ENOSPC, false, "No space left on device"},
+  };
+  fs::path back = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    ScratchDir dir;
+    if (c.acppExists) writeFile(dir / "A.CPP", "");
+    fs::current_path(dir.path());
+    std::string told = driver::outputFailureText({"A.CPP", c.code, true});
+    fs::current_path(back);
+    EXPECT_EQ(told, notCreated(dir, "A.CPP", c.cause));
+  }
 }
 
 // Sources that have no size to read, read at once as empty files, without
@@ -349,6 +451,7 @@ TEST(Files, SourceOf4GiBOrMore) {
     if (error) GTEST_SKIP() << "no sparse file of " << size << " bytes here";
     RunResult r = runNoCompile(dir, "big.qnt");
     EXPECT_EQ(r.out, "ERROR 27, unable to read file 'big.qnt'\n");
+    EXPECT_EQ(r.err, "quenthal: cannot read big.qnt: it holds 4 GiB or more, and a source must be smaller\n");
     EXPECT_EQ(r.status, 1);
   }
 }
@@ -569,6 +672,60 @@ TEST(ReadWhole, AFileOrAPipeComesWholeWithRoomBehind) {
       EXPECT_EQ(blockBytes % 2, 0u);
       platform::releaseBlock(block, blockBytes);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A source whose last byte has no partner was cut off, most likely losing a
+// character: an error at the end of the file, which the report line and
+// A.CPP do not show (they are what the whole units give, the half one left
+// out), and nothing is built.
+TEST(Files, SourceCutOffInsideItsLastCharacter) {
+  const std::string program =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+      "THE STATEMENT GOING FROM R TO 1 IS LABELED E.\n"
+      "THE STATEMENT COMING FROM E IS LABELED BODY.";
+  const std::string lastLine = "THE STATEMENT COMING FROM E IS LABELED BODY";
+  struct Case {
+    const char* name;
+    std::string text;  // UTF-8, written as UTF-16LE with its last byte cut off
+    std::string err;
+  };
+  auto cutOff = [](const std::string& place, const std::string& byte, const std::string& line,
+                   size_t column) {
+    return "c.qnt:" + place + ": error: the file has an odd number of bytes: its last byte, " + byte +
+           ", is half a character and is not read; was the end of the file cut off?\n" + line + "\n" +
+           std::string(column - 1, ' ') + "^\n";
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"LastLineBreak", program + "\n", cutOff("4:45", "0x0A", lastLine + ".", 45)},
+    // The last item's full stop is lost: the parse takes the item all the same.
+    {"LastFullStop",  program,        cutOff("4:44", "0x2E", lastLine, 44)},
+    {"OnlyCharacter", "A",            cutOff("1:1", "0x41", "", 1) +
+                                      "c.qnt: error: the program declares no function MAIN, where it begins\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string whole = utf16le(c.text);
+    // The same file without the half character, as the units read give it.
+    ScratchDir even;
+    writeFile(even / "c.qnt", whole.substr(0, whole.size() - 2));
+    RunResult expected = runNoCompile(even, "c.qnt");
+
+    ScratchDir dir;
+    writeFile(dir / "c.qnt", whole.substr(0, whole.size() - 1));
+    RunResult r = runNoCompile(dir, "c.qnt");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expected.out.substr(0, expected.out.find("(compile step)\n"))) << "it is built";
+    ASSERT_TRUE(fs::exists(dir / "A.CPP"));
+    EXPECT_EQ(readFile(dir / "A.CPP"), readFile(even / "A.CPP"));
   }
 }
 

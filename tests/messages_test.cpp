@@ -37,12 +37,15 @@ std::map<std::string, std::string> catalogue() {
   return messages;
 }
 
-// The message as a pattern: its places match any text.
-std::regex patternOf(const std::string& format) {
+// The message as a pattern: its places match any text. With
+// `captureLast`, its last "%s" is a group: a message such as "cannot create
+// %s in %s: %s" takes another one, its cause, there.
+std::regex patternOf(const std::string& format, bool captureLast = false) {
   std::string out;
+  size_t last = captureLast ? format.rfind("%s") : std::string::npos;
   for (size_t i = 0; i < format.size(); ++i) {
     if (format.compare(i, 3, "%ls") == 0 || format.compare(i, 2, "%s") == 0 || format.compare(i, 2, "%d") == 0) {
-      out += ".+";
+      out += i == last ? "(.+)" : captureLast ? ".+?" : ".+";
       i += format[i + 1] == 'l' ? 2 : 1;
       continue;
     }
@@ -70,8 +73,9 @@ std::vector<std::string> guideExamples() {
 }
 
 // The messages the manual page names in its entries: ".BI" or ".IB" lines
-// whose words, joined, hold "error: ", "warning: " or "note: " (those of
-// the generated program at run time aside).
+// whose words, joined, hold "error: ", "warning: ", "note: " or "hint: "
+// (those of the generated program at run time aside), or that tell why a
+// FILE cannot be loaded or written.
 std::vector<std::string> manualMessages() {
   std::istringstream page(readFile(testsDir() / ".." / "docs" / "quenthal.1"));
   std::vector<std::string> messages;
@@ -95,6 +99,9 @@ std::vector<std::string> manualMessages() {
           i += 3;
         } else if (line[i + 1] == 'c') {
           ++i;
+        } else if (line[i + 1] == 'e') {
+          joined += '\\';
+          ++i;
         }
         continue;
       }
@@ -102,16 +109,66 @@ std::vector<std::string> manualMessages() {
     }
     // The program's own messages at run time are the runtime's, not these.
     if (joined.find("runtime error: ") != std::string::npos) continue;
-    for (std::string_view kind : {"error: ", "warning: ", "note: "}) {
+    bool aboutAFile = false;
+    for (std::string_view verb : {"open ", "read ", "create ", "write "})
+      aboutAFile = aboutAFile || joined.starts_with("quenthal: cannot " + std::string(verb) + "FILE");
+    if (aboutAFile) {
+      messages.push_back(joined.substr(std::string_view("quenthal: ").size()));
+      continue;
+    }
+    for (std::string_view kind : {"error: ", "warning: ", "note: ", "hint: "}) {
       size_t at = joined.find(kind);
       if (at == std::string::npos) continue;
       std::string message = joined.substr(at + kind.size());
-      if (message != "MESSAGE" && message != "..." && message.find("more warnings not shown") == std::string::npos)
-        messages.push_back(message);
+      if (message != "MESSAGE" && message != "...") messages.push_back(message);
       break;
     }
   }
   return messages;
+}
+
+// The messages that the guide's text names in `...` outside the tables of
+// examples: after "FILE: note: " and the like, after "hint: ", and the
+// causes of a file that cannot be loaded or written. A message left as
+// "..." or MESSAGE names none; the generated program's own are not these.
+std::vector<std::string> guideMentions() {
+  std::string guide = readFile(testsDir() / ".." / "docs" / "language.md");
+  std::vector<std::string> mentions;
+  const std::regex span("`([^`\n]+)`");
+  const std::regex kind(R"(^(?:[A-Za-z.]+(?::[A-Z0-9]+)*: (?:error|warning|note): |hint: )(.+)$)");
+  const std::regex aboutAFile(R"(^quenthal: (cannot (?:open|read) NAME: .+|cannot (?:create|write) A\.CPP .+)$)");
+  for (std::sregex_iterator s(guide.begin(), guide.end(), span), end; s != end; ++s) {
+    std::string text = (*s)[1];
+    std::smatch m;
+    if (text.find("runtime error: ") != std::string::npos) continue;
+    if (!std::regex_match(text, m, kind) && !std::regex_match(text, m, aboutAFile)) continue;
+    std::string message = m[1];
+    if (message != "..." && message != "MESSAGE") mentions.push_back(message);
+  }
+  return mentions;
+}
+
+// The arguments of a line of the manual page's font macros (".BI", ".BR",
+// ...), which groff sets one after another without a blank between.
+std::vector<std::string> fontArguments(const std::string& line) {
+  std::vector<std::string> arguments;
+  std::string current;
+  bool quoted = false, begun = false;
+  for (size_t i = 4; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '"') {
+      quoted = !quoted;
+      begun = true;
+    } else if (c == ' ' && !quoted) {
+      if (begun || !current.empty()) arguments.push_back(current);
+      current.clear();
+      begun = false;
+    } else {
+      current += c;
+    }
+  }
+  if (begun || !current.empty()) arguments.push_back(current);
+  return arguments;
 }
 
 TEST(Messages, TheCatalogueIsRead) {
@@ -128,15 +185,58 @@ TEST(Messages, TheGuideGivesAnExampleOfEachMessageAndNoOther) {
   std::set<std::string> shown;
   for (const std::string& example : examples) {
     bool known = false;
-    for (const auto& [name, format] : messages)
-      if (std::regex_match(example, patternOf(format))) {
-        shown.insert(name);
-        known = true;
-      }
+    for (const auto& [name, format] : messages) {
+      std::smatch place;
+      if (!std::regex_match(example, place, patternOf(format, true))) continue;
+      shown.insert(name);
+      known = true;
+      // The cause that the last place holds is shown too.
+      if (place.size() < 2) continue;
+      std::string cause = place[1];
+      for (const auto& [inner, innerFormat] : messages)
+        if (std::regex_match(cause, patternOf(innerFormat))) shown.insert(inner);
+    }
     EXPECT_TRUE(known) << "the guide shows a message the code does not print: " << example;
   }
   for (const auto& [name, format] : messages)
     EXPECT_TRUE(shown.count(name)) << "the guide has no example of " << name << ": " << format;
+}
+
+// A place of a message (in italics) set right against a word of its text
+// reads as one word: "states itself" and THROUGH gave "itselfTHROUGH".
+TEST(Messages, TheManualPageSetsNoPlaceAgainstAWord) {
+  std::istringstream page(readFile(testsDir() / ".." / "docs" / "quenthal.1"));
+  const std::regex fontMacro(R"(\.(BI|IB|BR|RB|IR|RI) .*)");
+  // The last character that shows: an escape such as \(dq or \c is none.
+  auto lastShown = [](std::string text) {
+    if (text.ends_with("\\c")) text.resize(text.size() - 2);
+    if (text.size() >= 4 && text.compare(text.size() - 4, 2, "\\(") == 0) return '"';
+    return text.empty() ? ' ' : text.back();
+  };
+  auto isWordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  size_t lines = 0;
+  for (std::string line; std::getline(page, line);) {
+    if (!std::regex_match(line, fontMacro)) continue;
+    ++lines;
+    std::vector<std::string> arguments = fontArguments(line);
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+      if (arguments[i + 1].empty()) continue;
+      EXPECT_FALSE(isWordCharacter(lastShown(arguments[i])) && isWordCharacter(arguments[i + 1][0]))
+          << "\"" << arguments[i] << "\" and \"" << arguments[i + 1] << "\" read as one word: " << line;
+    }
+  }
+  EXPECT_GT(lines, 50u);
+}
+
+TEST(Messages, TheGuideNamesOnlyMessagesTheCodePrints) {
+  std::map<std::string, std::string> messages = catalogue();
+  std::vector<std::string> named = guideMentions();
+  ASSERT_GE(named.size(), 5u);
+  for (const std::string& message : named) {
+    bool known = false;
+    for (const auto& [name, format] : messages) known = known || std::regex_match(message, patternOf(format));
+    EXPECT_TRUE(known) << "the guide names a message the code does not print: " << message;
+  }
 }
 
 TEST(Messages, TheManualPageNamesOnlyMessagesTheCodePrints) {

@@ -109,6 +109,18 @@ TEST(SyntaxErrors, EachMistakeIsToldAtItsWord) {
          "THE STATEMENT SAYING \"world\" IS\xC2\xA0LABELED WORLD.\n"
          "                               ^\n"
          "p.qnt:2:32: note: only spaces, tabs and line breaks separate words; retype the blank\n"},
+      // Two sources joined by cat: the second one's mark stands inside.
+      {"second byte-order mark",
+         "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "THE STATEMENT GOING FROM WORLD TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+         "\xEF\xBB\xBFTHE STATEMENT SAYING \"world\" IS LABELED WORLD.\n",
+         "p.qnt:4:1: error: expected a function declaration, IT USES or THE STATEMENT after ., found zero width "
+         "no-break space U+FEFF\n"
+         "\xEF\xBB\xBFTHE STATEMENT SAYING \"world\" IS LABELED WORLD.\n"
+         "^\n"
+         "p.qnt:4:1: note: U+FEFF here is a second byte-order mark, as files joined by cat leave one at the start of "
+         "each; delete it\n"},
       {"trailing comma",
          "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
          "THE STATEMENT SAYING \"world\" IS LABELED WORLD.\n"

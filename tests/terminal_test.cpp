@@ -127,6 +127,8 @@ TEST(Terminal, ShowsTheControlCharactersOfTheFileName) {
                "LABELED BODY.\nWRONG.\n"),
        true, "NAME:2:27: warning: "},
       {"a message about the file", utf16le("F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n"), true, "NAME:1:"},
+      {"the cause of a failed load", "", true, "quenthal: cannot open NAME: there is no NAME in "},
+      {"a cut-off end", std::string("\xFF\xFE" "A", 3), true, "NAME:1:1: error: the file has an odd number of bytes"},
   };
   auto named = [](std::string text, const std::string& as) {
     for (size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, as);

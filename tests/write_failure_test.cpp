@@ -43,6 +43,13 @@ RunResult runNoCompile(const ScratchDir& dir, std::vector<std::string> args) {
   return testing_support::run(QUENTHAL_NOCOMPILE_EXE, args, dir.path());
 }
 
+// The line on standard error beside "unable to write output file": the file,
+// the folder of the run, and why.
+std::string notWritten(const fs::path& folder, const std::string& cause) {
+  return "quenthal: cannot write A.CPP in " + fs::canonical(folder).string() + ": " + cause +
+         "; the part written is removed\n";
+}
+
 // Every write in turn is made to fail: the first (which holds the header),
 // each one of a full buffer or of a piece streamed through it, and the last
 // (which ends with the main text). A.CPP, which an older whole one stood
@@ -76,7 +83,7 @@ TEST(WriteFailure, AtEveryWriteIsTold) {
       continue;
     }
     EXPECT_EQ(r.out, std::string(kReport) + "ERROR 28, unable to write output file\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, notWritten(dir.path(), "No space left on device"));
     EXPECT_FALSE(fs::exists(dir / "A.CPP")) << "a half-written A.CPP is left";
   }
   EXPECT_EQ(readFile(dir / "A.CPP"), full);
@@ -90,6 +97,7 @@ TEST(WriteFailure, TellsTheCodeOfTheFailure) {
   writeFile(dir / "p.qnt", utf16le(source()));
   RunResult r = runNoCompile(dir, {"--fail-writes-after", "2", "5", "p.qnt"});
   EXPECT_EQ(r.out, std::string(kReport) + "ERROR 5, unable to write output file\n");
+  EXPECT_EQ(r.err, notWritten(dir.path(), "Input/output error"));
   EXPECT_EQ(r.status, 1);
 }
 
@@ -103,6 +111,7 @@ TEST(WriteFailure, AtFileSizeLimit) {
   RunResult r = runNoCompile(dir, {"--file-size-limit", "20000", "p.qnt"});
   ASSERT_NE(r.status, 77) << "setrlimit failed";
   EXPECT_EQ(r.out, std::string(kReport) + "ERROR 27, unable to write output file\n");
+  EXPECT_EQ(r.err, notWritten(dir.path(), "the file-size limit (ulimit -f) is reached"));
   EXPECT_EQ(r.status, 1);
   EXPECT_GT(full.size(), 20000u);
   EXPECT_FALSE(fs::exists(dir / "A.CPP"));
@@ -116,6 +125,7 @@ TEST(WriteFailure, OnFullFileSystem) {
   RunResult r = runNoCompile(dir, {"--tmpfs", "16384", (dir / "small").string(), "../p.qnt"});
   if (r.status == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
   EXPECT_EQ(r.out, std::string(kReport) + "ERROR 28, unable to write output file\n");
+  EXPECT_EQ(r.err, notWritten(dir / "small", "No space left on device"));
   EXPECT_EQ(r.status, 1);
 }
 
@@ -186,6 +196,7 @@ TEST(WriteFailure, FileSizeLimitToldInOurWordsAlone) {
 TEST(WriteFailure, OnStandardOutputIsTold) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const std::vector<std::string> commandLines[] = {{"p.qnt"}, {}, {"missing.qnt"}};
+  constexpr std::string_view kLost = "quenthal: cannot write to standard output: No space left on device\n";
   for (const std::vector<std::string>& args : commandLines) {
     SCOPED_TRACE(args.empty() ? "(no arguments)" : args[0]);
     ScratchDir dir;
@@ -193,9 +204,35 @@ TEST(WriteFailure, OnStandardOutputIsTold) {
     testing_support::RunSetup setup;
     setup.stdoutPath = "/dev/full";
     RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, args, dir.path(), setup);
-    EXPECT_EQ(r.err, "quenthal: cannot write to standard output: No space left on device\n");
+    // A file that cannot be loaded is told on standard error first.
+    std::string missing = args == std::vector<std::string>{"missing.qnt"}
+                              ? "quenthal: cannot open missing.qnt: there is no missing.qnt in " +
+                                    fs::canonical(dir.path()).string() + "\n"
+                              : "";
+    EXPECT_EQ(r.err, missing + std::string(kLost));
     EXPECT_EQ(r.status, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A temporary folder that cannot be made stops the run before A.CPP is
+// written; units that cannot be written stop it once A.CPP is whole (see
+// AtEveryWriteIsTold).
+TEST(WriteFailure, TemporaryFolderThatCannotBeMade) {
+  ScratchDir dir;
+  writeFile(dir / "p.qnt", utf16le(source()));
+  writeFile(dir / "not-a-folder", "");
+  const std::string base = (dir / "not-a-folder").string();
+  testing_support::RunSetup setup;
+  setup.environment = std::vector<std::string>{"TMPDIR=" + base, "PATH=/usr/bin:/bin"};
+  RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"p.qnt"}, dir.path(), setup);
+  EXPECT_EQ(r.out, kReport);
+  EXPECT_EQ(r.err, "quenthal: cannot create a temporary folder in " + base + ": Not a directory\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(fs::exists(dir / "A.CPP"));
 }
 
 }  // namespace

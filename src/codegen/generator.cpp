@@ -32,25 +32,26 @@ void appendList(ChunkBuffer& out, const FunctionDecl& function) {
   }
 }
 
-void report(std::string_view format, int code) {
+void report(std::string_view format, std::string_view file, int code, bool opening, OutputFailure* failure) {
   platform::consoleWrite(platform::formatMessage(format, {code}));
+  if (failure) *failure = {file, code, opening};
 }
 
 }  // namespace
 
 bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
                   bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output,
-                  HostProgram* host) {
+                  HostProgram* host, OutputFailure* failure) {
   // The program would replace the source, of this run or of another one
   // that holds it: refused as A.CPP is, before anything is written.
   std::string programName(t::kProgramName);
   if (platform::isKeptUnwritten(programName) || platform::isHeldByOthers(programName)) {
-    report(t::kOpenError, EBUSY);
+    report(t::kOpenError, t::kProgramName, EBUSY, true, failure);
     return false;
   }
   platform::File file = platform::createForWriting(std::string(t::kOutputName));
   if (!file.isOpen()) {
-    report(t::kOpenError, platform::lastError());
+    report(t::kOpenError, t::kOutputName, platform::lastError(), true, failure);
     return false;
   }
   // Until it is whole, an interruption takes it away rather than leave a
@@ -77,7 +78,7 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
     // Half written, it would pass for whole, as after an interruption.
     platform::discardFile(file, std::string(t::kOutputName));
     platform::removeOnInterrupt(nullptr);
-    report(t::kWriteError, out.failed() ? code : platform::lastError());
+    report(t::kWriteError, t::kOutputName, out.failed() ? code : platform::lastError(), false, failure);
     return false;
   }
   platform::removeOnInterrupt(nullptr);

@@ -2,6 +2,7 @@
 // The code generator: writes the program model to A.CPP.
 
 #include <functional>
+#include <string_view>
 
 #include "codegen/chunk_buffer.h"
 #include "codegen/host_program.h"
@@ -10,6 +11,14 @@
 #include "frontend/model.h"
 
 namespace codegen {
+
+// What stopped generateCode: the file it could not make or write, and the
+// error code its console line told.
+struct OutputFailure {
+  std::string_view file;  // A.CPP, or the program that would replace the source
+  int code = 0;
+  bool opening = false;   // refused before a byte was written
+};
 
 // Writes A.CPP in the working directory; with `cheerLinesEnabled` ("/O")
 // statement methods may get a cheer line, drawn from hooks.drawRandom.
@@ -21,9 +30,11 @@ namespace codegen {
 // The dispatch tables' entries come from `indexes`, shared with the
 // analysis. With `host`, the same walk writes the host program too, each
 // function right after its definitions in A.CPP, with the same cheer lines.
+// With `failure`, a failure is also described there, for the caller to
+// explain.
 bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
                   bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output,
-                  HostProgram* host = nullptr);
+                  HostProgram* host = nullptr, OutputFailure* failure = nullptr);
 
 // What the per-function writers share.
 struct Generator {

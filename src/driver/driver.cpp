@@ -15,7 +15,10 @@
 #include "codegen/host_program.h"
 #include "driver/build_step.h"
 #include "driver/encoding_hint.h"
+#include "driver/file_failures.h"
 #include "frontend/analysis.h"
+#include "frontend/diagnostics.h"
+#include "frontend/messages.h"
 #include "frontend/parser.h"
 #include "frontend/source_check.h"
 #include "platform/build_settings.h"
@@ -50,6 +53,14 @@ bool fail(std::string_view format, const std::string& fileName) {
   return false;
 }
 
+// The console's load error, and on standard error the file and its cause.
+bool failLoad(std::string_view format, const std::string& fileName, bool opening) {
+  int code = platform::lastError();
+  fail(format, fileName);
+  platform::errorWrite(shown(sourceFailureText(fileName, code, opening), platform::errorIsTerminal()));
+  return false;
+}
+
 // The loaded source. The file stays held, shared with other runs that read
 // it, and kept unwritten until the run ends, so that neither A.CPP nor the
 // program of this run or another can take its place.
@@ -62,6 +73,8 @@ struct Source {
   std::optional<platform::KeepUnwritten> kept;
   std::unique_ptr<char16_t[], Release> buffer;
   std::u16string_view text;  // the units after the mark
+  // An odd last byte, which belongs to no unit: the end was cut off.
+  std::optional<unsigned char> cutOffByte;
 };
 
 // The "not UTF-16LE encoded" error, and on standard error what the bytes
@@ -77,7 +90,7 @@ bool failNotUtf16(const std::string& fileName, std::string_view bytes, bool isSt
 bool loadSource(const std::string& fileName, Source& source) {
   source.file = platform::openForReading(fileName);
   platform::File& file = source.file;
-  if (!file.isOpen()) return fail(kOpenError, fileName);
+  if (!file.isOpen()) return failLoad(kOpenError, fileName, true);
   source.kept.emplace(file.id());
 
   // The bytes are read straight into 16-bit units, so that the text needs no
@@ -86,7 +99,7 @@ bool loadSource(const std::string& fileName, Source& source) {
   void* block = nullptr;
   size_t blockBytes = 0;
   uint32_t read = 0;
-  if (!platform::readWhole(file, block, blockBytes, read, kMark)) return fail(kReadError, fileName);
+  if (!platform::readWhole(file, block, blockBytes, read, kMark)) return failLoad(kReadError, fileName, false);
   source.buffer = {static_cast<char16_t*>(block), Source::Release{blockBytes}};
   bool isStream = platform::isStream(file);
 
@@ -95,6 +108,7 @@ bool loadSource(const std::string& fileName, Source& source) {
 
   // The units after the mark; an odd last byte belongs to none.
   size_t length = (read - 2) / 2;
+  if (read % 2 != 0) source.cutOffByte = static_cast<unsigned char>(bytes[read - 1]);
   char16_t* text = source.buffer.get() + 1;
   if constexpr (std::endian::native == std::endian::big)
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>((text[i] << 8) | (text[i] >> 8));
@@ -217,11 +231,19 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
 
   // Source order, then what is about the whole file. Each is written as it
   // is made: thousands of them need not be held at once.
-  if (!messages.findings.empty()) {
+  // A cut-off end is told at the end, after what is told in the text.
+  bool cutOff = source.cutOffByte.has_value();
+  if (!messages.findings.empty() || cutOff) {
     std::string name = shown(fileName, platform::errorIsTerminal());
     frontend::SourceLines lines(source.text);
     for (const frontend::Finding& finding : messages.findings)
       if (!finding.wholeFile) platform::errorWrite(frontend::findingText(name, lines, finding));
+    if (cutOff) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      std::string byte = {'0', 'x', kDigits[*source.cutOffByte >> 4], kDigits[*source.cutOffByte & 0xF]};
+      platform::errorWrite(frontend::messageAt(name, lines, source.text.size(), "error",
+                                               platform::formatMessage(frontend::kCutOff, {byte})));
+    }
     for (const frontend::Finding& finding : messages.findings)
       if (finding.wholeFile) platform::errorWrite(frontend::findingText(name, lines, finding));
     platform::errorWrite(messages.notShownLine(name));
@@ -235,8 +257,16 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   // A.CPP stays held until the build is done: a second run in this folder
   // is refused rather than rewriting it under the first one's build.
   platform::File output;
-  if (messages.hasErrors()) {
-    codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output);
+  codegen::OutputFailure failure;
+  auto explained = [&failure] {
+    platform::errorWrite(shown(outputFailureText(failure), platform::errorIsTerminal()));
+    return 1;
+  };
+  // A file cut off short may have lost what the program needs: A.CPP shows
+  // what was read, and nothing is built from it.
+  if (messages.hasErrors() || cutOff) {
+    if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, nullptr, &failure))
+      return explained();
     return 1;
   }
   std::optional<platform::BuildCounts> counts = platform::readBuildCounts("quenthal");
@@ -259,7 +289,8 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   std::string hostReach = own ? own->reach() : ".";
   codegen::HostProgram host(program, indexes, source.text, fileName, hostReach, counts->jobs, counts->units,
                             options.host);
-  if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host)) return 1;
+  if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host, &failure))
+    return explained();
   if (!host.finish()) {
     platform::errorWrite("quenthal: cannot write the program's units into " + hostFolder + ": " +
                          std::strerror(platform::lastError()) + "\n");

@@ -2,15 +2,11 @@
 
 #include <cstdint>
 
+#include "frontend/messages.h"
 #include "platform/text.h"
 
 namespace driver {
 namespace {
-
-constexpr std::string_view kFileHint =
-    "hint: %s looks like %s; convert it with: (printf '\\xff\\xfe'; %s) > %s\n";
-constexpr std::string_view kStreamHint =
-    "hint: %s looks like %s; pipe it through: (printf '\\xff\\xfe'; %s)\n";
 
 // What each encoding is called and the command that turns it into UTF-16LE
 // without the mark ("%s" takes the input file, or nothing for standard input).
@@ -33,6 +29,11 @@ Conversion conversionOf(Encoding encoding) {
     case Encoding::Utf16beWithMark:
       // "UTF-16" reads the mark, tells the order by it and drops it.
       return {"UTF-16BE text", "iconv -f UTF-16 -t UTF-16LE%s"};
+    case Encoding::Latin1:
+      return {"Latin-1 text", "iconv -f LATIN1 -t UTF-16LE%s"};
+    case Encoding::Windows1252:
+      return {"Windows-1252 text", "iconv -f WINDOWS-1252 -t UTF-16LE%s"};
+    case Encoding::Empty:
     case Encoding::Unknown:
       break;
   }
@@ -98,6 +99,33 @@ bool isUtf16Text(std::string_view bytes, bool bigEndian, size_t& narrowUnits) {
   return true;
 }
 
+bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Latin-1 or, where bytes from 0x80 to 0x9F stand (Windows-1252 puts its
+// quotes, dashes and the euro sign there), Windows-1252; Unknown for bytes
+// that are no text in either, or that show no byte past ASCII beside an
+// ASCII letter: a lone 0xFF or a stray byte between signs tells nothing.
+Encoding latinEncodingOf(std::string_view bytes) {
+  bool beyondAscii = false, windows = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      if (!isTextCodePoint(c)) return Encoding::Unknown;
+      continue;
+    }
+    if (c < 0xA0) {
+      // The five bytes that Windows-1252 leaves undefined.
+      if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return Encoding::Unknown;
+      windows = true;
+    }
+    bool besideLetter = (i > 0 && isAsciiLetter(static_cast<unsigned char>(bytes[i - 1]))) ||
+                        (i + 1 < bytes.size() && isAsciiLetter(static_cast<unsigned char>(bytes[i + 1])));
+    beyondAscii = beyondAscii || besideLetter;
+  }
+  if (!beyondAscii) return Encoding::Unknown;
+  return windows ? Encoding::Windows1252 : Encoding::Latin1;
+}
+
 bool isUtf16TextWithoutMark(std::string_view bytes, bool bigEndian) {
   size_t narrowUnits = 0;
   return isUtf16Text(bytes, bigEndian, narrowUnits) && narrowUnits * 4 >= bytes.size();
@@ -116,7 +144,7 @@ std::string convertedName(std::string_view fileName) {
 
 Encoding guessEncoding(std::string_view bytes) {
   size_t narrowUnits = 0;
-  if (bytes.empty()) return Encoding::Unknown;
+  if (bytes.empty()) return Encoding::Empty;
   if (bytes.starts_with("\xFE\xFF"))
     return isUtf16Text(bytes.substr(2), true, narrowUnits) ? Encoding::Utf16beWithMark : Encoding::Unknown;
   if (bytes.starts_with("\xEF\xBB\xBF"))
@@ -126,21 +154,28 @@ Encoding guessEncoding(std::string_view bytes) {
   if (isUtf16TextWithoutMark(bytes, false)) return Encoding::Utf16leWithoutMark;
   if (isUtf16TextWithoutMark(bytes, true)) return Encoding::Utf16be;
   if (isUtf8Text(bytes)) return Encoding::Utf8;
-  return Encoding::Unknown;
+  // Valid UTF-8 past ASCII is rarely Latin-1 text, so UTF-8 comes first.
+  return latinEncodingOf(bytes);
 }
 
 std::string encodingHint(const std::string& fileName, std::string_view bytes, bool isStream) {
   Encoding encoding = guessEncoding(bytes);
   if (encoding == Encoding::Unknown) return {};
+  if (encoding == Encoding::Empty)
+    return "hint: " + platform::formatMessage(frontend::kHintEmptyFile, {fileName}) + "\n";
   Conversion conversion = conversionOf(encoding);
   // A name such as /dev/stdin reads something else once pasted into a
   // shell, even where it stood for a regular file.
   bool asFilter = isStream || fileName.starts_with("/dev/") || fileName.starts_with("/proc/");
   std::string input = asFilter ? "" : " " + shellWord(fileName);
   std::string command = platform::formatMessage(conversion.command, {input});
-  if (asFilter) return platform::formatMessage(kStreamHint, {fileName, conversion.name, command});
-  return platform::formatMessage(kFileHint,
-                                 {fileName, conversion.name, command, shellWord(convertedName(fileName))});
+  if (asFilter)
+    return "hint: " + platform::formatMessage(frontend::kHintConvertStream, {fileName, conversion.name, command}) +
+           "\n";
+  return "hint: " +
+         platform::formatMessage(frontend::kHintConvertFile,
+                                 {fileName, conversion.name, command, shellWord(convertedName(fileName))}) +
+         "\n";
 }
 
 std::string shellWord(std::string_view word) {

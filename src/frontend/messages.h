@@ -1,9 +1,11 @@
 #pragma once
-// Every message QUENTHAL tells about a source, in one place. The guide
-// gives an example of each whole message, and the manual page names only
-// these (tests/messages_test.cpp holds both to the list); the TextFault
-// pieces, each the end of one kSaysText message, are shown by examples of
-// that message. "%ls" takes a name or label, "%s" bytes, "%d" a number.
+// Every message QUENTHAL tells about a source and its files, in one place.
+// The guide gives an example of each whole message, and the manual page
+// names only these (tests/messages_test.cpp holds both to the list); the
+// TextFault pieces, each the end of one kSaysText message, are shown by
+// examples of that message, and a cause, the last place of the message
+// about a file that cannot be loaded or written, by an example of that
+// message. "%ls" takes a name or label, "%s" bytes, "%d" a number.
 
 #include <string_view>
 
@@ -130,6 +132,8 @@ inline constexpr std::string_view kHintComment = "the language has no comments";
 inline constexpr std::string_view kHintSingleQuote = "a text stands between double quotes \"";
 inline constexpr std::string_view kHintTypographicQuote = "a text stands between plain double quotes \" (U+0022)";
 inline constexpr std::string_view kHintNoBlank = "only spaces, tabs and line breaks separate words; retype the blank";
+inline constexpr std::string_view kHintMarkInside =
+    "U+FEFF here is a second byte-order mark, as files joined by cat leave one at the start of each; delete it";
 inline constexpr std::string_view kHintSign = "a number has no sign; subtract in a statement of its own";
 inline constexpr std::string_view kHintNumberLeft =
     "a number cannot be assigned to: the left of IS is IGNORED, NOT n, NOTHING or ANYTHING";
@@ -139,6 +143,44 @@ inline constexpr std::string_view kHintTrailingComma =
     "the , in front makes IS one more label; a list has no , at its end";
 inline constexpr std::string_view kHintTextRuns =
     "the text in front begins here and runs over a line break; is a closing \" missing?";
+
+// The source's bytes. "%s" of kCutOff is the last byte in hexadecimal.
+inline constexpr std::string_view kCutOff =
+    "the file has an odd number of bytes: its last byte, %s, is half a character and is not read; "
+    "was the end of the file cut off?";
+// On standard error beside the "not UTF-16LE encoded" line, after "hint: ".
+inline constexpr std::string_view kHintEmptyFile =
+    "%s is empty: a source is UTF-16LE text that begins with the bytes FF FE";
+inline constexpr std::string_view kHintConvertFile = "%s looks like %s; convert it with: (printf '\\xff\\xfe'; %s) > %s";
+inline constexpr std::string_view kHintConvertStream = "%s looks like %s; pipe it through: (printf '\\xff\\xfe'; %s)";
+
+// On standard error beside the console's ERROR line of a file that cannot
+// be loaded or written, after "quenthal: ": the file, its folder and why.
+inline constexpr std::string_view kCannotOpenSource = "cannot open %s: %s";
+inline constexpr std::string_view kCannotReadSource = "cannot read %s: %s";
+inline constexpr std::string_view kCannotCreateOutput = "cannot create %s in %s: %s";
+inline constexpr std::string_view kCannotWriteOutput = "cannot write %s in %s: %s; the part written is removed";
+// The causes, in place of the system's words where these say more.
+inline constexpr std::string_view kNoSuchSource = "there is no %s in %s";
+inline constexpr std::string_view kNoSuchFolder = "there is no folder %s";
+inline constexpr std::string_view kSourceWrittenByOther = "another quenthal run is writing it as its A.CPP";
+inline constexpr std::string_view kSourceTooLarge = "it holds 4 GiB or more, and a source must be smaller";
+inline constexpr std::string_view kIsFolder = "%s is a folder";
+inline constexpr std::string_view kOutputIsSource =
+    "%s is the source file of this run, under this name or through a link, and a source is never overwritten";
+inline constexpr std::string_view kOutputHeldByOther =
+    "another quenthal run holds %s: it builds in this folder, or compiles %s as its source; run again once it has "
+    "ended";
+inline constexpr std::string_view kOutputIsLink =
+    "%s is a symbolic link, and no write goes through one: remove it, and %s is written in its place";
+inline constexpr std::string_view kOutputIsSpecial = "%s is a FIFO, socket or device, not a file to write";
+inline constexpr std::string_view kOutputHardLinked =
+    "%s is a second hard link to another file, which writing it would change too";
+inline constexpr std::string_view kOutputNotWritable = "%s is not writable for you";
+inline constexpr std::string_view kFolderNotWritable = "the folder is not writable for you";
+inline constexpr std::string_view kFolderReadOnly = "the folder is on a read-only file system";
+inline constexpr std::string_view kFolderGone = "the folder no longer exists";
+inline constexpr std::string_view kFileSizeLimit = "the file-size limit (ulimit -f) is reached";
 
 // What the parser looked for, where no one keyword says it.
 inline constexpr std::u16string_view kStatementKeywords[] = {

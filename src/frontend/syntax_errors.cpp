@@ -374,10 +374,11 @@ class Reader {
         case 0x200B:
         case 0x202F:
         case 0x3000:
-        case 0xFEFF:
         case 0x000B:
         case 0x000C:
           return note(std::string(kHintNoBlank));
+        case 0xFEFF:
+          return note(std::string(kHintMarkInside));
         case U'-':
         case 0x2212:
           if (at + 1 < text_.size() && isDigit(text_[at + 1])) return note(std::string(kHintSign));
