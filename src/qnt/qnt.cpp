@@ -343,12 +343,9 @@ int commandDebug(const std::vector<std::string>& args) {
     tell("qnt: gdb is not installed (on Debian: apt-get install gdb)\n");
     return 1;
   }
+  // The bytes built are the bytes copied; the compiler tells what is wrong
+  // with them first.
   std::optional<std::string> bytes = readBytes(file);
-  if (!bytes) {
-    tell("qnt: cannot read '" + file + "'\n");
-    return 1;
-  }
-  Conversion copy = convertText(*bytes, Encoding::Utf8);
 
   // The source's copy has a folder of its own, where no file of the build
   // can take its name.
@@ -361,11 +358,6 @@ int commandDebug(const std::vector<std::string>& args) {
   }
   std::string name = fs::path(file).filename().string();
   if (name.empty() || name == "." || name == "..") name = "source.qnt";
-  if (copy.error.empty() && !platform::writeNewFile(copied.reach() + "/" + name, copy.bytes)) copy.error = "-";
-  if (!copy.error.empty()) {
-    tell("qnt: cannot write the source's copy for gdb into " + copied.path() + "\n");
-    return 1;
-  }
   driver::CompileOptions options = quietInto(build.reach());
   options.host.debugLines = true;
   options.host.lineFile = copied.path() + "/" + name;
@@ -375,6 +367,13 @@ int commandDebug(const std::vector<std::string>& args) {
   int status = driver::compileFile(file, options);
   platform::setEnvironmentValue("QUENTHAL_CXXFLAGS", flags);
   if (status != 0) return 1;
+  Conversion copy = bytes ? convertText(*bytes, Encoding::Utf8) : Conversion{std::nullopt, "", "it cannot be read"};
+  if (copy.error.empty() && !platform::writeNewFile(copied.reach() + "/" + name, copy.bytes))
+    copy.error = std::strerror(platform::lastError());
+  if (!copy.error.empty()) {
+    tell("qnt: cannot write a UTF-8 copy of '" + file + "' for gdb: " + copy.error + "\n");
+    return 1;
+  }
 
   std::string setup = build.reach() + "/setup.gdb";
   // The copy's folder is a temporary name: the source's own shows. A stop
