@@ -378,6 +378,39 @@ TEST(BuildLimits, StatementsListedManyTimesWriteAHostProgramThatGrowsWithTheSour
   }
 }
 
+// The host compiler pays for each function of the host program about as
+// much as for several KB of ordinary source: a chain of STATINGs that each
+// state the next twice has at most one function per STATING (each written
+// once, called from both places), never one per place it is run from.
+TEST(BuildLimits, AChainOfStatingsHasAtMostOneHostFunctionEach) {
+  auto chain = [](int n) {
+    std::string links;
+    for (int i = 0; i < n; ++i) {
+      std::string next = i + 1 < n ? "L" + std::to_string(i + 1) : "INC";
+      links += "THE STATEMENT STATING " + next + ", " + next + " IS LABELED L" + std::to_string(i) + ".\n";
+    }
+    return kMainHead + "THE STATEMENT IGNORED IS + 1 IS LABELED INC.\n" + links +
+           "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\nTHE STATEMENT STATING Z, L0 IS LABELED S.\n" + kMainTail;
+  };
+  for (int n : {10, 100, 400}) {
+    SCOPED_TRACE(n);
+    std::string host = hostProgramOf(chain(n));
+    // Definitions of functions, one per line that opens a body at its end.
+    size_t functions = 0;
+    for (size_t at = 0, end; at < host.size(); at = end + 1) {
+      end = host.find('\n', at);
+      if (end == std::string::npos) end = host.size();
+      std::string_view line(host.data() + at, end - at);
+      if (line.size() > 3 && line.ends_with(") {") && !line.starts_with("static inline int q_cell") &&
+          !line.starts_with("static inline int q_div") && !line.starts_with("static inline int q_rem"))
+        ++functions;
+    }
+    // u_MAIN, and one for each of the n STATINGs at most.
+    EXPECT_LE(functions, static_cast<size_t>(n) + 1);
+    EXPECT_GE(functions, 1u);
+  }
+}
+
 // Where the parse stops early, A.CPP is made of what it read, and the
 // messages of every item read on past the stop. Both come from the one
 // reading: a count past the limit that held at the stop is told and keeps

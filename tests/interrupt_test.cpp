@@ -70,8 +70,9 @@ void PrintTo(const InProcessCase& c, std::ostream* os) { *os << c.name; }
 class InterruptedRun : public ::testing::TestWithParam<InProcessCase> {};
 
 // The run goes on in a child of the test, which the signal ends; the hooks
-// send it at the chosen moment: half-way through the cheer-line draws, or
-// while a compile step that would never end by itself has started.
+// send it at the chosen moment: once A.CPP's function is written but not
+// yet the file's end, or while a compile step that would never end by
+// itself has started.
 TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
   const InProcessCase& c = GetParam();
   ScratchDir dir;
@@ -89,11 +90,10 @@ TEST_P(InterruptedRun, TellsItRemovesWhatIsHalfMadeAndStopsTheCompileStep) {
     int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0)
       _exit(126);
-    int draws = 0;
     driver::Hooks hooks;
-    hooks.drawRandom = [&] {
-      if (c.moment == Moment::WritingAcpp && ++draws == 200) raise(c.signal);
-      return 0;
+    hooks.drawRandom = [] { return 0; };
+    hooks.functionWritten = [&] {
+      if (c.moment == Moment::WritingAcpp) raise(c.signal);
     };
     hooks.compileStep = [&](const std::string&) {
       // sleep itself, with no shell in between: a shell that the signal

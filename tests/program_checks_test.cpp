@@ -180,6 +180,84 @@ TEST(ProgramChecks, DeepRecursionEndsWithMessage) {
   EXPECT_EQ(memory.err, "p.qnt:7:1: runtime error: function DEEP has no memory for the local variables of a call\n");
 }
 
+// MAIN says "before", then calls DEEP, of `locals` local variables, which
+// calls itself without end; with `after`, DEEP says "after" once its call
+// returns, so that no host compiler can turn the call into a jump.
+std::string endlessRecursion(const std::string& locals, bool after) {
+  std::string source =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYING \"before\" IS LABELED HELLO.\n"
+      "THE STATEMENT CALLING DEEP IS LABELED GO.\n"
+      "THE STATEMENT STATING GO, HELLO IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+      "DEEP IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS DBODY.\n"
+      "IT USES " + locals + " LOCAL VARIABLES.\n"
+      "THE STATEMENT CALLING DEEP IS LABELED AGAIN.\n";
+  if (!after)
+    return source + "THE STATEMENT GOING FROM AGAIN TO 0 IS LABELED D0.\nTHE STATEMENT COMING FROM D0 IS LABELED DBODY.\n";
+  return source +
+         "THE STATEMENT SAYING \"after\" IS LABELED AFTER.\n"
+         "THE STATEMENT STATING AFTER, AGAIN IS LABELED BOTH.\n"
+         "THE STATEMENT GOING FROM BOTH TO 1 IS LABELED D0.\n"
+         "THE STATEMENT COMING FROM D0 IS LABELED DBODY.\n";
+}
+
+constexpr char kDeepCallsDeep[] =
+    "p.qnt:9:1: runtime error: statement AGAIN of function DEEP calls DEEP: stack overflow: the calls nest too deep\n";
+
+// The slots of a call of more than 256 come from the heap; a recursion of
+// such calls ends when they hold as much as the stack, with the message of
+// the stack overflow, rather than when the memory runs out (or the system
+// ends the program for lack of it). The memory limit lets a program that
+// took more than that stop with a message of its own.
+TEST(ProgramChecks, ARecursionOfSlotsOnTheHeapEndsAsOneOnTheStack) {
+  for (const char* locals : {"256", "4999"}) {
+    RunResult r = compileAndRun(endlessRecursion(locals, false), {}, "ulimit -v 3000000; exec ./a");
+    EXPECT_EQ(r.status, 1) << locals;
+    EXPECT_EQ(r.out, "before") << locals;
+    EXPECT_EQ(r.err, kDeepCallsDeep) << locals;
+  }
+}
+
+// A call of more slots than the stack would hold is not counted against
+// it: called from a function whose slots are on the heap too, it runs.
+TEST(ProgramChecks, ACallOfMoreSlotsThanTheStackHoldsRuns) {
+  RunResult r = compileAndRun(
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "IT USES 299 LOCAL VARIABLES.\n"
+      "THE STATEMENT CALLING BIG IS LABELED GO.\n"
+      "THE STATEMENT GOING FROM GO TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n"
+      "BIG IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BBODY.\n"
+      "IT USES 270000000 LOCAL VARIABLES.\n"
+      "THE STATEMENT SAYING \"big\" IS LABELED HELLO.\n"
+      "THE STATEMENT GOING FROM HELLO TO 1 IS LABELED B0.\n"
+      "THE STATEMENT COMING FROM B0 IS LABELED BBODY.\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "big");
+  EXPECT_EQ(r.err, "");
+}
+
+// Where the program's own stack cannot be mapped, it runs on the system's,
+// above whose end lie the environment and the arguments: however much of
+// it they take, the recursion ends with the message.
+TEST(ProgramChecks, ARecursionOnTheSystemStackEndsWithMessageWhateverTheEnvironment) {
+  ScratchDir dir;
+  writeFile(dir / "p.qnt", utf16le(endlessRecursion("1", true)));
+  RunResult compiled = testing_support::run(quenthalExe(), {"p.qnt"}, dir.path());
+  ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+  for (int kilobytes : {0, 600, 1500}) {
+    // Variables of 100 KB each: no one string may be much larger.
+    std::string run = "x=$(printf '%0100000d' 0); i=0; while [ $((i * 100)) -lt " + std::to_string(kilobytes) +
+                      " ]; do export V$i=$x; i=$((i + 1)); done; ulimit -v 1000000; exec ./a";
+    RunResult r = testing_support::run("/bin/sh", {"-c", run}, dir.path());
+    EXPECT_EQ(r.status, 1) << kilobytes << " KB";
+    EXPECT_EQ(r.out, "before") << kilobytes << " KB";
+    EXPECT_EQ(r.err, kDeepCallsDeep) << kilobytes << " KB";
+  }
+}
+
 // Output that cannot be written is an error, found at the end at the latest;
 // a program that prints nothing loses nothing there.
 TEST(ProgramChecks, UnwritableOutputFails) {

@@ -1,8 +1,9 @@
-// The names a function cannot have. The header names are a table in the
-// source, made once with the host compiler by building a function of each
-// candidate name at each parameter count; here it is made again, and a
-// difference fails. The keywords are held to the host compiler the same
-// way: each one, and no other word, fails as a function's name.
+// The names a function cannot have. The header names and the keywords are
+// tables made when QUENTHAL is configured, with the host compiler, by
+// building a function of each candidate name at each parameter count; here
+// the header names are made again, and a difference fails. The keywords are
+// held to the host compiler another way: each one, and no other word, fails
+// as a function's name.
 
 #include <gtest/gtest.h>
 
@@ -100,8 +101,8 @@ TEST(ReservedNames, HeaderNamesMatchTheHostCompiler) {
     if (!found.count(line)) gone += "-" + line + "\n";
   // A line the table lacks lets a function break the program or replace
   // the C library's; one the table holds in excess costs a user a name.
-  EXPECT_EQ(missing + gone, "") << "src/frontend/reserved_names.cpp differs from what the host compiler gives "
-                                   "(make it again with scripts/header-names):\n";
+  EXPECT_EQ(missing + gone, "") << "the configured table differs from what the host compiler gives now "
+                                   "(configure QUENTHAL again):\n";
 }
 
 // Each keyword of the table fails as a function's name in the dialect the

@@ -8,7 +8,6 @@
 
 #include "build_config.h"
 #include "build_runner/runner_messages.h"
-#include "codegen/program_facts.h"
 #include "platform/build_settings.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -16,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "target/program_facts.h"
 
 namespace build_runner {
 namespace {
@@ -319,7 +319,7 @@ int run(int argc, char** argv) {
   // Should quenthal be killed, nothing else takes its folder away.
   platform::removeFolderWhenOrphaned(folder.descriptor());
   platform::ignoreTerminalOutputStop();
-  const std::string output(codegen::program_facts::kProgramName);
+  const std::string output(target::kProgramName);
   platform::TemporaryFile temporary(output, given);
   if (temporary.path().empty()) {
     tell(m::kNoTemporary, {output, reason(platform::lastError())});

@@ -9,7 +9,7 @@ namespace t = templates;
 using frontend::FunctionDecl;
 using frontend::Statement;
 
-void writeDispatchTable(Generator& gen, const FunctionDecl& function, const Statement& comingFrom,
+void writeDispatchTable(AcppWriter& gen, const FunctionDecl& function, const Statement& comingFrom,
                         const frontend::GoingFromIndex& index) {
   ChunkBuffer& out = gen.out;
   out.fill<t::kFuncTableHead>(function.name.view(), function.name.view(), comingFrom.label().view());

@@ -6,10 +6,10 @@
 
 namespace codegen {
 
-struct Generator;
+struct AcppWriter;
 
 // Writes the func_ and punk_ table methods of `comingFrom`.
-void writeDispatchTable(Generator& gen, const frontend::FunctionDecl& function,
+void writeDispatchTable(AcppWriter& gen, const frontend::FunctionDecl& function,
                         const frontend::Statement& comingFrom, const frontend::GoingFromIndex& index);
 
 }  // namespace codegen

@@ -1,7 +1,6 @@
 #include "codegen/generator.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "platform/interrupt.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "target/program_facts.h"
 
 namespace codegen {
 
@@ -39,9 +39,8 @@ void report(std::string_view format, std::string_view file, int code, bool openi
 
 }  // namespace
 
-bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
-                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output,
-                  HostProgram* host, OutputFailure* failure) {
+bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes, const CheerLines& cheers,
+                  const PipelineHooks& hooks, platform::File& output, OutputFailure* failure) {
   // The program would replace the source, of this run or of another one
   // that holds it: refused as A.CPP is, before anything is written.
   std::string programName(t::kProgramName);
@@ -58,16 +57,14 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
   // half-written A.CPP that passes for a whole one.
   platform::removeOnInterrupt(t::kOutputName.data());
   ChunkBuffer out(file);
-  std::function<int()> drawRandom = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
-  Generator gen{out, cheerLinesEnabled, drawRandom, indexes, {}};
+  AcppWriter gen{out, cheers, indexes};
 
   out.append(t::kHeader);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction)
     writeDeclarations(gen, *f);
   for (const FunctionDecl* f = program.functions(); f && !out.failed(); f = f->nextFunction) {
-    gen.cheers.clear();
     writeDefinitions(gen, *f);
-    if (host) host->writeFunction(*f, gen.cheers);
+    if (hooks.functionWritten) hooks.functionWritten();
   }
   out.append(t::kMain);
   out.flush();
@@ -86,10 +83,10 @@ bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& i
   return true;
 }
 
-void writeDeclarations(Generator& gen, const FunctionDecl& function) {
+void writeDeclarations(AcppWriter& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
   // The slot count wraps as the number read did; "%d" writes what it gives.
-  int32_t slots = static_cast<int32_t>(static_cast<uint32_t>(function.localCount) + 1u);
+  int32_t slots = target::writtenSlotCount(function.localCount);
   out.fill<t::kClassHead>(function.name.view(), function.name.view(), slots);
   appendList<t::kParameter>(out, function);
   out.append(t::kClassHeadEnd);
@@ -108,7 +105,7 @@ void writeDeclarations(Generator& gen, const FunctionDecl& function) {
   out.append(t::kPrototypeEnd);
 }
 
-void writeDefinitions(Generator& gen, const FunctionDecl& function) {
+void writeDefinitions(AcppWriter& gen, const FunctionDecl& function) {
   ChunkBuffer& out = gen.out;
   out.fill<t::kWrapperHead>(function.name.view());
   appendList<t::kParameter>(out, function);

@@ -1,14 +1,14 @@
 #pragma once
 // The code generator: writes the program model to A.CPP.
 
-#include <functional>
 #include <string_view>
 
+#include "codegen/cheer_lines.h"
 #include "codegen/chunk_buffer.h"
-#include "codegen/host_program.h"
 #include "codegen/pipeline_hooks.h"
 #include "frontend/dispatch_index.h"
 #include "frontend/model.h"
+#include "platform/platform.h"
 
 namespace codegen {
 
@@ -20,37 +20,30 @@ struct OutputFailure {
   bool opening = false;   // refused before a byte was written
 };
 
-// Writes A.CPP in the working directory; with `cheerLinesEnabled` ("/O")
-// statement methods may get a cheer line, drawn from hooks.drawRandom.
-// A.CPP is handed back in `output` written whole and still held, for the
-// caller to let go once the compile step is done with it. Returns false when
-// A.CPP cannot be created or written, or when the program built from it
-// would take the place of a file kept unwritten (the source); the failure
-// has been reported on the console.
+// Writes A.CPP in the working directory, the statement methods with the
+// cheer lines of `cheers`. A.CPP is handed back in `output` written whole
+// and still held, for the caller to let go once the compile step is done
+// with it. Returns false when A.CPP cannot be created or written, or when
+// the program built from it would take the place of a file kept unwritten
+// (the source); the failure has been reported on the console.
 // The dispatch tables' entries come from `indexes`, shared with the
-// analysis. With `host`, the same walk writes the host program too, each
-// function right after its definitions in A.CPP, with the same cheer lines.
-// With `failure`, a failure is also described there, for the caller to
-// explain.
-bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes,
-                  bool cheerLinesEnabled, const PipelineHooks& hooks, platform::File& output,
-                  HostProgram* host = nullptr, OutputFailure* failure = nullptr);
+// analysis and the host program. With `failure`, a failure is also
+// described there, for the caller to explain.
+bool generateCode(const frontend::Program& program, frontend::DispatchIndexes& indexes, const CheerLines& cheers,
+                  const PipelineHooks& hooks, platform::File& output, OutputFailure* failure = nullptr);
 
-// What the per-function writers share.
-struct Generator {
+// What the writers of A.CPP's parts share.
+struct AcppWriter {
   ChunkBuffer& out;
-  bool cheerLinesEnabled;
-  const std::function<int()>& drawRandom;
+  const CheerLines& cheers;
   frontend::DispatchIndexes& indexes;
-  // The cheer lines of the function being written, for the host program.
-  std::vector<CheerOf> cheers;
 };
 
-void writeDeclarations(Generator& gen, const frontend::FunctionDecl& function);
-void writeDefinitions(Generator& gen, const frontend::FunctionDecl& function);
-void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function,
+void writeDeclarations(AcppWriter& gen, const frontend::FunctionDecl& function);
+void writeDefinitions(AcppWriter& gen, const frontend::FunctionDecl& function);
+void writeStatementMethod(AcppWriter& gen, const frontend::FunctionDecl& function,
                           const frontend::Statement& statement);
-void appendOperandText(Generator& gen, const frontend::Operand& operand);
-void appendCheerLine(Generator& gen, const frontend::Statement& statement);
+void appendOperandText(AcppWriter& gen, const frontend::Operand& operand);
+void appendCheerLine(AcppWriter& gen, const frontend::Statement& statement);
 
 }  // namespace codegen

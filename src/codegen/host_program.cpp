@@ -6,13 +6,14 @@
 #include <queue>
 #include <unordered_map>
 
-#include "codegen/program_facts.h"
 #include "codegen/statement_forms.h"
 #include "codegen/templates.h"
 #include "frontend/diagnostics.h"
 #include "frontend/operators.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "target/program_facts.h"
+#include "target/program_interface_text.h"
 
 namespace codegen {
 
@@ -24,8 +25,6 @@ using frontend::Statement;
 using frontend::StatementKind;
 
 namespace {
-
-namespace facts = program_facts;
 
 // A call's local variables up to this many slots lie in its frame, where
 // the stack check's margin holds them; more go on the heap.
@@ -60,55 +59,30 @@ constexpr size_t kStatementsPerUnit = 50;
 
 }  // namespace
 
-// What every unit begins with: the few C functions the program uses, the
-// runtime's stops, and the checks written as inline functions, which cost
-// nothing where the host compiler proves that they hold.
+// What every unit begins with: the few C functions the program uses, then
+// the runtime's interface, whose checks are inline functions.
 std::string HostProgram::unitHead() {
-  std::string cells = std::to_string(facts::kMemoryCells);
-  std::string last = std::to_string(facts::kMemoryCells - 1);
-  return "extern \"C\" {\n"
-         "int printf(const char*, ...);\n"
-         "int putchar(int);\n"
-         "int puts(const char*);\n"
-         "int getchar();\n"
-         "int rand();\n"
-         "struct q_site { int line; int column; const char* function; const char* label; };\n"
-         "[[noreturn, gnu::cold]] void q_stop_memory(const q_site*, int, int);\n"
-         "[[noreturn, gnu::cold]] void q_stop_local(const q_site*, int, int);\n"
-         "[[noreturn, gnu::cold]] void q_stop_divide(const q_site*, int, int, int);\n"
-         "[[noreturn, gnu::cold]] void q_stop_jump(const q_site*, const char*, int, int);\n"
-         "[[noreturn, gnu::cold]] void q_stop_overflow(const q_site*, const char*);\n"
-         "[[noreturn, gnu::cold]] void q_stop_parameters(const q_site*, int, int);\n"
-         "int* q_locals(const q_site*, int);\n"
-         "void q_free_locals(int*);\n"
-         "extern unsigned long q_stack_floor;\n"
-         "}\n"
-         "extern int q_m[" + cells + "];\n"
-         "typedef int (*q_statement)(int, int*, int&);\n"
-         "static inline int q_cell(int i, const q_site* s) {\n"
-         "  if (__builtin_expect(static_cast<unsigned>(i) > " + last + "u, 0)) q_stop_memory(s, i, " + last + ");\n"
-         "  return i;\n"
-         "}\n"
-         "[[noreturn]] static inline int q_local(const q_site* s, int slot, int last) { q_stop_local(s, slot, last); }\n"
-         "static inline int q_div(int a, int b, const q_site* s) {\n"
-         "  if (__builtin_expect(b == 0 || (b == -1 && a == -2147483647 - 1), 0)) q_stop_divide(s, a, b, 0);\n"
-         "  return a / b;\n"
-         "}\n"
-         "static inline int q_rem(int a, int b, const q_site* s) {\n"
-         "  if (__builtin_expect(b == 0 || (b == -1 && a == -2147483647 - 1), 0)) q_stop_divide(s, a, b, 1);\n"
-         "  return a % b;\n"
-         "}\n";
+  std::string head =
+      "extern \"C\" {\n"
+      "int printf(const char*, ...);\n"
+      "int putchar(int);\n"
+      "int puts(const char*);\n"
+      "int getchar();\n"
+      "int rand();\n"
+      "}\n";
+  head += target::kProgramInterfaceText;
+  head += "typedef int (*q_statement)(int, int*, int&);\n";
+  return head;
 }
 
 namespace {
 
 // Every call of a source function or of a statement's own function passes
-// on its depth, `q_d`, and each call first checks it, and the room left on
-// the stack: so a recursion that never ends stops, also where the host
-// compiler has turned a call in tail position into a jump, which takes no
-// stack (a STATING that reaches itself, a function that calls itself
-// last). Past this depth the calls nest too deep.
-constexpr std::string_view kMaxDepth = "10000000";
+// on its depth, `q_d`, and each call first checks it against q_max_depth,
+// and the room left on the stack: so a recursion that never ends stops,
+// also where the host compiler has turned a call in tail position into a
+// jump, which takes no stack (a STATING that reaches itself, a function
+// that calls itself last).
 constexpr std::string_view kHelperParameters = "int q_d, int* lv, int& _";
 // A statement's own function, as the tables of the loops hold them.
 constexpr std::string_view kHelperType = "q_statement";
@@ -130,7 +104,6 @@ constexpr std::string_view kTraceDeclarations =
 // once and writes no more. A run-time stop is told as the statement's last
 // line, before the stop's message.
 constexpr std::string_view kTraceUnit = R"(extern "C" {
-struct q_site { int line; int column; const char* function; const char* label; };
 extern void (*q_stop_hook)(const q_site*);
 }
 namespace {
@@ -266,7 +239,9 @@ std::string parameterList(const FunctionDecl& function, bool named) {
   return out;
 }
 
-std::string hostName(const FunctionDecl& function) { return "u_" + utf8(function.name.view()); }
+std::string hostName(const FunctionDecl& function) {
+  return std::string(target::kHostFunctionPrefix) + utf8(function.name.view());
+}
 
 struct Unit {
   platform::File file;
@@ -286,11 +261,10 @@ struct HostProgram::State {
   HostSettings settings;
   std::string lineFile;  // the #line's file name, quoted
   std::vector<Unit> units;
-  std::unordered_map<std::u16string_view, const FunctionDecl*> byName;
+  const CheerLines& cheers;
+  const frontend::DispatchIndexes::Functions& byName;
   std::unordered_map<const FunctionDecl*, size_t> ordinal;
   std::unordered_map<const FunctionDecl*, size_t> unitOf;
-  // The labels of the function being written, built when first asked.
-  frontend::LabelIndex labels;
   // The site number of each statement of the function being written, by
   // its place in the function (0: none yet).
   std::vector<uint32_t> siteNumbers;
@@ -309,8 +283,9 @@ struct HostProgram::State {
   bool failed = false;
   int error = 0;
 
-  State(const frontend::Program& program, frontend::DispatchIndexes& indexes, std::u16string_view source)
-      : program(program), indexes(indexes), lines(source) {}
+  State(const frontend::Program& program, frontend::DispatchIndexes& indexes, const CheerLines& cheers,
+        std::u16string_view source)
+      : program(program), indexes(indexes), lines(source), cheers(cheers), byName(indexes.functions(program)) {}
 
   // Under a debugger the code that follows is the source's at `offset`:
   // the line it begins on.
@@ -356,11 +331,9 @@ namespace {
 // One source function, written into its unit.
 class FunctionWriter {
  public:
-  FunctionWriter(HostProgram::State& state, Unit& unit, const FunctionDecl& function,
-                 const std::vector<CheerOf>& cheers)
+  FunctionWriter(HostProgram::State& state, Unit& unit, const FunctionDecl& function)
       : state_(state), unit_(unit), function_(function), id_("q_f" + std::to_string(state.ordinal.at(&function))),
-        slots_(static_cast<int64_t>(function.localCount) + 1) {
-    for (const CheerOf& cheer : cheers) cheerOf_[cheer.statement] = cheer.message;
+        slots_(target::slotCount(function.localCount)) {
     state.siteNumbers.assign(function.statementCount(), 0);
     sites_.clear();
     declarations_.clear();
@@ -387,14 +360,11 @@ class FunctionWriter {
   }
 
  private:
-  // The statement that bears a label: the first in list order; null for a
-  // label that the analysis found borne by none.
+  // The statement that bears a label; null for a label that the analysis
+  // found borne by none.
   const Statement* bearerOrNull(std::u16string_view label) {
-    if (!labelsBuilt_) {
-      state_.labels.rebuild(function_);
-      labelsBuilt_ = true;
-    }
-    return state_.labels.find(label);
+    if (!labels_) labels_ = &state_.indexes.labels(function_);
+    return labels_->find(label);
   }
 
   struct Body {
@@ -465,7 +435,7 @@ class FunctionWriter {
     switch (operand.kind) {
       case OperandKind::LocalVariable: {
         int32_t slot = operand.payload.number;
-        if (slot >= 0 && slot < slots_) {
+        if (target::isSlot(slot, function_.localCount)) {
           out += "lv[";
           appendNumber(out, slot);
           out += ']';
@@ -504,7 +474,7 @@ class FunctionWriter {
       case OperandKind::LocalVariable: {
         int32_t slot = operand.payload.number;
         read(out, s, operand);
-        if (slot >= 0 && slot < slots_) {
+        if (target::isSlot(slot, function_.localCount)) {
           out += " = ";
           out += value;
         }
@@ -544,12 +514,17 @@ class FunctionWriter {
     out += ';';
   }
 
-  // The checks before a call that `s` makes: room on the stack for it.
-  void roomFor(std::string& out, const Statement& s, std::string_view what) {
-    out += "if (__builtin_expect(q_d >= ";
-    out += kMaxDepth;
-    out += " || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) "
-           "q_stop_overflow(&";
+  // The checks before a call that `s` makes: room on the stack for it, and
+  // for the slots it takes from the heap, `heapSlots` (0: none).
+  void roomFor(std::string& out, const Statement& s, std::string_view what, int64_t heapSlots = 0) {
+    out += "if (__builtin_expect(q_d >= q_max_depth"
+           " || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor";
+    if (heapSlots != 0) {
+      out += " || q_heap_full(";
+      appendNumber(out, heapSlots);
+      out += ')';
+    }
+    out += ", 0)) q_stop_overflow(&";
     site(out, s);
     out += ", ";
     appendQuoted(out, what);
@@ -566,13 +541,10 @@ class FunctionWriter {
     std::string& out = body.out;
     if (body.budget > 0) --body.budget;
     state_.mark(out, s.sourceOffset);
-    if (!cheerOf_.empty()) {
-      auto cheer = cheerOf_.find(&s);
-      if (cheer != cheerOf_.end()) {
-        out += "puts(";
-        appendQuoted(out, templates::kCheerLines[cheer->second]);
-        out += ");\n";
-      }
+    if (int cheer = state_.cheers.of(s); cheer >= 0) {
+      out += "puts(";
+      appendQuoted(out, templates::kCheerLines[cheer]);
+      out += ");\n";
     }
     const StatementForm& form = formOf(s.kind());
     const Operand a = s.operandA();
@@ -660,8 +632,10 @@ class FunctionWriter {
       read(out, s, items_[i]->operand());
       out += "; ";
     }
-    roomFor(out, s, "calls " + utf8(callee->name.view()));
-    out += " u_";
+    int64_t calleeSlots = target::slotCount(callee->localCount);
+    roomFor(out, s, "calls " + utf8(callee->name.view()), calleeSlots > kFrameSlots ? calleeSlots : 0);
+    out += ' ';
+    out += target::kHostFunctionPrefix;
     platform::appendUtf8(out, platform::untilNul(callee->name.view()));
     out += "(q_d + 1";
     for (size_t i = 0; i < items_.size(); ++i) {
@@ -994,7 +968,7 @@ class FunctionWriter {
       if (to == static_cast<int64_t>(k) + 1) continue;
       // The jump is the entry's own work.
       state_.mark(out, entry.sourceOffset);
-      if (to < 0 || to > size) {
+      if (!target::isJumpTarget(to, size)) {
         out += "if (q_v) q_stop_jump(&";
         site(out, entry);
         out += ", ";
@@ -1024,7 +998,7 @@ class FunctionWriter {
       int32_t target = entry.operandB().payload.number;
       run += helperFor(at(state_.entryPlaces[k])) + ",";
       to += number(target) + ",";
-      if (target < 0 || static_cast<size_t>(target) > going.size())
+      if (!target::isJumpTarget(target, static_cast<int64_t>(going.size())))
         bad += "case " + std::to_string(k) + ": q_stop_jump(&" + siteOf(entry) + ", " +
                quoted(utf8(function_.implementingLabel.view())) + ", q_to, " + size + ");\n";
     }
@@ -1083,7 +1057,7 @@ class FunctionWriter {
       out += tableLoop(going);
     }
     if (state_.settings.trace) out += "q_trace_return(&" + declarationSite() + ");\n";
-    if (onHeap) out += "q_free_locals(lv);\n";
+    if (onHeap) out += "q_free_locals(lv, " + std::to_string(slots_) + ");\n";
     out += "}\n";
     state_.oneLine(out, end);
   }
@@ -1093,9 +1067,8 @@ class FunctionWriter {
   const FunctionDecl& function_;
   std::string id_;
   int64_t slots_;
-  bool labelsBuilt_ = false;
+  const frontend::LabelIndex* labels_ = nullptr;
   bool nestingKnown_ = false;
-  std::unordered_map<const Statement*, int> cheerOf_;
   uint32_t siteCount_ = 0;
   uint32_t traceValues_ = 0;
   std::string declarationSite_;
@@ -1118,9 +1091,9 @@ size_t HostProgram::plannedUnits(size_t statements, size_t jobs, size_t asked) {
 }
 
 HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes,
-                         std::u16string_view source, std::string_view fileName, std::string folder, size_t jobs,
-                         size_t askedUnits, const HostSettings& settings)
-    : state_(std::make_unique<State>(program, indexes, source)) {
+                         const CheerLines& cheers, std::u16string_view source, std::string_view fileName,
+                         std::string folder, size_t jobs, size_t askedUnits, const HostSettings& settings)
+    : state_(std::make_unique<State>(program, indexes, cheers, source)) {
   State& st = *state_;
   st.fileName = fileName;
   st.folder = std::move(folder);
@@ -1133,7 +1106,6 @@ HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchInd
   for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) {
     size_t statements = size_t{f->statementCount()} + 1;
     st.ordinal.emplace(f, st.ordinal.size());
-    st.byName.emplace(f->name.view(), f);
     sizes.emplace_back(statements, f);
     total += statements - 1;
   }
@@ -1167,7 +1139,7 @@ HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchInd
     if (settings.trace) st.put(unit, kTraceDeclarations);
   }
   Unit& first = st.units[0];
-  st.put(first, "int q_m[" + std::to_string(program_facts::kMemoryCells) + "];\n");
+  st.put(first, "int q_m[" + std::to_string(target::kMemoryCells) + "];\n");
   st.put(first, "extern \"C\" const char q_source_file[] = " + quoted(st.fileName) + ";\n");
 }
 
@@ -1175,16 +1147,16 @@ HostProgram::~HostProgram() = default;
 
 size_t HostProgram::unitCount() const { return state_->units.size(); }
 
-void HostProgram::writeFunction(const FunctionDecl& function, const std::vector<CheerOf>& cheers) {
+void HostProgram::writeFunctions() {
   State& st = *state_;
-  if (st.failed) return;
-  FunctionWriter(st, st.units[st.unitOf.at(&function)], function, cheers).write();
+  for (const FunctionDecl* f = st.program.functions(); f && !st.failed; f = f->nextFunction)
+    FunctionWriter(st, st.units[st.unitOf.at(f)], *f).write();
 }
 
 bool HostProgram::finish() {
   State& st = *state_;
   Unit& first = st.units[0];
-  auto main = st.byName.find(program_facts::kEntryFunction);
+  auto main = st.byName.find(target::kEntryFunction);
   if (main != st.byName.end()) {
     st.declare(first, *main->second);
     std::string line;
@@ -1197,7 +1169,8 @@ bool HostProgram::finish() {
   if (st.settings.trace && !st.failed) {
     // The unit after the last, which the build runner compiles with them.
     platform::File file = platform::createForWriting(st.folder + "/u" + std::to_string(st.units.size()) + ".cpp");
-    std::string text = "#include <stdio.h>\nnamespace {\nconst char q_file[] = " + quoted(st.settings.traceFile) +
+    std::string text = "#include <stdio.h>\n" + std::string(target::kProgramInterfaceText) +
+                       "namespace {\nconst char q_file[] = " + quoted(st.settings.traceFile) +
                        ";\nconst unsigned long q_limit = " + std::to_string(st.settings.traceLimit) + ";\n}\n";
     text += kTraceUnit;
     if (!file.isOpen() || !platform::writeFile(file, text.data(), text.size()) || !file.flushWrites()) {

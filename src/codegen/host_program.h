@@ -1,6 +1,6 @@
 #pragma once
-// The host program: the second rendering of the model, written in the same
-// walk as A.CPP. Standard C++ that does what A.CPP says, shaped for speed:
+// The host program: the second rendering of the model, beside A.CPP and
+// apart from its writer. Standard C++ that does what A.CPP says, shaped for speed:
 // each source function is one C++ function whose dispatch table is a chain
 // of its entries, each entry's statements written out in the order they
 // run (a STATING expanded; a larger statement listed in several places a
@@ -19,18 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "codegen/cheer_lines.h"
 #include "codegen/host_settings.h"
 #include "frontend/dispatch_index.h"
 #include "frontend/model.h"
 
 namespace codegen {
-
-// The cheer line that a statement's method got in A.CPP: the index of its
-// message, or -1.
-struct CheerOf {
-  const frontend::Statement* statement;
-  int message;
-};
 
 class HostProgram {
  public:
@@ -38,17 +32,19 @@ class HostProgram {
   // program's size pays for with `jobs` compiles at a time, or as many as
   // `askedUnits` when it is not 0 (never more than the functions).
   // `fileName` is the source's name, as the messages give it; `source` its
-  // text, for the places. `settings` asks for a variant (a debugger's, a
-  // trace's).
-  HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes, std::u16string_view source,
-              std::string_view fileName, std::string folder, size_t jobs, size_t askedUnits,
-              const HostSettings& settings = {});
+  // text, for the places. The statements print the cheer lines of `cheers`
+  // as A.CPP's methods do; the labels and functions come from `indexes`,
+  // which the analysis built. `settings` asks for a variant (a debugger's,
+  // a trace's).
+  HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes, const CheerLines& cheers,
+              std::u16string_view source, std::string_view fileName, std::string folder, size_t jobs,
+              size_t askedUnits, const HostSettings& settings = {});
   ~HostProgram();
   HostProgram(const HostProgram&) = delete;
   HostProgram& operator=(const HostProgram&) = delete;
 
-  // Writes one source function, with the cheer lines its statements got.
-  void writeFunction(const frontend::FunctionDecl& function, const std::vector<CheerOf>& cheers);
+  // Writes every source function into its unit.
+  void writeFunctions();
   // Ends the units and closes their files; false, with platform's last
   // error set, when one could not be written.
   bool finish();

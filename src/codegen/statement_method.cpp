@@ -12,7 +12,7 @@ using frontend::Operand;
 using frontend::OperandKind;
 using frontend::Statement;
 
-void appendOperandText(Generator& gen, const Operand& operand) {
+void appendOperandText(AcppWriter& gen, const Operand& operand) {
   ChunkBuffer& out = gen.out;
   switch (operand.kind) {
     case OperandKind::LocalVariable:
@@ -33,20 +33,16 @@ void appendOperandText(Generator& gen, const Operand& operand) {
   }
 }
 
-// One draw in fifty gives a line; only then is a second draw made.
-void appendCheerLine(Generator& gen, const Statement& statement) {
-  if (gen.drawRandom() % 50 != 5) return;
-  int message = gen.drawRandom() % 6;
-  if (message < 0) message = -message;
-  gen.out.fill<t::kCheerLine>(t::kCheerLines[message]);
-  gen.cheers.push_back({&statement, message});
+void appendCheerLine(AcppWriter& gen, const Statement& statement) {
+  int message = gen.cheers.of(statement);
+  if (message >= 0) gen.out.fill<t::kCheerLine>(t::kCheerLines[message]);
 }
 
-void writeStatementMethod(Generator& gen, const frontend::FunctionDecl& function,
+void writeStatementMethod(AcppWriter& gen, const frontend::FunctionDecl& function,
                           const Statement& statement) {
   ChunkBuffer& out = gen.out;
   out.fill<t::kMethodHead>(function.name.view(), statement.label().view());
-  if (gen.cheerLinesEnabled) appendCheerLine(gen, statement);
+  appendCheerLine(gen, statement);
   out.append(t::kReturn);
 
   const StatementForm& form = formOf(statement.kind());

@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "codegen/format.h"
-#include "codegen/program_facts.h"
+#include "target/program_facts.h"
 
 namespace codegen::templates {
 
 using T = std::string_view;
 using F = Format;
 
-inline constexpr T kOutputName = program_facts::kOutputName;
+inline constexpr T kOutputName = target::kOutputName;
 // The program that the build runner makes from the host program.
-inline constexpr T kProgramName = program_facts::kProgramName;
+inline constexpr T kProgramName = target::kProgramName;
 
 inline constexpr T kOpenError = "ERROR %d, unable to open output file for writing\n";
 inline constexpr T kWriteError = "ERROR %d, unable to write output file\n";
@@ -24,10 +24,10 @@ inline constexpr T kWriteError = "ERROR %d, unable to write output file\n";
 // The frame of the file, around the functions.
 inline constexpr T kHeader =
     "#include <windows.h>\r\n#include <stdio.h>\r\n#include <stdlib.h>\r\n\r\nint m[2817];\r\n\r\n";
-static_assert(kHeader.substr(kHeader.find("int m[") + 6, program_facts::kMemoryCellsText.size()) ==
-                      program_facts::kMemoryCellsText &&
-                  kHeader[kHeader.find("int m[") + 6 + program_facts::kMemoryCellsText.size()] == ']',
-              "the header defines the memory that program_facts gives");
+static_assert(kHeader.substr(kHeader.find("int m[") + 6, target::kMemoryCellsText.size()) ==
+                      target::kMemoryCellsText &&
+                  kHeader[kHeader.find("int m[") + 6 + target::kMemoryCellsText.size()] == ']',
+              "the header defines the memory of the program's facts");
 inline constexpr T kMain = "\r\nint main(int argc,char*argv[])\r\n{\r\n   return MAIN();\r\n}\r\n";
 
 // Parameter and argument lists.
@@ -39,7 +39,7 @@ inline constexpr F kArgument = "a%d";
 inline constexpr F kClassHead =
     "class %ls_Function\r\n    {\r\n    public:\r\n        typedef int (%ls_Function::*f)();\r\n"
     "        int lv[%d],_;\r\n        int execute(";
-static_assert(std::string_view(kClassHead).substr(9, program_facts::kClassSuffix.size()) == program_facts::kClassSuffix,
+static_assert(std::string_view(kClassHead).substr(9, target::kClassSuffix.size()) == target::kClassSuffix,
               "a function's class is its name and the suffix");
 inline constexpr T kClassHeadEnd = ");\r\n";
 inline constexpr F kTableMembers = "        f* func_%ls();\r\n        int* punk_%ls();\r\n";

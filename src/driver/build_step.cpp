@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "build_config.h"
-#include "codegen/program_facts.h"
 #include "platform/console.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "target/program_facts.h"
 
 namespace driver {
 
@@ -28,7 +28,7 @@ int runBuildRunner(const std::string& folder) {
   }
   // The program is built under this name and renamed into place by the
   // runner; made here, so that it goes away with a runner that is killed.
-  const std::string name(codegen::program_facts::kProgramName);
+  const std::string name(target::kProgramName);
   platform::TemporaryFile temporary(name);
   if (temporary.path().empty()) {
     platform::errorWrite("quenthal: cannot create a temporary file beside '" + name + "': " +

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -257,6 +258,12 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   // A.CPP stays held until the build is done: a second run in this folder
   // is refused rather than rewriting it under the first one's build.
   platform::File output;
+  // Drawn once, in A.CPP's order, for both writers.
+  codegen::CheerLines cheers;
+  if (cheerLinesEnabled) {
+    std::function<int()> draw = hooks.drawRandom ? hooks.drawRandom : [] { return std::rand(); };
+    cheers = codegen::CheerLines::draw(program, draw);
+  }
   codegen::OutputFailure failure;
   auto explained = [&failure] {
     platform::errorWrite(shown(outputFailureText(failure), platform::errorIsTerminal()));
@@ -265,8 +272,7 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   // A file cut off short may have lost what the program needs: A.CPP shows
   // what was read, and nothing is built from it.
   if (messages.hasErrors() || cutOff) {
-    if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, nullptr, &failure))
-      return explained();
+    if (!codegen::generateCode(program, indexes, cheers, hooks, output, &failure)) return explained();
     return 1;
   }
   std::optional<platform::BuildCounts> counts = platform::readBuildCounts("quenthal");
@@ -284,13 +290,13 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
                          std::strerror(platform::lastError()) + "\n");
     return 1;
   }
+  if (!codegen::generateCode(program, indexes, cheers, hooks, output, &failure)) return explained();
   // Its units are reached through the folder's descriptor, never its name;
   // the caller's folder is the working folder by now.
   std::string hostReach = own ? own->reach() : ".";
-  codegen::HostProgram host(program, indexes, source.text, fileName, hostReach, counts->jobs, counts->units,
+  codegen::HostProgram host(program, indexes, cheers, source.text, fileName, hostReach, counts->jobs, counts->units,
                             options.host);
-  if (!codegen::generateCode(program, indexes, cheerLinesEnabled, hooks, output, &host, &failure))
-    return explained();
+  host.writeFunctions();
   if (!host.finish()) {
     platform::errorWrite("quenthal: cannot write the program's units into " + hostFolder + ": " +
                          std::strerror(platform::lastError()) + "\n");

@@ -18,6 +18,7 @@
 #include "frontend/stating_cycles.h"
 #include "frontend/syntax_errors.h"
 #include "platform/text.h"
+#include "target/program_facts.h"
 
 namespace frontend {
 
@@ -137,6 +138,7 @@ class Checker {
         sourceBytes_(source.empty() ? 0 : 2 + 2 * uint64_t{source.size()}) {
     for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) functions_.push_back(f);
     std::reverse(functions_.begin(), functions_.end());
+    byName_ = &indexes_.functions(program);
   }
 
   void run() {
@@ -149,17 +151,14 @@ class Checker {
       // Sized once: a function of a million statements grows nothing.
       facts.statements.resize(count);
       for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement()) facts.statements[--count] = s;
-      // The function of no name holds what follows a declaration that
-      // could not be read: nothing is known of it.
-      if (functions_[i]->name.length != 0) byName_.emplace(functions_[i]->name.view(), functions_[i]);
     }
     bool hasMain = false;
     for (FunctionFacts& facts : facts_) {
       if (facts.function->name.length == 0) continue;
-      hasMain = hasMain || facts.function->name.view() == u"MAIN";
+      hasMain = hasMain || facts.function->name.view() == target::kEntryFunction;
       checkFunction(facts);
     }
-    if (!hasMain && !mayBeUnread(u"MAIN")) {
+    if (!hasMain && !mayBeUnread(target::kEntryFunction)) {
       result_.errorFound = true;
       Finding finding;
       finding.severity = Severity::Error;
@@ -173,19 +172,19 @@ class Checker {
   void checkFunction(const FunctionFacts& facts) {
     const FunctionDecl& function = *facts.function;
     function_ = &function;
-    // Who bears each label, for this function only: the map of one function
-    // at a time, its room kept for the next.
-    byLabel_.clear();
+    // Who bears each label, kept for the writers.
+    labels_ = &indexes_.labels(function);
+    statements_ = &facts.statements;
+    labelMapBuilt_ = false;
     relabeled_.clear();
-    byLabel_.reserve(facts.statements.size());
     for (const Statement* s : facts.statements)
-      if (!byLabel_.emplace(s->label().view(), s).second) relabeled_.push_back(s);
+      if (labels_->find(s->label().view()) != s) relabeled_.push_back(s);
     checkDeclaration(function);
 
     bool hasTable = false;
     for (const Statement* s : relabeled_) {
       add(Severity::Error, places_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
-          Finding::Note{places_.label(*byLabel_.at(s->label().view())),
+          Finding::Note{places_.label(*labels_->find(s->label().view())),
                         platform::formatMessage(kLabelFirst, {s->label().view()})});
     }
     listed_.clear();
@@ -202,16 +201,16 @@ class Checker {
       if (isTable(*s)) checkTable(*s, *index);
     }
     checkStatingCycles(facts);
-    auto implemented = byLabel_.find(function.implementingLabel.view());
-    if (implemented != byLabel_.end() && isTable(*implemented->second))
-      checkEndless(*implemented->second, *index);
+    const Statement* implemented = labels_->find(function.implementingLabel.view());
+    if (implemented && isTable(*implemented))
+      checkEndless(*implemented, *index);
   }
 
   // "X states itself" or "X states itself through Y, then Z", naming at
   // most a few of a long cycle's labels.
   void checkStatingCycles(const FunctionFacts& facts) {
     constexpr size_t kNamed = 8;
-    for (const StatingCycle& cycle : statingCycles(facts.statements, byLabel_)) {
+    for (const StatingCycle& cycle : statingCycles(facts.statements, *labels_)) {
       std::string through;
       for (size_t i = 1; i < cycle.size() && i <= kNamed; ++i)
         through += (i == 1 ? " through " : ", then ") + platform::toUtf8(cycle[i]->label().view());
@@ -228,7 +227,7 @@ class Checker {
     auto safe = [&](const Operand& o) {
       if (o.kind == OperandKind::Memory) return false;
       if (o.kind == OperandKind::LocalVariable)
-        return o.payload.number >= 0 && o.payload.number <= function_->localCount;
+        return target::isSlot(o.payload.number, function_->localCount);
       return true;
     };
     const StatementKindRow& row = rowOf(s.kind());
@@ -240,9 +239,9 @@ class Checker {
       case StopRule::IfStatedNever:
         if (depth > 64) return false;
         for (const Item* item = s.itemList(); item; item = item->nextItem()) {
-          auto bearer = byLabel_.find(item->payload().text.view());
-          if (bearer == byLabel_.end() || rowOf(bearer->second->kind()).isTable ||
-              !neverStops(*bearer->second, depth + 1))
+          const Statement* bearer = labels_->find(item->payload().text.view());
+          if (!bearer || rowOf(bearer->kind()).isTable ||
+              !neverStops(*bearer, depth + 1))
             return false;
         }
         return true;
@@ -273,9 +272,9 @@ class Checker {
         const Item* first = s.itemList();
         while (first && first->nextItem()) first = first->nextItem();
         if (!first) return false;
-        auto bearer = byLabel_.find(first->payload().text.view());
-        return bearer != byLabel_.end() && !rowOf(bearer->second->kind()).isTable &&
-               alwaysNonZero(*bearer->second, depth + 1);
+        const Statement* bearer = labels_->find(first->payload().text.view());
+        return bearer && !rowOf(bearer->kind()).isTable &&
+               alwaysNonZero(*bearer, depth + 1);
       }
       case NonZeroRule::Unknown:
         return false;
@@ -307,8 +306,8 @@ class Checker {
       }
       seen[i] = true;
       walk.push_back(i);
-      auto bearer = byLabel_.find(entries[i]->operandA().payload.text.view());
-      if (bearer == byLabel_.end() || !neverStops(*bearer->second) || !alwaysNonZero(*bearer->second)) return;
+      const Statement* bearer = labels_->find(entries[i]->operandA().payload.text.view());
+      if (!bearer || !neverStops(*bearer) || !alwaysNonZero(*bearer)) return;
       int32_t target = entries[i]->operandB().payload.number;
       if (target < 0) return;
       i = static_cast<size_t>(target);
@@ -317,7 +316,7 @@ class Checker {
 
   void checkDeclaration(const FunctionDecl& function) {
     std::u16string_view name = function.name.view();
-    const FunctionDecl* first = byName_.at(name);
+    const FunctionDecl* first = byName_->at(name);
     if (first != &function)
       add(Severity::Error, function.sourceOffset, kFunctionTwice, {name},
           Finding::Note{first->sourceOffset, platform::formatMessage(kFunctionFirst, {name})});
@@ -348,7 +347,7 @@ class Checker {
            grouped(kMaxParameters)},
           {}, parameters > kMaxParameters);
     } else {
-      if (name == u"MAIN" && parameters != 0)
+      if (name == target::kEntryFunction && parameters != 0)
         add(Severity::Error, places_.parameterCount(function), kMainParameters,
             {counted(parameters, "parameter", "parameters")});
       chargePairs(functionPairs(parameters), places_.parameterCount(function), [&] {
@@ -379,13 +378,13 @@ class Checker {
     // Only a COMING FROM statement has the two tables that the dispatch
     // loop reads.
     std::u16string_view implemented = function.implementingLabel.view();
-    auto bearer = byLabel_.find(implemented);
-    if (bearer == byLabel_.end()) {
+    const Statement* bearer = labels_->find(implemented);
+    if (!bearer) {
       if (!mayBeUnread(implemented))
         add(Severity::Error, places_.implementingLabel(function), kImplementsUnknown,
             {name, implemented, name, implemented}, nearLabel(implemented));
     }
-    else if (!isTable(*bearer->second))
+    else if (!isTable(*bearer))
       add(Severity::Error, places_.implementingLabel(function), kImplementsNoTable,
           {name, implemented, implemented});
   }
@@ -455,13 +454,13 @@ class Checker {
   void checkTarget(const Statement& s, std::u16string_view label, std::string_view verb, Where where,
                    bool valueUnused = false) {
     std::u16string_view fn = function_->name.view();
-    auto bearer = byLabel_.find(label);
-    if (bearer != byLabel_.end() && !isTable(*bearer->second)) return;
-    if (bearer != byLabel_.end() && valueUnused) {
+    const Statement* bearer = labels_->find(label);
+    if (bearer && !isTable(*bearer)) return;
+    if (bearer && valueUnused) {
       add(Severity::Warning, where(), kStatesTable, {fn, s.label().view(), label, label});
       return;
     }
-    if (bearer != byLabel_.end()) {
+    if (bearer) {
       add(Severity::Error, where(), kTargetTable, {fn, s.label().view(), verb, label, label});
       return;
     }
@@ -485,16 +484,16 @@ class Checker {
     size_t arguments = 0;
     for (const Item* item = s.itemList(); item; item = item->nextItem()) ++arguments;
     if (!listWithinLimit(s, arguments, "passes", "arguments")) return;
-    auto declared = byName_.find(called);
+    auto declared = byName_->find(called);
     uint32_t at = places_.name(s, s.operandA().payload.text);
     if (isClassMember(called)) {
       add(Severity::Error, at, kCallsClassMember, {fn, s.label().view(), called, called});
       return;
     }
-    if (declared == byName_.end()) {
+    if (declared == byName_->end()) {
       if (!mayBeUnread(called))
         add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called},
-            nearest(called, byName_, [](const auto& f) { return f.second->sourceOffset; }));
+            nearest(called, *byName_, [](const auto& f) { return f.second->sourceOffset; }));
       return;
     }
     int32_t parameters = declared->second->parameterCount;
@@ -669,7 +668,7 @@ class Checker {
   void checkOperand(const Operand& operand) {
     if (operand.kind != OperandKind::LocalVariable) return;
     int32_t index = operand.payload.number;
-    if (index < 0 || index > function_->localCount) outside_.push_back(index);
+    if (!target::isSlot(index, function_->localCount)) outside_.push_back(index);
   }
 
   // What the COMING FROM lists, how large its table grows, and the jump
@@ -683,13 +682,13 @@ class Checker {
     }
     for (size_t i = 0; i < items.size(); ++i) {
       std::u16string_view label = items[i]->payload().text.view();
-      auto bearer = byLabel_.find(label);
-      if (bearer == byLabel_.end()) {
+      const Statement* bearer = labels_->find(label);
+      if (!bearer) {
         if (!mayBeUnread(label))
           add(Severity::Warning, places_.name(comingFrom, items[i]->payload().text), kListsNoGoingFrom,
               {fn, comingFrom.label().view(), label, fn, label}, nearLabel(label));
       }
-      else if (!rowOf(bearer->second->kind()).isEntry)
+      else if (!rowOf(bearer->kind()).isEntry)
         add(Severity::Warning, places_.name(comingFrom, items[i]->payload().text), kListsOtherStatement,
             {fn, comingFrom.label().view(), label});
     }
@@ -721,7 +720,7 @@ class Checker {
     if (pastBefore) return;
     index.forEachMatch(comingFrom, [&](const Statement& going) {
       int32_t target = going.operandB().payload.number;
-      if (target >= 0 && target <= entries) return;
+      if (target::isJumpTarget(target, entries)) return;
       // A label listed twice gives the same entry twice: one warning.
       const Statement*& warned = warnedIn_[&going];
       if (warned == &comingFrom) return;
@@ -763,8 +762,17 @@ class Checker {
     if (!found) return {};
     return Finding::Note{place(*found), platform::formatMessage(kDidYouMeanDeclared, {found->first})};
   }
+  const std::unordered_map<std::u16string_view, const Statement*>& labelMap() {
+    if (!labelMapBuilt_) {
+      byLabel_.clear();
+      byLabel_.reserve(statements_->size());
+      for (const Statement* s : *statements_) byLabel_.emplace(s->label().view(), s);
+      labelMapBuilt_ = true;
+    }
+    return byLabel_;
+  }
   std::optional<Finding::Note> nearLabel(std::u16string_view label) {
-    return nearest(label, byLabel_, [&](const auto& bearer) { return places_.label(*bearer.second); });
+    return nearest(label, labelMap(), [&](const auto& bearer) { return places_.label(*bearer.second); });
   }
 
   void add(Severity severity, uint32_t sourceOffset, std::string_view format,
@@ -814,14 +822,19 @@ class Checker {
   std::vector<FunctionFacts> facts_;
   // Of the function being checked: the first statement bearing each label,
   // and those bearing a label borne before.
+  const LabelIndex* labels_ = nullptr;
+  // The same as a map, made only for a "did you mean" among them: one map
+  // at a time, its room kept for the next.
   std::unordered_map<std::u16string_view, const Statement*> byLabel_;
+  bool labelMapBuilt_ = false;
+  const std::vector<const Statement*>* statements_ = nullptr;  // source order
   std::vector<const Statement*> relabeled_;
   // The labels the function's tables list.
   std::unordered_set<std::u16string_view> listed_;
   // The first function bearing each label, made only for a message that
   // names another function's label.
   std::unordered_map<std::u16string_view, const FunctionDecl*> labelOwners_;
-  std::unordered_map<std::u16string_view, const FunctionDecl*> byName_;  // the first declared
+  const DispatchIndexes::Functions* byName_ = nullptr;  // the first declared
   const FunctionDecl* function_ = nullptr;
   const uint64_t sourceBytes_;
   int64_t pairs_ = 0;  // see build_limits.h

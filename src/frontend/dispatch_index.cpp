@@ -108,21 +108,27 @@ ListedEntries GoingFromIndex::entriesOfLabel(const Statement& comingFrom, size_t
   return entries;
 }
 
-void LabelIndex::rebuild(const FunctionDecl& function) {
-  size_t size = std::bit_ceil(size_t{function.statementCount()} * 2 + 1);
-  // Kept at its size when it is large enough, so that it is not allocated
-  // again; cleared to null all the same.
-  if (slots_.size() < size || slots_.size() > 4 * size) slots_.assign(size, nullptr);
-  else std::fill(slots_.begin(), slots_.end(), nullptr);
+const GoingFromIndex& DispatchIndexes::of(const FunctionDecl& function) {
+  std::unique_ptr<GoingFromIndex>& index = indexes_[&function];
+  if (!index) index = std::make_unique<GoingFromIndex>(function);
+  return *index;
+}
+
+LabelIndex::LabelIndex(const FunctionDecl& function) {
+  size_t count = function.statementCount();
+  if (count == 0) return;
+  // The records lie side by side, the first parsed lowest.
+  first_ = function.statements() - (count - 1);
+  slots_.assign(std::bit_ceil(count + count / 2 + 1), 0);
   size_t mask = slots_.size() - 1;
-  for (const Statement* s = function.statements(); s; s = s->nextStatement()) {
-    std::u16string_view label = s->label().view();
+  for (size_t place = 0; place < count; ++place) {
+    std::u16string_view label = first_[place].label().view();
     for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
-      if (!slots_[slot]) {
-        slots_[slot] = s;
+      if (slots_[slot] == 0) {
+        slots_[slot] = static_cast<uint32_t>(place + 1);
         break;
       }
-      if (slots_[slot]->label().view() == label) break;  // the first keeps the label
+      if (first_[slots_[slot] - 1].label().view() == label) break;  // the first keeps the label
     }
   }
 }
@@ -131,15 +137,27 @@ const Statement* LabelIndex::find(std::u16string_view label) const {
   if (slots_.empty()) return nullptr;
   size_t mask = slots_.size() - 1;
   for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
-    const Statement* s = slots_[slot];
-    if (!s || s->label().view() == label) return s;
+    uint32_t place = slots_[slot];
+    if (place == 0) return nullptr;
+    if (first_[place - 1].label().view() == label) return &first_[place - 1];
   }
 }
 
-const GoingFromIndex& DispatchIndexes::of(const FunctionDecl& function) {
-  std::unique_ptr<GoingFromIndex>& index = indexes_[&function];
-  if (!index) index = std::make_unique<GoingFromIndex>(function);
-  return *index;
+const LabelIndex& DispatchIndexes::labels(const FunctionDecl& function) {
+  std::unique_ptr<LabelIndex>& labels = labels_[&function];
+  if (!labels) labels = std::make_unique<LabelIndex>(function);
+  return *labels;
+}
+
+const DispatchIndexes::Functions& DispatchIndexes::functions(const Program& program) {
+  if (!functions_) {
+    std::vector<const FunctionDecl*> list;
+    for (const FunctionDecl* f = program.functions(); f; f = f->nextFunction) list.push_back(f);
+    functions_ = std::make_unique<Functions>();
+    for (size_t i = list.size(); i-- > 0;)
+      if (list[i]->name.length != 0) functions_->emplace(list[i]->name.view(), list[i]);
+  }
+  return *functions_;
 }
 
 }  // namespace frontend

@@ -1,7 +1,7 @@
 #pragma once
 // The GoingFrom statements of a function by label: the entries that a COMING
-// FROM statement gathers into its dispatch table, for the analysis and the
-// generator alike.
+// FROM statement gathers into its dispatch table; and the labels and
+// functions by name: built once, for the analysis and the writers alike.
 
 #include <cstdint>
 #include <memory>
@@ -60,27 +60,38 @@ class GoingFromIndex {
   std::vector<uint32_t> slots_;          // open addressing: first of a label
 };
 
-// The first statement of a function bearing each label. One table is
-// rebuilt for function after function, so that its storage is reused
-// rather than a map allocated per function and per label.
+// The first statement in source order bearing each label of one function:
+// open addressing over the statements' places in the function, 4 bytes a
+// slot, so that it can be kept for every function.
 class LabelIndex {
  public:
-  void rebuild(const FunctionDecl& function);
-  // The first statement in list order labeled `label`, or null.
+  explicit LabelIndex(const FunctionDecl& function);
+  // The first statement labeled `label`, or null.
   const Statement* find(std::u16string_view label) const;
 
  private:
-  std::vector<const Statement*> slots_;  // open addressing; null: free
+  const Statement* first_ = nullptr;  // the function's first in source order
+  std::vector<uint32_t> slots_;       // a place + 1; 0: free
 };
 
-// The GoingFromIndex of each function, built on first use and kept, so that
-// the analysis and the generator share one per function.
+// The indexes of the program that the analysis builds and the writers of
+// A.CPP and of the host program use again: each function's GoingFromIndex,
+// its labels and the functions by name, each built on first use and kept.
 class DispatchIndexes {
  public:
+  using Functions = std::unordered_map<std::u16string_view, const FunctionDecl*>;
+
   const GoingFromIndex& of(const FunctionDecl& function);
+  // The first statement in source order bearing each label of `function`.
+  const LabelIndex& labels(const FunctionDecl& function);
+  // The first function in source order of each name; the function of no
+  // name (what follows a declaration that could not be read) is left out.
+  const Functions& functions(const Program& program);
 
  private:
   std::unordered_map<const FunctionDecl*, std::unique_ptr<GoingFromIndex>> indexes_;
+  std::unordered_map<const FunctionDecl*, std::unique_ptr<LabelIndex>> labels_;
+  std::unique_ptr<Functions> functions_;
 };
 
 }  // namespace frontend

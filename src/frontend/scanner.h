@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "target/program_facts.h"
+
 namespace frontend {
 
 // What a scan or a rule looked for where it failed: a keyword, or a
@@ -109,12 +111,12 @@ struct SourceCursor {
     skipBlanks();
     const char16_t* start = position;
     uint32_t total = 0;
-    while (takeDigit()) total = total * 10u + static_cast<uint32_t>(position[-1] - u'0');
+    while (takeDigit()) total = target::withDigit(total, position[-1]);
     if (position == start) {
       expect(start, {u"a number", {}, false});
       return false;
     }
-    value = static_cast<int32_t>(total);
+    value = target::programNumber(total);
     return true;
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/scanner.h"
+#include "target/program_facts.h"
 
 namespace frontend {
 
@@ -11,11 +12,10 @@ WrittenNumber writtenNumber(std::u16string_view digits) {
   uint32_t total = 0;
   bool wraps = false;
   for (char16_t d : digits) {
-    uint64_t next = uint64_t{total} * 10u + static_cast<uint32_t>(d - u'0');
-    wraps = wraps || next > UINT32_MAX;
-    total = static_cast<uint32_t>(next);
+    wraps = wraps || target::wrapsWith(total, d);
+    total = target::withDigit(total, d);
   }
-  return {static_cast<int32_t>(total), wraps};
+  return {target::programNumber(total), wraps};
 }
 
 bool isName(std::u16string_view name) {

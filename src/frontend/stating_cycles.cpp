@@ -6,7 +6,7 @@
 namespace frontend {
 
 std::vector<StatingCycle> statingCycles(const std::vector<const Statement*>& statements,
-                                        const std::unordered_map<std::u16string_view, const Statement*>& byLabel) {
+                                        const LabelIndex& byLabel) {
   const uint32_t n = static_cast<uint32_t>(statements.size());
   std::unordered_map<const Statement*, uint32_t> number;
   for (uint32_t i = 0; i < n; ++i)
@@ -20,9 +20,9 @@ std::vector<StatingCycle> statingCycles(const std::vector<const Statement*>& sta
     if (statements[i]->kind() != StatementKind::Stating) continue;
     size_t from = edges.size();
     for (const Item* item = statements[i]->itemList(); item; item = item->nextItem()) {
-      auto bearer = byLabel.find(item->payload().text.view());
-      if (bearer == byLabel.end()) continue;
-      auto target = number.find(bearer->second);
+      const Statement* bearer = byLabel.find(item->payload().text.view());
+      if (!bearer) continue;
+      auto target = number.find(bearer);
       if (target != number.end()) edges.push_back(target->second);
     }
     std::reverse(edges.begin() + static_cast<std::ptrdiff_t>(from), edges.end());  // the list is kept backwards

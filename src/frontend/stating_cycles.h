@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/dispatch_index.h"
 #include "frontend/model.h"
 
 namespace frontend {
@@ -19,7 +20,6 @@ using StatingCycle = std::vector<const Statement*>;
 
 // `statements` in source order; `byLabel` the statement that each label
 // names. In source order of their first statements.
-std::vector<StatingCycle> statingCycles(const std::vector<const Statement*>& statements,
-                                        const std::unordered_map<std::u16string_view, const Statement*>& byLabel);
+std::vector<StatingCycle> statingCycles(const std::vector<const Statement*>& statements, const LabelIndex& byLabel);
 
 }  // namespace frontend

@@ -331,7 +331,7 @@ class Drawer {
 
   // The sentence of the statement labeled `label`, for a row of a list.
   std::string rowSentence(std::u16string_view label, const FunctionDecl& f, bool& fault) const {
-    const Statement* bearer = labels_.find(label);
+    const Statement* bearer = labels_->find(label);
     fault = !bearer || bearer->kind() == StatementKind::ComingFrom;
     if (!bearer) return "no statement of " + shortText(f.name.view()) + " is labeled " + shortText(label);
     return statementSentence(*bearer);
@@ -408,7 +408,7 @@ class Drawer {
     values_[&s] = Value::Either;  // while it is found: one that comes back to itself is not known
     Value value = Value::Either;
     const Item* last = listOf(s).last;
-    const Statement* bearer = last && depth < 64 ? labels_.find(last->payload().text.view()) : nullptr;
+    const Statement* bearer = last && depth < 64 ? labels_->find(last->payload().text.view()) : nullptr;
     if (bearer && bearer->kind() != StatementKind::ComingFrom) value = valueOf(*bearer, depth + 1);
     return values_[&s] = value;
   }
@@ -428,7 +428,7 @@ class Drawer {
       add(s.operandA().payload.text.view());
     } else if (s.kind() == StatementKind::Stating && depth < 64) {
       for (const Item* item = s.itemList(); item && found.size() < kMostCallees; item = item->nextItem()) {
-        const Statement* bearer = labels_.find(item->payload().text.view());
+        const Statement* bearer = labels_->find(item->payload().text.view());
         if (!bearer || (bearer->kind() != StatementKind::Calling && bearer->kind() != StatementKind::Stating)) continue;
         for (std::u16string_view name : calleesOf(*bearer, depth + 1)) add(name);
       }
@@ -454,7 +454,7 @@ class Drawer {
   void drawFunction(size_t id) {
     const FunctionDecl& f = *functions_[id];
     std::string fid = "f" + std::to_string(id);
-    labels_.rebuild(f);
+    labels_ = &indexes_.labels(f);
     callees_.clear();
     values_.clear();
     lists_.clear();
@@ -472,7 +472,7 @@ class Drawer {
       out_ += body + "  }\n";
     };
 
-    const Statement* table = labels_.find(f.implementingLabel.view());
+    const Statement* table = labels_->find(f.implementingLabel.view());
     if (!table || table->kind() != StatementKind::ComingFrom) {
       faults.push_back(!table ? "no statement of " + shortText(f.name.view()) + " is labeled " +
                                     shortText(f.implementingLabel.view()) + ": it has no table"
@@ -501,7 +501,7 @@ class Drawer {
       Entry entry;
       entry.going = &going;
       entry.target = going.operandB().payload.number;
-      entry.runs = labels_.find(going.operandA().payload.text.view());
+      entry.runs = labels_->find(going.operandA().payload.text.view());
       if (entry.runs && entry.runs->kind() != StatementKind::ComingFrom) entry.value = valueOf(*entry.runs);
       entries.push_back(entry);
     });
@@ -637,7 +637,7 @@ class Drawer {
   std::unordered_set<size_t> calledOnlySet_;
   std::unordered_map<std::u16string_view, size_t> undeclared_;
   std::unordered_map<const Statement*, std::vector<const frontend::Finding*>> findingsIn_;
-  frontend::LabelIndex labels_;  // of the function being drawn
+  const frontend::LabelIndex* labels_ = nullptr;  // of the function being drawn
   std::unordered_map<const Statement*, std::vector<std::u16string_view>> callees_;
   std::unordered_map<const Statement*, Value> values_;
   std::unordered_map<const Statement*, ListFacts> lists_;

@@ -11,8 +11,10 @@
 // - output that cannot be written is found at exit.
 // Whatever the program printed before reaches standard output first.
 //
-// Built by the same host compiler as the programs, with no sanitizer. The
-// interface is the one the host program declares (codegen/host_program.cpp).
+// Built by the same host compiler as the programs, with no sanitizer, from
+// the interface that begins every unit of the host program.
+
+#include "target/program_interface.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -27,24 +29,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+q_address q_stack_floor = 0;
+size_t q_heap_slots = 0;
+
+// Told of a stop before its message, where a traced program sets it (the
+// trace's own unit declares it; the other units know nothing of it).
 extern "C" {
-// A source place: the statement `label` of `function` (no label: the
-// function's declaration itself).
-struct q_site {
-  int line;
-  int column;
-  const char* function;
-  const char* label;
-};
-
-// From the host program.
-extern const char q_source_file[];
-void q_program_main();
-
-// Below it the stack has no room for another call; read by the checks.
-uintptr_t q_stack_floor = 0;
-
-// Told of a stop before its message, where a traced program sets it.
 void (*q_stop_hook)(const q_site*) = nullptr;
 }
 
@@ -53,6 +43,7 @@ namespace {
 constexpr int kExitStatus = 1;
 // The program's own stack; the depth it gives is told in docs/language.md.
 constexpr size_t kStackSize = size_t{1} << 30;
+static_assert(size_t{q_heap_slot_budget} * sizeof(int) == kStackSize, "the heap's slots count as the stack");
 constexpr size_t kGuard = size_t{64} << 10;
 // The most a call may use below the check that let it in: its frame, and
 // the C library's printf beneath it.
@@ -138,7 +129,7 @@ void writeSourceFile() {
 
 // The stack overflow's handler runs on a stack of its own.
 alignas(16) char alternateStack[64 * 1024];
-uintptr_t stackLow = 0;  // the lowest the stack may reach
+q_address stackLow = 0;  // the lowest the stack may reach
 
 void onFault(int signal, siginfo_t* info, void*) {
   uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
@@ -246,10 +237,14 @@ extern "C" {
 int* q_locals(const q_site* site, int slots) {
   void* block = calloc(static_cast<size_t>(slots), sizeof(int));
   if (block == nullptr) stopAt(site, "has no memory for the local variables of a call\n");
+  if (slots <= q_heap_slot_budget) q_heap_slots += static_cast<size_t>(slots);
   return static_cast<int*>(block);
 }
 
-void q_free_locals(int* slots) { free(slots); }
+void q_free_locals(int* block, int slots) {
+  free(block);
+  if (slots <= q_heap_slot_budget) q_heap_slots -= static_cast<size_t>(slots);
+}
 
 }  // extern "C"
 
@@ -274,12 +269,25 @@ int main() {
     }
     munmap(stack, kStackSize);
   }
-  char here;
-  uintptr_t top = reinterpret_cast<uintptr_t>(&here);
+  // This thread's stack ends the limit's size below its top, which lies
+  // above main()'s frame by the environment and the arguments: its bounds
+  // as the system tells them.
   struct rlimit limit;
   size_t room = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                     ? static_cast<size_t>(limit.rlim_cur)
                     : size_t{8} << 20;
+  char here;
+  uintptr_t top = reinterpret_cast<uintptr_t>(&here);
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &low, &size) == 0 && size != 0) {
+      top = reinterpret_cast<uintptr_t>(low) + size;
+      if (size < room) room = size;
+    }
+    pthread_attr_destroy(&attributes);
+  }
   size_t margin = room / 4 < kMargin ? room / 4 : kMargin;
   stackLow = top - room + (size_t{64} << 10);
   q_stack_floor = stackLow + margin;

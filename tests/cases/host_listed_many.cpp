@@ -30,7 +30,7 @@ q_e1:
 q_v = q_f0_r0(q_d, lv, _);
 if (q_v) goto q_e0;
 q_e2:
-{ if (__builtin_expect(q_d >= 10000000 || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s1, "runs statement BACK"); int q_h = q_f0_r2(q_d + 1, lv, _); q_v = q_h; }
+{ if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s1, "runs statement BACK"); int q_h = q_f0_r2(q_d + 1, lv, _); q_v = q_h; }
 if (q_v) goto q_e0;
 q_end:;
 }
@@ -53,13 +53,13 @@ return q_v;
 }
 static inline int q_f0_r1(int q_d, int* lv, int& _) {
 int q_v = 0;
-{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= 10000000 || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
+{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
 return q_v;
 }
 static inline int q_f0_r2(int q_d, int* lv, int& _) {
 int q_v = 0;
 { int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ if (__builtin_expect(q_d >= 10000000 || reinterpret_cast<unsigned long>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s3, "runs statement BACK"); q_f0_r2(q_d + 1, lv, _); }
+{ if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s3, "runs statement BACK"); q_f0_r2(q_d + 1, lv, _); }
 { int q_a = 0; q_v = q_a; }
 return q_v;
 }
