@@ -737,6 +737,102 @@ TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
   }
 }
 
+// The language's int at its edges, from values that are known only at run
+// time (the -1 that READING gives at the end of the input, and INT_MAX and
+// INT_MIN made from it) and from literals: + - * wrap, / and % truncate, a
+// comparison sees the wrapped value, READING at the end keeps giving -1;
+// and INT_MIN / -1 and INT_MIN % -1 still stop, with their message.
+TEST(Differential, ArithmeticWrapsAtTheEdgesOfTheInt) {
+  struct Row {
+    std::vector<std::string> runs;  // in the order they run; then the value is said
+    int expected;
+  };
+  const int kMin = INT32_MIN, kMax = INT32_MAX;
+  // Slot 1 holds -1, slot 2 INT_MAX, slot 3 INT_MIN.
+  const Row rows[] = {
+      {{"NOT 2 IS + 1"}, kMin},
+      {{"NOT 3 IS - 1"}, kMax},
+      {{"NOT 3 IS * NOT 1"}, kMin},
+      {{"NOT 1 IS * NOT 3"}, kMin},
+      {{"NOT 2 IS * NOT 2"}, 1},
+      {{"NOT 3 IS * NOT 3"}, 0},
+      {{"NOT 2 IS * 65536"}, -65536},
+      {{"NOT 3 IS + NOT 3"}, 0},
+      {{"NOT 2 IS + NOT 2"}, -2},
+      {{"NOT 3 IS - NOT 2"}, 1},
+      {{"NOT 2 IS - NOT 3"}, -1},
+      {{"NOT 3 IS % 7"}, -2},
+      {{"NOT 3 IS % NOT 2"}, -1},
+      {{"NOT 2 IS % NOT 3"}, kMax},
+      {{"NOT 3 IS / NOT 2"}, -1},
+      {{"NOT 3 IS / 2"}, -1073741824},
+      {{"NOT 3 IS % 4294967294"}, 0},
+      {{"NOT 2 IS / 4294967294"}, -1073741823},
+      {{"NOT 1 IS % 2"}, -1},
+      {{"NOT 1 IS / 2"}, 0},
+      {{"NOT 2 IS + 1", "IGNORED IS < NOT 2"}, 1},
+      {{"NOT 3 IS - 1", "IGNORED IS > NOT 3"}, 1},
+      {{"NOT 2 IS + 1", "IGNORED IS > 0"}, 0},
+      {{"IGNORED IS NOT 2147483647", "IGNORED IS + 1"}, kMin},
+      {{"IGNORED IS NOT 2147483648", "IGNORED IS * 4294967295"}, kMin},
+      {{"IGNORED IS NOT 65536", "IGNORED IS * 65536"}, 0},
+      {{"READING NOT 4", "IGNORED IS NOT NOT 4"}, -1},
+  };
+  Function main;
+  main.name = "MAIN";
+  main.parameters = 0;
+  main.counters = 0;
+  main.scratch = 5;
+  std::string zero = main.statement("THAT RETURNS 0");
+  // The input read to its end, then the edges made from the -1 it gives.
+  main.entries.push_back(
+      {"E0", main.stating({main.statement("READING NOT 1"), main.statement("NOT 1 IS != 4294967295")}), 0});
+  main.entries.push_back({"E1",
+                          main.stating({main.statement("NOT 1 IS * 2147483649"), main.statement("NOT 2 IS NOT IGNORED"),
+                                        main.statement("NOT 1 IS * NOT 2"), main.statement("IGNORED IS + NOT 1"),
+                                        main.statement("NOT 3 IS NOT IGNORED"), zero}),
+                          0});
+  std::string expected;
+  for (const Row& row : rows) {
+    std::vector<std::string> runs;
+    for (const std::string& r : row.runs) runs.push_back(main.statement(r));
+    runs.push_back(main.statement("SAYING IGNORED"));
+    runs.push_back(zero);
+    main.entries.push_back({"E" + std::to_string(main.entries.size()), main.stating(runs), 0});
+    expected += std::to_string(row.expected) + " ";
+  }
+  std::vector<Comparison> cases{{"edges", main.source(), {}, {}, {}}};
+  buildAll(cases);
+  expectSameRun(cases[0]);
+  EXPECT_EQ(cases[0].one.program.out, expected);
+
+  struct Stop {
+    const char* statement;
+    const char* message;
+  };
+  const Stop stops[] = {
+      {"NOT 3 IS / NOT 1", "divides -2147483648 by -1, whose quotient 2147483648 does not fit in an int\n"},
+      {"NOT 3 IS % NOT 1",
+       "takes the remainder of -2147483648 divided by -1, whose quotient 2147483648 does not fit in an int\n"},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.statement);
+    Function stopping = main;
+    stopping.text += "THE STATEMENT " + std::string(stop.statement) + " IS LABELED STOP.\n";
+    stopping.entries.push_back({"E" + std::to_string(stopping.entries.size()), stopping.stating({"STOP"}), 0});
+    for (const std::vector<std::string>& settings : {kOneUnit, kSplit}) {
+      Built b = throughQuenthal(stopping.source(), settings);
+      ASSERT_EQ(b.compile.status, 0) << b.compile.err;
+      EXPECT_EQ(b.program.status, 1);
+      EXPECT_EQ(b.program.out, expected);
+      EXPECT_TRUE(b.program.err.starts_with("prog.qnt:")) << b.program.err;
+      EXPECT_TRUE(b.program.err.ends_with(": runtime error: statement STOP of function MAIN " +
+                                          std::string(stop.message)))
+          << b.program.err;
+    }
+  }
+}
+
 // Two statements of one function with the same text: the stop must name
 // the one that stopped, each with its own place.
 TEST(Differential, AStopNamesTheStatementThatStopped) {

@@ -223,7 +223,8 @@ size_t unitsIn(const platform::Folder& folder) {
   return units;
 }
 
-std::vector<std::string> hostFlags() { return {"-O2", "-fwrapv", "-w"}; }
+// No -fwrapv: the host program wraps the language's arithmetic itself.
+std::vector<std::string> hostFlags() { return {"-O2", "-w"}; }
 
 std::string hostCompiler() {
   const char* named = std::getenv("QUENTHAL_CXX");

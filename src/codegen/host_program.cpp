@@ -60,14 +60,16 @@ constexpr size_t kStatementsPerUnit = 50;
 }  // namespace
 
 // What every unit begins with: the few C functions the program uses, then
-// the runtime's interface, whose checks are inline functions.
+// the runtime's interface, whose checks and wrapping operations are inline
+// functions. The standard streams are read and written unlocked: the
+// program's thread is the only one that uses them while it runs.
 std::string HostProgram::unitHead() {
   std::string head =
       "extern \"C\" {\n"
       "int printf(const char*, ...);\n"
-      "int putchar(int);\n"
+      "int putchar_unlocked(int);\n"
       "int puts(const char*);\n"
-      "int getchar();\n"
+      "int getchar_unlocked();\n"
       "int rand();\n"
       "}\n";
   head += target::kProgramInterfaceText;
@@ -317,12 +319,25 @@ struct HostProgram::State {
     }
     unit.text.clear();
   }
+  // How a function's declaration begins: in a program of one unit, where
+  // nothing outside calls them, its functions are static, so that the host
+  // compiler inlines them as it does a hand-written file's own functions
+  // (one called once, whole). Not one that calls itself: g++ splits off
+  // the test before such a function's own calls only where it is extern,
+  // and a recursion then takes half the calls.
+  std::string_view linkage(const FunctionDecl& function) const {
+    if (units.size() != 1) return "void ";
+    for (const Statement* s = function.statements(); s; s = s->nextStatement())
+      if (s->kind() == StatementKind::Calling && s->operandA().payload.text.view() == function.name.view())
+        return "void ";
+    return "static void ";
+  }
   // "void u_F(int, ...);" once per unit.
   void declare(Unit& unit, const FunctionDecl& function) {
     size_t n = ordinal.at(&function);
     if (unit.declared[n]) return;
     unit.declared[n] = true;
-    put(unit, "void " + hostName(function) + "(" + parameterList(function, false) + ");\n");
+    put(unit, std::string(linkage(function)) + hostName(function) + "(" + parameterList(function, false) + ");\n");
   }
 };
 
@@ -596,7 +611,10 @@ class FunctionWriter {
     }
     if (form.intoAccumulator) {
       out += "_ = ";
-      if (form.hostCheck.empty()) {
+      if (!form.hostWrap.empty()) {
+        out += form.hostWrap;
+        out += "(q_a, q_b)";
+      } else if (form.hostCheck.empty()) {
         out += "q_a ";
         out += frontend::operatorCppText(s.kind());
         out += " q_b";
@@ -1031,7 +1049,7 @@ class FunctionWriter {
     countListings(going);
     state_.mark(out, function_.sourceOffset);
     size_t head = out.size();
-    out += "void " + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
+    out += std::string(state_.linkage(function_)) + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
     bool onHeap = slots_ > kFrameSlots;
     if (onHeap)
       out += "int* lv = q_locals(&" + declarationSite() + ", " + std::to_string(slots_) + ");\n";

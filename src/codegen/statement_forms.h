@@ -30,22 +30,24 @@ struct StatementForm {
   // A.CPP: open, A, middle, B, close (the operands by their roles).
   std::string_view acppOpen, acppMiddle, acppClose;
   // The host program: the accumulator takes `q_a OP q_b`, through the
-  // checked `hostCheck` where one is named ("q_div"), and yields it; or the
+  // checked `hostCheck` where one is named ("q_div"), or through `hostWrap`
+  // ("q_add", which wraps as the language's int does), and yields it; or the
   // statement yields `hostValue`. `hostFetch` gives q_b where B is not an
-  // operand ("getchar()"); a Target takes q_b.
+  // operand ("getchar_unlocked()"); a Target takes q_b.
   bool intoAccumulator;
   std::string_view hostCheck, hostValue, hostFetch;
   // Making the value has an effect (it prints): made even when unused.
   bool hostEffect = false;
+  std::string_view hostWrap = {};
 };
 
 namespace forms {
 namespace t = templates;
 using K = frontend::StatementKind;
 
-constexpr StatementForm op(K kind, std::string_view check = {}) {
+constexpr StatementForm op(K kind, std::string_view check = {}, std::string_view wrap = {}) {
   return {kind, Role::Value, Role::Value, t::kIntoAccumulator, frontend::operatorCppText(kind), {}, true, check,
-          {}, {}};
+          {}, {}, false, wrap};
 }
 
 inline constexpr StatementForm kRows[] = {
@@ -56,20 +58,20 @@ inline constexpr StatementForm kRows[] = {
     op(K::Greater),
     op(K::NotEqual),
     op(K::Equal),
-    op(K::Add),
-    op(K::Subtract),
-    op(K::Multiply),
+    op(K::Add, {}, "q_add"),
+    op(K::Subtract, {}, "q_sub"),
+    op(K::Multiply, {}, "q_mul"),
     op(K::Divide, "q_div"),
     op(K::Remainder, "q_rem"),
     {K::SayNumber, Role::Value, Role::None, t::kSayNumber, {}, t::kClose, false, {}, "printf(\"%d \", q_a)", {}, true},
-    {K::SayChar, Role::Value, Role::None, t::kSayChar, {}, t::kClose, false, {}, "putchar(q_a)", {}, true},
+    {K::SayChar, Role::Value, Role::None, t::kSayChar, {}, t::kClose, false, {}, "putchar_unlocked(q_a)", {}, true},
     {K::SayText, Role::Text, Role::None, t::kSayText, {}, t::kSayTextEnd, false, {}, {}, {}},
     {K::Returns, Role::Value, Role::None, {}, {}, {}, false, {}, "q_a", {}},
     {K::Calling, Role::Callee, Role::None, {}, {}, t::kClose, false, {}, "0", {}},
     {K::Stating, Role::Labels, Role::None, {}, {}, {}, false, {}, {}, {}},
     {K::GoingFrom, Role::None, Role::Value, {}, {}, {}, false, {}, "q_b", {}},
     {K::ComingFrom, Role::None, Role::None, {}, {}, {}, false, {}, {}, {}},
-    {K::Reading, Role::Target, Role::None, {}, t::kRead, {}, false, {}, "q_b", "getchar()"},
+    {K::Reading, Role::Target, Role::None, {}, t::kRead, {}, false, {}, "q_b", "getchar_unlocked()"},
 };
 
 constexpr bool inKindOrder() {

@@ -23,6 +23,7 @@
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -250,6 +251,11 @@ void q_free_locals(int* block, int slots) {
 
 int main() {
   atexit(checkOutput);
+  // The program reads and writes its standard streams unlocked: only its
+  // thread uses them while it runs; this one only after it has ended, and
+  // a stop, on the program's own thread, ends the process at once.
+  __fsetlocking(stdin, FSETLOCKING_BYCALLER);
+  __fsetlocking(stdout, FSETLOCKING_BYCALLER);
   // The program runs on a stack of its own, much deeper than the usual one;
   // where the system gives none, on this thread's.
   void* stack = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,

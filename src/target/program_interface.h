@@ -76,5 +76,11 @@ static inline int q_rem(int a, int b, const q_site* s) {
   if (__builtin_expect(b == 0 || (b == -1 && a == -2147483647 - 1), 0)) q_stop_divide(s, a, b, 1);
   return a % b;
 }
+// The language's +, - and * wrap, through unsigned arithmetic, so that the
+// unit needs no -fwrapv and the host compiler knows that its other ints do
+// not wrap.
+static inline int q_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+static inline int q_sub(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }
+static inline int q_mul(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b)); }
 
 #endif

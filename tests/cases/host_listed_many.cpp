@@ -1,7 +1,7 @@
 int q_m[2817];
 extern "C" const char q_source_file[] = "source.qnt";
-void u_SHOW(int, int, int, int, int, int);
-void u_MAIN(int);
+static void u_SHOW(int, int, int, int, int, int);
+static void u_MAIN(int);
 static const char q_f0_n[] = "MAIN";
 static const char q_f0_t1[] = "once";
 static const char q_f0_t2[] = "twice\n";
@@ -11,7 +11,7 @@ static const q_site q_f0_s3 = {16, 1, q_f0_n, "AROUND"};
 static inline int q_f0_r0(int q_d, int* lv, int& _);
 static inline int q_f0_r1(int q_d, int* lv, int& _);
 static inline int q_f0_r2(int q_d, int* lv, int& _);
-void u_MAIN(int q_d) {
+static void u_MAIN(int q_d) {
 int lv[2] = {};
 int _ = 0;
 int q_v = 0;
@@ -19,7 +19,7 @@ int q_v = 0;
 q_e0:
 q_f0_r0(q_d, lv, _);
 q_f0_r1(q_d, lv, _);
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
 (void)(printf("%s", q_f0_t1));
 { int q_a = 0;  }
 (void)(printf("%s", q_f0_t2));
@@ -38,14 +38,14 @@ static inline int q_f0_r0(int q_d, int* lv, int& _) {
 int q_v = 0;
 q_f0_r1(q_d, lv, _);
 (void)(printf("%s", q_f0_t2));
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
 (void)(printf("%s", q_f0_t1));
 { int q_a = 0;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
 (void)(printf("%s", q_f0_t1));
 { int q_a = 0;  }
 { int q_a = 0; q_v = q_a; }
@@ -58,13 +58,13 @@ return q_v;
 }
 static inline int q_f0_r2(int q_d, int* lv, int& _) {
 int q_v = 0;
-{ int q_a = _; int q_b = 1; _ = q_a + q_b;  }
+{ int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
 { if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s3, "runs statement BACK"); q_f0_r2(q_d + 1, lv, _); }
 { int q_a = 0; q_v = q_a; }
 return q_v;
 }
 static const char q_f1_n[] = "SHOW";
-void u_SHOW(int q_d, int a0, int a1, int a2, int a3, int a4) {
+static void u_SHOW(int q_d, int a0, int a1, int a2, int a3, int a4) {
 int lv[5] = {};
 int _ = 0;
 int q_v = 0;

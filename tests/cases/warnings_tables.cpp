@@ -1,8 +1,8 @@
 int q_m[2817];
 extern "C" const char q_source_file[] = "source.qnt";
-void u_MAIN(int);
+static void u_MAIN(int);
 static const char q_f0_n[] = "MAIN";
-void u_MAIN(int q_d) {
+static void u_MAIN(int q_d) {
 int lv[1] = {};
 int _ = 0;
 int q_v = 0;
