@@ -1,6 +1,7 @@
 // Prints the host compiler's command lines of the build runner, one
 // argument a line: the compile of a unit from standard input into
-// OUTPUT.o, an empty line, then the link of OUTPUT.o into OUTPUT.
+// OUTPUT.o, an empty line, then the link of OUTPUT.o into OUTPUT (as a
+// small program's first try).
 // Usage: quenthal-compiler-args OUTPUT
 
 #include <cstdio>
@@ -15,6 +16,6 @@ int main(int argc, char** argv) {
   std::string object = std::string(argv[1]) + ".o";
   for (const std::string& arg : build_runner::compileArguments("-", object)) std::printf("%s\n", arg.c_str());
   std::printf("\n");
-  for (const std::string& arg : build_runner::linkArguments({object}, argv[1])) std::printf("%s\n", arg.c_str());
+  for (const std::string& arg : build_runner::linkArguments({object}, argv[1], build_runner::firstLink(0))) std::printf("%s\n", arg.c_str());
   return 0;
 }

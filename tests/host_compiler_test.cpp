@@ -1,7 +1,7 @@
 // The host compiler, its flags and the linker are chosen when a program is
 // built: QUENTHAL_CXX, QUENTHAL_CXXFLAGS and QUENTHAL_LDFLAGS reach every
-// compile and the link, and a machine without ld.lld and mold, or with a
-// faster linker that fails, still links with the compiler's default.
+// compile and the link, and a machine without ld.gold, ld.lld and mold, or
+// with a linker that fails, still links with the compiler's default.
 
 #include <gtest/gtest.h>
 
@@ -104,14 +104,14 @@ TEST(HostCompiler, QuenthalCxxPicksTheCompiler) {
 // PATH holds the assembler and the default linker and, where asked, a
 // faster linker that fails whatever it is given.
 TEST(HostCompiler, LinksWithoutAFastLinkerAndPastOneThatFails) {
-  for (bool brokenLld : {false, true}) {
-    SCOPED_TRACE(brokenLld ? "a broken ld.lld" : "no ld.lld, no mold");
+  for (const char* broken : {"", "ld.lld", "ld.gold"}) {
+    SCOPED_TRACE(*broken ? std::string("a broken ") + broken : "no ld.gold, ld.lld or mold");
     ts::ScratchDir tools, dir;
     for (const char* tool : {"as", "ld", "ld.bfd"})
       if (fs::exists(fs::path("/usr/bin") / tool)) fs::create_symlink(fs::path("/usr/bin") / tool, tools / tool);
-    if (brokenLld) {
-      ts::writeFile(tools / "ld.lld", "#!/bin/sh\necho broken linker >&2\nexit 1\n");
-      fs::permissions(tools / "ld.lld", fs::perms::owner_all | fs::perms::others_exec);
+    if (*broken) {
+      ts::writeFile(tools / broken, "#!/bin/sh\necho broken linker >&2\nexit 1\n");
+      fs::permissions(tools / broken, fs::perms::owner_all | fs::perms::others_exec);
     }
     ts::RunResult compiled = compileIn(dir, {"PATH=" + tools.path().string()});
     EXPECT_EQ(compiled.status, 0) << compiled.err;

@@ -118,10 +118,11 @@ TEST(SameSource, IsCompiledInTwoFoldersAtOnce) {
   EXPECT_EQ(run(second / "a", {}, second.path()).out, "both");
 }
 
-// The linker that the host compiler runs, by the name it looks up.
+// The linker that the host compiler runs first for a small program, by the
+// name it looks up.
 std::string linkerName() {
-  std::string fast = build_runner::fastLinker();
-  return fast.starts_with("-fuse-ld=") ? "ld." + std::string(fast.substr(9)) : "ld";
+  std::string first = build_runner::firstLink(0).linker;
+  return first.starts_with("-fuse-ld=") ? "ld." + std::string(first.substr(9)) : "ld";
 }
 
 // `name` in the absolute entries of PATH, or "".

@@ -91,6 +91,46 @@ TEST(BuildSettings, UnitCount) {
   }
 }
 
+// The linker is chosen by the objects' size, and the link is lean unless
+// the user's own flags reach it.
+TEST(BuildSettings, FirstLink) {
+  const long long from = build_runner::kFastLinkFrom;
+  const std::string small = build_runner::smallLinker(), fast = build_runner::fastLinker();
+  struct Case {
+    long long bytes;
+    const char* cxxflags;
+    const char* ldflags;
+    std::string linker;
+    bool lean;
+  };
+  const Case cases[] = {
+      {0, "", "", small, true},
+      {from - 1, "", "", small, true},
+      {from, "", "", fast, true},
+      {from * 8, "", "", fast, true},
+      {0, "-g", "", small, false},
+      {from, "", "-Wl,-Map=x.map", fast, false},
+      {0, "  ", " ", small, true},  // blanks give no flag
+  };
+  for (const Case& c : cases) {
+    ts::ScopedEnv env{{"QUENTHAL_CXXFLAGS", c.cxxflags}, {"QUENTHAL_LDFLAGS", c.ldflags}};
+    build_runner::LinkChoice got = build_runner::firstLink(c.bytes);
+    SCOPED_TRACE(std::to_string(c.bytes) + " bytes, '" + c.cxxflags + "', '" + c.ldflags + "'");
+    EXPECT_EQ(got.linker, c.linker);
+    EXPECT_EQ(got.lean, c.lean);
+    std::vector<std::string> args = build_runner::linkArguments({"u0.o"}, "a.linked", got);
+    bool leanArgs = std::find(args.begin(), args.end(), "-nodefaultlibs") != args.end();
+    EXPECT_EQ(leanArgs, c.lean);
+    EXPECT_EQ(std::find(args.begin(), args.end(), "-lc") != args.end(), c.lean);
+  }
+  // The whole default link names no linker and keeps every library.
+  std::vector<std::string> whole = build_runner::linkArguments({"u0.o"}, "a.linked", {});
+  for (const std::string& arg : whole) {
+    EXPECT_FALSE(arg.starts_with("-fuse-ld=")) << arg;
+    EXPECT_NE(arg, "-nodefaultlibs");
+  }
+}
+
 fs::path clExe() { return ts::layoutUnder(ts::buildDir()).compileStep; }
 
 // A launcher that notes each compile in the file COUNT_COMPILES_FILE names,
@@ -722,24 +762,49 @@ TEST(CompileStep, AFullTemporaryFolderIsNamed) {
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
-// The fast linker, where PATH has one, that dies (as under a memory
+// The linker chosen first that dies (as a fast one can under a memory
 // limit, where it starts a thread for each processor): the default linker
-// links the program instead, and none of the fast one's words are shown.
-TEST(LinkStep, AFastLinkerThatDiesGivesWayToTheDefault) {
-  std::string fast = build_runner::fastLinker();
-  if (!fast.starts_with("-fuse-ld=")) GTEST_SKIP() << "no fast linker on PATH";
+// links the program instead, and none of the first one's words are shown.
+// A small program's first is ld.gold, found on PATH like any other.
+TEST(LinkStep, AFirstLinkerThatDiesGivesWayToTheDefault) {
   ts::ScratchDir dir;
   fs::create_directory(dir / "tools");
-  fs::path linker = dir / "tools" / ("ld." + std::string(fast.substr(9)));
+  fs::path linker = dir / "tools" / "ld.gold";
   ts::writeFile(linker, "#!/bin/sh\necho 'PLEASE submit a bug report' >&2\nkill -ABRT $$\n");
   fs::permissions(linker, fs::perms::owner_all);
   ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
   std::string path = (dir / "tools").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
   ts::ScopedEnv env{{"PATH", path.c_str()}};
+  ASSERT_EQ(build_runner::firstLink(0).linker, "-fuse-ld=gold");
   ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "A");
+}
+
+// A lean link that lacks what the units need from the C++ library (here a
+// compiler that puts <iostream> in every unit): the whole default link
+// follows, silently, and the program runs.
+TEST(LinkStep, ALeanLinkThatLacksALibraryGivesWayToTheWholeOne) {
+  ts::ScratchDir dir;
+  fs::path links = dir / "links";
+  fs::path compiler = dir / "cxx-with-iostream";
+  ts::writeFile(compiler, "#!/bin/sh\n"
+                          "case \" $* \" in *' -c '*) exec c++ -include iostream \"$@\";; esac\n"
+                          "echo \"$*\" >> '" + links.string() + "'\nexec c++ \"$@\"\n");
+  fs::permissions(compiler, fs::perms::owner_all);
+  ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
+  ts::ScopedEnv env{{"QUENTHAL_CXX", compiler.c_str()}, {"QUENTHAL_CXXFLAGS", nullptr}, {"QUENTHAL_LDFLAGS", nullptr}};
+  ts::RunResult r = ts::run(ts::quenthalExe(), {"source.qnt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "A");
+  std::string tried = ts::readFile(links);
+  size_t cut = tried.find('\n');
+  ASSERT_NE(cut, std::string::npos) << tried;
+  EXPECT_NE(tried.substr(0, cut).find("-nodefaultlibs"), std::string::npos) << tried;
+  EXPECT_EQ(tried.substr(cut + 1).find("-nodefaultlibs"), std::string::npos) << tried;
+  EXPECT_EQ(std::count(tried.begin(), tried.end(), '\n'), 2) << tried;
 }
 
 // Under the memory limit of a shared build host the program is built.

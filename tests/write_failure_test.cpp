@@ -148,9 +148,10 @@ TEST(WriteFailure, AtFileSizeLimitSetByTheCaller) {
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
-// A limit that A.CPP fits in but the compiler's files do not: the compiler
-// is told of it as a write error, not killed by the signal (which it would
-// call its own internal error), and the compile step says what stopped it.
+// A limit that A.CPP and the host program's unit fit in but the compiler's
+// files do not: the compiler is told of it as a write error, not killed by
+// the signal (which it would call its own internal error), and the compile
+// step says what stopped it.
 TEST(WriteFailure, FileSizeLimitThatTheCompilerMeets) {
   ScratchDir dir;
   writeFile(dir / "p.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
@@ -158,13 +159,13 @@ TEST(WriteFailure, FileSizeLimitThatTheCompilerMeets) {
                                    "THE STATEMENT GOING FROM SAY TO 1 IS LABELED ENTRY.\n"
                                    "THE STATEMENT COMING FROM ENTRY IS LABELED BODY."));
   testing_support::RunSetup setup;
-  setup.fileSizeLimit = 4096;
+  setup.fileSizeLimit = 8192;
   RunResult r = testing_support::run(testing_support::quenthalExe(), {"p.qnt"}, dir.path(), setup);
   EXPECT_EQ(r.out, kReport);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find("internal compiler error"), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.ends_with("quenthal-cl: cannot write the program within the file-size limit (ulimit -f) of "
-                              "4096 bytes\n"))
+                              "8192 bytes\n"))
       << r.err;
   EXPECT_TRUE(readFile(dir / "A.CPP").ends_with(kMainText));
   EXPECT_FALSE(fs::exists(dir / "a"));
@@ -174,7 +175,7 @@ TEST(WriteFailure, FileSizeLimitThatTheCompilerMeets) {
 // our words alone: none of theirs about files the user never made, and no
 // crash dump of a linker that died of it.
 TEST(WriteFailure, FileSizeLimitToldInOurWordsAlone) {
-  for (unsigned long long limit : {4096ull, 6144ull, 8192ull}) {
+  for (unsigned long long limit : {8192ull, 10240ull, 12288ull}) {
     SCOPED_TRACE(limit);
     ScratchDir dir;
     writeFile(dir / "p.qnt", utf16le("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"

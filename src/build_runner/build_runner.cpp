@@ -1,5 +1,6 @@
 #include "build_runner/build_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -113,17 +114,20 @@ class Build {
     // The link runs where the compiles ran, on names in that folder: no
     // program of the working folder is found, and no folder's name is read
     // as an option.
-    bool fast = !fastLinker().empty();
-    platform::Job link{linkArguments(objects, std::string(kLinked), fast), std::string(kLinkErrors)};
+    long long bytes = 0;
+    for (const std::string& object : objects) bytes += std::max(0ll, platform::fileBytesIn(folder_, object));
+    LinkChoice first = firstLink(bytes);
+    platform::Job link{linkArguments(objects, std::string(kLinked), first), std::string(kLinkErrors)};
     link.argv[0] = programPath(link.argv[0]);
     if (int stop = runSteps({link}, 1, steps)) return {0, stop};
-    if (fast && steps[0].failed() && steps[0].end.startError == 0) {
-      // The fast linker may die where the default one does not (a thread
+    if (first != LinkChoice{} && steps[0].failed() && steps[0].end.startError == 0) {
+      // The chosen linker may die where the default one does not (a thread
       // for each processor under a memory limit, a write past a file-size
-      // limit): its words, a crash dump, are dropped, and the default
-      // linker tries.
+      // limit), and a lean link may lack what the whole one brings: its
+      // words, a crash dump or a missing symbol, are dropped, and the
+      // compiler's whole default link tries.
       platform::removeFileIn(folder_, std::string(kLinked));
-      link.argv = linkArguments(objects, std::string(kLinked), false);
+      link.argv = linkArguments(objects, std::string(kLinked), LinkChoice{});
       link.argv[0] = programPath(link.argv[0]);
       if (int stop = runSteps({link}, 1, steps)) return {0, stop};
     }
@@ -254,6 +258,15 @@ std::string fastLinker() {
   return QUENTHAL_FAST_LINKER;
 }
 
+std::string smallLinker() { return platform::findInPath("ld.gold").empty() ? "" : "-fuse-ld=gold"; }
+
+LinkChoice firstLink(long long objectBytes) {
+  LinkChoice choice;
+  choice.linker = objectBytes >= kFastLinkFrom ? fastLinker() : smallLinker();
+  choice.lean = environmentFlags("QUENTHAL_CXXFLAGS").empty() && environmentFlags("QUENTHAL_LDFLAGS").empty();
+  return choice;
+}
+
 std::vector<std::string> compileArguments(const std::string& unit, const std::string& object) {
   std::vector<std::string> args{hostCompiler()};
   for (std::string& flag : hostFlags()) args.push_back(std::move(flag));
@@ -264,16 +277,16 @@ std::vector<std::string> compileArguments(const std::string& unit, const std::st
 }
 
 std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
-                                       bool fast) {
+                                       const LinkChoice& choice) {
   std::vector<std::string> args{hostCompiler()};
-  if (fast) {
-    std::string linker = fastLinker();
-    if (!linker.empty()) args.push_back(linker);
-  }
+  if (!choice.linker.empty()) args.push_back(choice.linker);
+  if (choice.lean) args.push_back("-nodefaultlibs");
   for (const char* name : {"QUENTHAL_CXXFLAGS", "QUENTHAL_LDFLAGS"})
     for (std::string& flag : environmentFlags(name)) args.push_back(std::move(flag));
   args.insert(args.end(), objects.begin(), objects.end());
-  args.insert(args.end(), {runtimeObject(), "-o", output});
+  args.push_back(runtimeObject());
+  if (choice.lean) args.insert(args.end(), {"-lc", "-lgcc"});
+  args.insert(args.end(), {"-o", output});
   return args;
 }
 

@@ -55,12 +55,39 @@ std::vector<std::string> environmentFlags(const char* name);
 // a machine with neither.
 std::string fastLinker();
 
+// The linker that starts quickest, for the programs too small to pay for a
+// fast one's start: -fuse-ld=gold where ld.gold is on PATH, else none (the
+// compiler's default).
+std::string smallLinker();
+
+// Objects of at least this many bytes in all are linked by the fast linker:
+// below it, its own start (ld.lld's is some 20 ms) costs more than it saves
+// over ld.gold, and over the default linker from half of it.
+inline constexpr long long kFastLinkFrom = 8ll * 1024 * 1024;
+
+// How a program is linked. The default, LinkChoice{}, is the host
+// compiler's own whole link; that is also what follows when another fails.
+struct LinkChoice {
+  std::string linker;  // a -fuse-ld= option; empty: the compiler's default
+  // Only the C library and the compiler's support library, which is all
+  // the units and the program runtime use, rather than the C++ library's
+  // as well: searched through, the C++ library is most of a small link.
+  bool lean = false;
+  bool operator==(const LinkChoice&) const = default;
+};
+
+// The first try for objects of `objectBytes` bytes in all: the small linker
+// below kFastLinkFrom, the fast one from there, and lean where neither
+// QUENTHAL_CXXFLAGS nor QUENTHAL_LDFLAGS gives the link anything of the
+// user's (which may need what the whole link brings).
+LinkChoice firstLink(long long objectBytes);
+
 // The host compiler's command lines: the compile of `unit` ("-": standard
 // input) into `object`, and the link of `objects` with the program runtime
-// into `output`, with the fastest linker at hand unless `fastLinker` is false.
+// into `output`, as `choice` says.
 std::vector<std::string> compileArguments(const std::string& unit, const std::string& object);
 std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
-                                       bool fastLinker = true);
+                                       const LinkChoice& choice);
 
 // The program runtime that every program links, found relative to
 // quenthal-cl; empty when its own folder is unknown.

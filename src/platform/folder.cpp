@@ -133,6 +133,13 @@ void closeDescriptor(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
+long long fileBytesIn(const Folder& folder, const std::string& name) {
+  struct stat info;
+  if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    return -1;
+  return static_cast<long long>(info.st_size);
+}
+
 long long freeBytesIn(const Folder& folder) {
   struct statvfs info;
   if (::fstatvfs(folder.descriptor(), &info) != 0) return -1;

@@ -56,6 +56,10 @@ std::string readFileIn(const Folder& folder, const std::string& name);
 int createFileIn(const Folder& folder, const std::string& name);
 void closeDescriptor(int fd);
 
+// The size of the regular file `name` in `folder` (links not followed);
+// -1 when there is none.
+long long fileBytesIn(const Folder& folder, const std::string& name);
+
 // The bytes free for this user on the file system of `folder`; -1 when
 // the system does not tell.
 long long freeBytesIn(const Folder& folder);
