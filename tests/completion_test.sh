@@ -25,6 +25,13 @@ expect() {
 }
 expect "check convert" qnt c
 expect "run" qnt ru
+expect "debug" qnt de
+expect "prog.qnt" qnt debug p
+expect "--trace --trace-limit" qnt run --tr
+expect "prog.qnt" qnt run --trace p
+expect "prog.qnt" qnt run --trace-limit 5 p
+expect "notes.txt" qnt run --trace prog.qnt n
+expect "notes.txt" qnt run -- prog.qnt n
 expect "json" qnt check --format j
 expect "utf16 utf8" qnt convert prog.qnt --to utf
 expect "prog.qnt" qnt run p

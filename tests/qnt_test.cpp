@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -450,7 +452,7 @@ TEST_F(QntTest, OneVersionAndHelpOnEachCommand) {
   EXPECT_EQ(qnt({"version"}).out, "qnt " + version + "\n");
   EXPECT_EQ(qnt({"--version"}).out, "qnt " + version + "\n");
   EXPECT_EQ(ts::run(ts::quenthalExe(), {"--version"}, work.path()).out, "quenthal " + version + "\n");
-  for (const char* command : {"run", "build", "check", "convert", "graph", "new", "version"}) {
+  for (const char* command : {"run", "build", "debug", "check", "convert", "graph", "new", "version"}) {
     ts::RunResult help = qnt({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_TRUE(help.out.starts_with(std::string("usage: qnt ") + command)) << help.out;
@@ -459,6 +461,248 @@ TEST_F(QntTest, OneVersionAndHelpOnEachCommand) {
   EXPECT_EQ(qnt({}).status, 2);
   EXPECT_EQ(qnt({"frobnicate"}).status, 2);
   EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+}
+
+// The line of the statement labeled `label` (its first) in a source, and
+// that line's text.
+std::pair<int, std::string> lineOf(const fs::path& file, const std::string& label) {
+  std::string text = qnt::convertText(ts::readFile(file), qnt::Encoding::Utf8).bytes;
+  size_t at = text.find("IS LABELED " + label + ".");
+  EXPECT_NE(at, std::string::npos) << label;
+  size_t start = text.rfind('\n', at) + 1;
+  return {static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1,
+          text.substr(start, text.find('\n', at) - start)};
+}
+
+// qnt debug with a batch of gdb commands, in a temporary folder of its own
+// that must be left empty; what gdb and the program said.
+struct QntDebugTest : QntTest {
+  ts::ScratchDir temporary;
+  ts::ScopedEnv tmpdir{{"TMPDIR", temporary.path().c_str()}};
+
+  void SetUp() override {
+    if (platform::findInPath("gdb").empty()) GTEST_SKIP() << "gdb is not installed";
+  }
+  std::string debug(const std::string& file, const std::vector<std::string>& commands, std::string_view input = {}) {
+    std::vector<std::string> args{"debug", file, "-batch"};
+    for (const std::string& command : commands) args.insert(args.end(), {"-ex", command});
+    ts::RunResult r = qnt(args, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entries(temporary.path()), std::vector<std::string>{});
+    return r.out + r.err;
+  }
+};
+
+TEST_F(QntTest, DebugWithoutGdbSaysSoAndBuildsNothing) {
+  ts::ScratchDir empty;
+  ts::ScopedEnv path{{"PATH", empty.path().c_str()}};
+  ts::RunResult r = qnt({"debug", sample("hello").string()});
+  EXPECT_EQ(r.err, "qnt: gdb is not installed (on Debian: apt-get install gdb)\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+}
+
+TEST_F(QntDebugTest, BreakStopsAtTheStatementOfTheLineAndShowsTheSourcesFunctionsAndSlots) {
+  struct Case {
+    std::string sample, label, function;
+    std::string callerLabel, caller;  // the statement that called it, if any
+    std::string input;
+  };
+  const Case cases[] = {
+      {"hello", "HELLO", "MAIN", "", "", ""},
+      {"echo", "WRITE", "MAIN", "", "", "ab"},
+      {"fizzbuzz", "SAYFIZZ", "MAIN", "", "", ""},
+      {"primes", "SQUARE", "MAIN", "", "", ""},
+      {"factorial", "LOADN", "FACTORIAL", "COMPUTE", "MAIN", ""},
+      {"quicksort", "TAKERIGHT", "QUICKSORT", "SORTALL", "MAIN", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    fs::path file = sample(c.sample);
+    auto [line, text] = lineOf(file, c.label);
+    std::string name = file.filename().string(), at = name + ":" + std::to_string(line);
+    std::string said = debug(file.string(), {"break " + at, "run", "bt", "info locals"}, c.input);
+    // Where it stopped, with the line's text; then the backtrace, the slots
+    // and the accumulator.
+    EXPECT_NE(said.find(") at " + at + "\n" + std::to_string(line) + "\t" + text + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("#0  u_" + c.function + " (q_d="), std::string::npos) << said;
+    if (!c.caller.empty()) {
+      std::string calledAt = name + ":" + std::to_string(lineOf(file, c.callerLabel).first);
+      EXPECT_NE(said.find(" in u_" + c.caller + " (q_d=0) at " + calledAt + "\n"), std::string::npos) << said;
+    }
+    EXPECT_NE(said.find("\nNOT = {"), std::string::npos) << said;
+    EXPECT_NE(said.find("\nIGNORED = "), std::string::npos) << said;
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+}
+
+TEST_F(QntDebugTest, NextGoesStatementByStatementAsTheyRun) {
+  // In fizzbuzz's BYFIFTEEN, which ENTRY1 runs; ENTRY1 jumps on to 5 when
+  // it yields non-zero, else to ENTRY2, whose BYTHREE runs LOAD first.
+  fs::path file = sample("fizzbuzz");
+  std::vector<std::string> labels{"MODFIFTEEN", "ISZERO", "YIELDACC", "ENTRY1", "ENTRY2", "LOAD", "MODTHREE"};
+  std::vector<std::string> commands{"break fizzbuzz.qnt:" + std::to_string(lineOf(file, labels[0]).first), "run"};
+  commands.resize(commands.size() + labels.size() - 1, "next");
+  std::string said = debug(file.string(), commands);
+  size_t from = 0;
+  for (const std::string& label : labels) {
+    auto [line, text] = lineOf(file, label);
+    size_t at = said.find("\n" + std::to_string(line) + "\t" + text + "\n", from);
+    ASSERT_NE(at, std::string::npos) << label << " after " << said.substr(0, from);
+    from = at + 1;
+  }
+}
+
+TEST_F(QntDebugTest, AStopAtRunTimeBreaksAtItsStatement) {
+  std::string divide = source("divide.qnt", kDivide);
+  auto [line, text] = lineOf(work / divide, "DIVIDE");
+  std::string said = debug(divide, {"run", "info locals", "bt", "continue"}, "0");
+  std::string at = "u_MAIN (q_d=0) at divide.qnt:" + std::to_string(line) + "\n";
+  const std::string expected[] = {
+      "The program stops at run time at this statement",
+      at + std::to_string(line) + "\t" + text + "\n",
+      "\nNOT = {0, 0}\nIGNORED = 100\n",
+      " in " + at,
+      "divide.qnt:8:1: runtime error: statement DIVIDE of function MAIN divides 100 by zero\n",
+  };
+  size_t from = 0;
+  for (const std::string& part : expected) {
+    size_t found = said.find(part, from);
+    ASSERT_NE(found, std::string::npos) << part << "\nin\n" << said;
+    from = found + part.size();
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{"divide.qnt"});
+}
+
+// The lines of a text.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(QntTest, TraceTellsEveryStatementAndTheProgramRunsAsItDoesUntraced) {
+  ts::ScratchDir temporary;
+  ts::ScopedEnv tmpdir{{"TMPDIR", temporary.path().c_str()}};
+  const std::regex line(
+      "[^:]+\\.qnt:[0-9]+:[0-9]+: (  )*[A-Z]+( [A-Z0-9]+)?"
+      "( yields -?[0-9]+| runs its list| begins, call depth [0-9]+| ends, call depth [0-9]+"
+      "|, entry [0-9]+, got -?[0-9]+: (on to entry [0-9]+|on to the end|jumps to entry [0-9]+|jumps to the end))");
+  const std::pair<const char*, const char*> cases[] = {{"hello", ""},     {"echo", "a\nb"},   {"fizzbuzz", ""},
+                                                       {"factorial", ""}, {"primes", ""},      {"quicksort", ""}};
+  for (auto [name, input] : cases) {
+    SCOPED_TRACE(name);
+    ts::RunResult plain = qnt({"run", sample(name).string()}, input);
+    ts::RunResult traced = qnt({"run", "--trace", "--trace-limit", "0", sample(name).string()}, input);
+    EXPECT_EQ(traced.out, plain.out);
+    EXPECT_EQ(traced.status, plain.status);
+    std::vector<std::string> lines = linesOf(traced.err);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& told : lines) ASSERT_TRUE(std::regex_match(told, line)) << told;
+    // A call begins and ends at the same depth; MAIN's is the first and the
+    // last line.
+    EXPECT_TRUE(lines.front().starts_with(sample(name).string() + ":")) << lines.front();
+    EXPECT_TRUE(lines.front().ends_with(" MAIN begins, call depth 1")) << lines.front();
+    EXPECT_TRUE(lines.back().ends_with(" MAIN ends, call depth 1")) << lines.back();
+    if (std::string(name) == "fizzbuzz") {
+      size_t fizz = 0;
+      for (size_t at = traced.out.find("Fizz "); at != std::string::npos; at = traced.out.find("Fizz ", at + 1)) ++fizz;
+      EXPECT_GT(fizz, 0u);
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& told) { return told.ends_with(" MAIN SAYFIZZ yields 5"); }),
+                static_cast<std::ptrdiff_t>(fizz));
+    }
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{});
+  EXPECT_EQ(entries(temporary.path()), std::vector<std::string>{});
+}
+
+TEST_F(QntTest, TraceShowsTheRunInOrderEndsAtAStopAndKeepsToItsLimit) {
+  std::string divide = source("divide.qnt", kDivide);
+  std::string hello = sample("hello").string();
+  const std::string helloTrace =
+      hello + ":1:1: MAIN begins, call depth 1\n" +
+      hello + ":5:1:   MAIN GREET runs its list\n" +
+      hello + ":2:1:     MAIN HELLO yields 13\n" +
+      hello + ":3:1:     MAIN NEWLINE yields 10\n" +
+      hello + ":4:1:     MAIN DONE yields 0\n" +
+      hello + ":6:1:   MAIN ENTRY0, entry 0, got 0: on to the end\n" +
+      hello + ":1:1: MAIN ends, call depth 1\n";
+  const std::string divideRun =
+      "divide.qnt:1:1: MAIN begins, call depth 1\n"
+      "divide.qnt:11:1:   MAIN RUN runs its list\n"
+      "divide.qnt:3:1:     MAIN READDIVISOR yields 48\n"
+      "divide.qnt:4:1:     MAIN LOADDIVISOR yields 48\n"
+      "divide.qnt:5:1:     MAIN DIGITVALUE yields 0\n"
+      "divide.qnt:6:1:     MAIN SAVEDIVISOR yields 0\n"
+      "divide.qnt:7:1:     MAIN HUNDRED yields 100\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, out, err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"run", "--trace", hello}, "", "Hello, world!\n", helloTrace, 0},
+      {{"run", "--trace", divide}, "0", "",
+       divideRun + "divide.qnt:8:1:     MAIN DIVIDE stops\n"
+                   "divide.qnt:8:1: runtime error: statement DIVIDE of function MAIN divides 100 by zero\n",
+       1},
+      // The limit stops the trace, not the program.
+      {{"run", "--trace-limit", "3", "--", divide}, "4", "25 ",
+       "divide.qnt:1:1: MAIN begins, call depth 1\n"
+       "divide.qnt:11:1:   MAIN RUN runs its list\n"
+       "divide.qnt:3:1:     MAIN READDIVISOR yields 52\n"
+       "divide.qnt: the trace stops after 3 lines; the program goes on\n",
+       0},
+      {{"run", "--trace-limit=7", hello}, "", "Hello, world!\n", helloTrace, 0},
+      {{"run", "--trace-limit=6", hello}, "", "Hello, world!\n",
+       helloTrace.substr(0, helloTrace.rfind(hello + ":1:1:")) + hello +
+           ": the trace stops after 6 lines; the program goes on\n",
+       0},
+      {{"run", "--trace-limit", "many", hello}, "", "", "qnt: --trace-limit needs a whole number, not 'many'\n", 2},
+      {{"run", "--trace-limit"}, "", "", "qnt: --trace-limit needs a number\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    ts::RunResult r = qnt(c.args, c.input);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.status == 2 ? c.err.size() : std::string::npos), c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+  EXPECT_EQ(entries(work.path()), std::vector<std::string>{"divide.qnt"});
+}
+
+// A table and a STATING too large to be written out are loops over their
+// statements' functions: traced the same.
+TEST_F(QntTest, TraceTellsTheStatementsOfTablesAndListsWrittenAsLoops) {
+  constexpr int kItems = 1001, kEntries = 2001;
+  std::string text =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT IGNORED IS + 1 IS LABELED STEP.\n"
+      "THE STATEMENT STATING STEP";
+  for (int i = 1; i < kItems; ++i) text += ", STEP";
+  text += " IS LABELED LONG.\nTHE STATEMENT GOING FROM LONG TO 1 IS LABELED ENTRYA.\n";
+  std::string coming = "ENTRYA";
+  for (int k = 1; k < kEntries; ++k) {
+    std::string label = "ENTRY" + std::to_string(k);
+    text += "THE STATEMENT GOING FROM STEP TO " + std::to_string(k + 1) + " IS LABELED " + label + ".\n";
+    coming = label + ", " + coming;
+  }
+  text += "THE STATEMENT COMING FROM " + coming + " IS LABELED BODY.\n";
+  std::string file = source("long.qnt", text);
+  ts::RunResult r = qnt({"run", "--trace-limit", "0", file});
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  std::vector<std::string> lines = linesOf(r.err);
+  ASSERT_EQ(lines.size(), size_t{1 + 1 + kItems + 1 + 2 * (kEntries - 1) + 1});
+  EXPECT_EQ(lines[1], "long.qnt:3:1:   MAIN LONG runs its list");
+  EXPECT_EQ(lines[2], "long.qnt:2:1:     MAIN STEP yields 1");
+  EXPECT_EQ(lines[1 + kItems], "long.qnt:2:1:     MAIN STEP yields " + std::to_string(kItems));
+  EXPECT_EQ(lines[2 + kItems], "long.qnt:4:1:   MAIN ENTRYA, entry 0, got " + std::to_string(kItems) + ": jumps to entry 1");
+  EXPECT_EQ(lines[lines.size() - 3], "long.qnt:2:1:   MAIN STEP yields " + std::to_string(kItems + kEntries - 1));
+  EXPECT_TRUE(lines[lines.size() - 2].ends_with(", entry " + std::to_string(kEntries - 1) + ", got " +
+                                                std::to_string(kItems + kEntries - 1) + ": jumps to the end"))
+      << lines[lines.size() - 2];
 }
 
 // The options are options only where no file has their name: a file named

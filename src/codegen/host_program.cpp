@@ -89,6 +89,93 @@ constexpr std::string_view kHelperParameters = "int q_d, int* lv, int& _";
 // A statement's own function, as the tables of the loops hold them.
 constexpr std::string_view kHelperType = "q_statement";
 
+// What a traced program's units call; the trace's own unit defines them.
+constexpr std::string_view kTraceDeclarations =
+    "extern \"C\" {\n"
+    "void q_trace_value(const q_site*, int);\n"
+    "void q_trace_list(const q_site*);\n"
+    "void q_trace_list_end();\n"
+    "void q_trace_entry(const q_site*, int, int, int, int);\n"
+    "void q_trace_call(const q_site*);\n"
+    "void q_trace_return(const q_site*);\n"
+    "}\n";
+
+// The trace's own unit: its lines on standard error, after what the
+// program printed before them, each "FILE:LINE:COLUMN: " and the statement,
+// indented by the calls and STATINGs it runs in. Past the limit it says so
+// once and writes no more. A run-time stop is told as the statement's last
+// line, before the stop's message.
+constexpr std::string_view kTraceUnit = R"(extern "C" {
+extern void (*q_stop_hook)(const q_site*);
+}
+namespace {
+unsigned long q_written = 0;
+int q_depth = 0, q_calls = 0;
+bool q_open() {
+  if (q_limit != 0 && q_written >= q_limit) {
+    if (q_written++ == q_limit) {
+      fflush(stdout);
+      fprintf(stderr, "%s: the trace stops after %lu lines; the program goes on\n", q_file, q_limit);
+    }
+    return false;
+  }
+  ++q_written;
+  fflush(stdout);
+  return true;
+}
+void q_head(const q_site* s) {
+  fprintf(stderr, "%s:%d:%d: %*s%s", q_file, s->line, s->column, 2 * (q_depth < 40 ? q_depth : 40), "", s->function);
+  if (s->label) fprintf(stderr, " %s", s->label);
+}
+void q_stopped(const q_site* s) {
+  if (!q_open()) return;
+  q_head(s);
+  fputs(" stops\n", stderr);
+}
+int q_hooked = (q_stop_hook = q_stopped, 0);
+}
+extern "C" {
+void q_trace_value(const q_site* s, int value) {
+  if (!q_open()) return;
+  q_head(s);
+  fprintf(stderr, " yields %d\n", value);
+}
+void q_trace_list(const q_site* s) {
+  if (q_open()) {
+    q_head(s);
+    fputs(" runs its list\n", stderr);
+  }
+  ++q_depth;
+}
+void q_trace_list_end() { --q_depth; }
+void q_trace_entry(const q_site* s, int value, int entry, int to, int size) {
+  if (!q_open()) return;
+  q_head(s);
+  fprintf(stderr, ", entry %d, got %d: ", entry, value);
+  if (value == 0 && entry + 1 == size) fputs("on to the end\n", stderr);
+  else if (value == 0) fprintf(stderr, "on to entry %d\n", entry + 1);
+  else if (to == size) fputs("jumps to the end\n", stderr);
+  else fprintf(stderr, "jumps to entry %d\n", to);
+}
+void q_trace_call(const q_site* s) {
+  ++q_calls;
+  if (q_open()) {
+    q_head(s);
+    fprintf(stderr, " begins, call depth %d\n", q_calls);
+  }
+  ++q_depth;
+}
+void q_trace_return(const q_site* s) {
+  --q_depth;
+  if (q_open()) {
+    q_head(s);
+    fprintf(stderr, " ends, call depth %d\n", q_calls);
+  }
+  --q_calls;
+}
+}
+)";
+
 // The host text of a number, appended.
 void appendNumber(std::string& out, int64_t value) {
   char digits[24];
@@ -173,6 +260,8 @@ struct HostProgram::State {
   frontend::SourceLines lines;
   std::string fileName;
   std::string folder;
+  HostSettings settings;
+  std::string lineFile;  // the #line's file name, quoted
   std::vector<Unit> units;
   const CheerLines& cheers;
   const frontend::DispatchIndexes::Functions& byName;
@@ -199,6 +288,25 @@ struct HostProgram::State {
   State(const frontend::Program& program, frontend::DispatchIndexes& indexes, const CheerLines& cheers,
         std::u16string_view source)
       : program(program), indexes(indexes), lines(source), cheers(cheers), byName(indexes.functions(program)) {}
+
+  // Under a debugger the code that follows is the source's at `offset`:
+  // the line it begins on.
+  void mark(std::string& out, uint32_t offset) {
+    if (!settings.debugLines) return;
+    out += "\n#line ";
+    appendNumber(out, static_cast<int64_t>(lines.placeOf(offset).line));
+    out += ' ';
+    out += lineFile;
+    out += '\n';
+  }
+
+  // Under a debugger the code written into `out` from `from` on lies on
+  // the one line that its mark gave: no line below it is taken for the
+  // next line of the source.
+  void oneLine(std::string& out, size_t from) {
+    if (!settings.debugLines || out.size() <= from + 1) return;
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end() - 1, '\n', ' ');
+  }
 
   void put(Unit& unit, std::string_view text) {
     unit.text += text;
@@ -447,6 +555,7 @@ class FunctionWriter {
   void statement(Body& body, const Statement& s, std::string_view target) {
     std::string& out = body.out;
     if (body.budget > 0) --body.budget;
+    state_.mark(out, s.sourceOffset);
     if (int cheer = state_.cheers.of(s); cheer >= 0) {
       out += "puts(";
       appendQuoted(out, templates::kCheerLines[cheer]);
@@ -731,12 +840,17 @@ class FunctionWriter {
       if (stating) body.budget -= std::min(body.budget, listedCount(s));
       bool copied = body.copied;
       body.copied = copied || state_.listings[placeOf(s)] > 1;
-      statement(body, s, target);
+      if (state_.settings.trace)
+        traced(body.out, s, target, [&](std::string_view into) { statement(body, s, into); });
+      else
+        statement(body, s, target);
       body.copied = copied;
       return;
     }
     const std::string& helper = helperFor(s);
     std::string& out = body.out;
+    // The call is the statement's work here.
+    state_.mark(out, s.sourceOffset);
     if (stating && callIsChecked(body, s)) {
       const Statement& caller = body.running.empty() ? s : *body.running.back();
       out += "{ ";
@@ -767,6 +881,32 @@ class FunctionWriter {
     out += '\n';
   }
 
+  // A statement run under the trace: a STATING tells that its list begins,
+  // which runs one level deeper; any other statement its value once made.
+  // A statement's own function traces itself where it is called.
+  void traced(std::string& out, const Statement& s, std::string_view target,
+              const std::function<void(std::string_view)>& write) {
+    bool list = s.kind() == StatementKind::Stating;
+    // Its own name: the statements of a STATING are traced inside it.
+    std::string value = "q_tv" + std::to_string(traceValues_++);
+    out += "{ int " + value + " = 0; ";
+    if (list) {
+      out += "q_trace_list(&";
+      site(out, s);
+      out += ");";
+    }
+    write(value);
+    if (list) {
+      out += "q_trace_list_end();";
+    } else {
+      out += "q_trace_value(&";
+      site(out, s);
+      out += ", " + value + ");";
+    }
+    if (!target.empty()) yield(out, target, value);
+    out += " }\n";
+  }
+
   // The function of its own that runs the statement `s`.
   const std::string& helperFor(const Statement& s) {
     auto [at, added] = helperNames_.try_emplace(&s);
@@ -785,22 +925,35 @@ class FunctionWriter {
     const Statement& s = *helperQueue_[index];
     const std::string name = helperNames_.at(&s);
     std::string& out = helpers_;
+    state_.mark(out, s.sourceOffset);
+    size_t head = out.size();
     out += "static inline int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
-    if (s.kind() == StatementKind::Stating && listedCount(s) > kTableItems) {
-      std::string table;
-      for (auto [item, end] = itemsOf(s); item != end; ++item)
-        table += helperFor(at(*item)) + (item + 1 != end ? "," : "");
-      // The items run one level deeper than the STATING.
-      out += "static const " + std::string(kHelperType) + " q_items[] = {" + table + "};\n" +
-             roomFor(s, "runs statement " + utf8(s.label().view())) + "\n" +
-             "for (auto q_item : q_items) q_v = q_item(q_d + 1, lv, _);\n";
-    } else {
-      Body body{out, kHelperBudget, {}, s.kind() == StatementKind::Stating ? &s : nullptr};
-      // Where `s` is listed more than once, it may also be written out
-      // beside its function.
-      body.copied = state_.listings[placeOf(s)] > 1;
-      statement(body, s, "q_v");
-    }
+    state_.oneLine(out, head);
+    auto write = [&](std::string_view into) {
+      if (s.kind() == StatementKind::Stating && listedCount(s) > kTableItems) {
+        state_.mark(out, s.sourceOffset);
+        size_t loop = out.size();
+        std::string table;
+        for (auto [item, end] = itemsOf(s); item != end; ++item)
+          table += helperFor(at(*item)) + (item + 1 != end ? "," : "");
+        // The items run one level deeper than the STATING.
+        out += "static const " + std::string(kHelperType) + " q_items[] = {" + table + "};\n" +
+               roomFor(s, "runs statement " + utf8(s.label().view())) + "\n" + "for (auto q_item : q_items) " +
+               std::string(into) + " = q_item(q_d + 1, lv, _);\n";
+        state_.oneLine(out, loop);
+      } else {
+        Body body{out, kHelperBudget, {}, s.kind() == StatementKind::Stating ? &s : nullptr};
+        // Where `s` is listed more than once, it may also be written out
+        // beside its function.
+        body.copied = state_.listings[placeOf(s)] > 1;
+        statement(body, s, into);
+      }
+    };
+    if (state_.settings.trace)
+      traced(out, s, "q_v", write);
+    else
+      write("q_v");
+    state_.mark(out, s.sourceOffset);
     out += "return q_v;\n}\n";
   }
 
@@ -812,12 +965,27 @@ class FunctionWriter {
     Body body{out, kBodyBudget, {}};
     for (size_t k = 0; k < going.size(); ++k) {
       const Statement& entry = *going[k];
+      // A label that is jumped to has a line of its own: the entry's.
+      state_.mark(out, entry.sourceOffset);
       out += "q_e";
       appendNumber(out, static_cast<int64_t>(k));
       out += ":\n";
       run(body, at(state_.entryPlaces[k]), "q_v");
       int64_t to = entry.operandB().payload.number;
+      if (state_.settings.trace) {
+        out += "q_trace_entry(&";
+        site(out, entry);
+        out += ", q_v, ";
+        appendNumber(out, static_cast<int64_t>(k));
+        out += ", ";
+        appendLiteral(out, static_cast<int32_t>(to));
+        out += ", ";
+        appendNumber(out, size);
+        out += ");\n";
+      }
       if (to == static_cast<int64_t>(k) + 1) continue;
+      // The jump is the entry's own work.
+      state_.mark(out, entry.sourceOffset);
       if (!target::isJumpTarget(to, size)) {
         out += "if (q_v) q_stop_jump(&";
         site(out, entry);
@@ -854,9 +1022,18 @@ class FunctionWriter {
     }
     std::string out = "static const " + std::string(kHelperType) + " q_run[] = {" + run + "};\n" +
                       "static const int q_jump[] = {" + to + "};\n" +
-                      "for (int q_i = 0; q_i < " + size + ";) {\n" +
-                      "if (!q_run[q_i](q_d, lv, _)) { ++q_i; continue; }\n" +
-                      "int q_to = q_jump[q_i];\n";
+                      "for (int q_i = 0; q_i < " + size + ";) {\n";
+    if (state_.settings.trace) {
+      std::string sites;
+      for (const Statement* entry : going) sites += "&" + siteOf(*entry) + ",";
+      out += "static const q_site* const q_sites[] = {" + sites + "};\n" +
+             "int q_tv = q_run[q_i](q_d, lv, _);\n" +
+             "q_trace_entry(q_sites[q_i], q_tv, q_i, q_jump[q_i], " + size + ");\n" +
+             "if (!q_tv) { ++q_i; continue; }\n";
+    } else {
+      out += "if (!q_run[q_i](q_d, lv, _)) { ++q_i; continue; }\n";
+    }
+    out += "int q_to = q_jump[q_i];\n";
     if (!bad.empty()) out += "if (static_cast<unsigned>(q_to) > " + size + "u) switch (q_i) {\n" + bad + "}\n";
     return out + "q_i = q_to;\n}\n";
   }
@@ -870,6 +1047,8 @@ class FunctionWriter {
       }
     }
     countListings(going);
+    state_.mark(out, function_.sourceOffset);
+    size_t head = out.size();
     out += std::string(state_.linkage(function_)) + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
     bool onHeap = slots_ > kFrameSlots;
     if (onHeap)
@@ -877,20 +1056,28 @@ class FunctionWriter {
     else
       out += "int lv[" + std::to_string(slots_) + "] = {};\n";
     out += "int _ = 0;\nint q_v = 0;\n(void)q_v;\n";
+    if (state_.settings.trace) out += "q_trace_call(&" + declarationSite() + ");\n";
     int64_t parameters = function_.parameterCount;
     for (int64_t i = 0; i < std::min(parameters, slots_); ++i)
       out += "lv[" + std::to_string(i) + "] = a" + std::to_string(i) + ";\n";
     if (parameters > slots_)
       out += "q_stop_parameters(&" + declarationSite() + ", " + std::to_string(parameters) + ", " +
              std::to_string(slots_) + ");\n";
+    state_.oneLine(out, head);
+    state_.mark(out, function_.sourceOffset);
+    size_t end = out.size();
     if (going.size() <= kDirectEntries) {
       entries(out, going);
+      state_.mark(out, function_.sourceOffset);
+      end = out.size();
       out += "q_end:;\n";
     } else {
       out += tableLoop(going);
     }
+    if (state_.settings.trace) out += "q_trace_return(&" + declarationSite() + ");\n";
     if (onHeap) out += "q_free_locals(lv, " + std::to_string(slots_) + ");\n";
     out += "}\n";
+    state_.oneLine(out, end);
   }
 
   HostProgram::State& state_;
@@ -901,6 +1088,7 @@ class FunctionWriter {
   const frontend::LabelIndex* labels_ = nullptr;
   bool nestingKnown_ = false;
   uint32_t siteCount_ = 0;
+  uint32_t traceValues_ = 0;
   std::string declarationSite_;
   std::string& sites_ = state_.sites;
   std::string& declarations_ = state_.declarations;
@@ -922,11 +1110,13 @@ size_t HostProgram::plannedUnits(size_t statements, size_t jobs, size_t asked) {
 
 HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes,
                          const CheerLines& cheers, std::u16string_view source, std::string_view fileName,
-                         std::string folder, size_t jobs, size_t askedUnits)
+                         std::string folder, size_t jobs, size_t askedUnits, const HostSettings& settings)
     : state_(std::make_unique<State>(program, indexes, cheers, source)) {
   State& st = *state_;
   st.fileName = fileName;
   st.folder = std::move(folder);
+  st.settings = settings;
+  if (settings.debugLines) st.lineFile = quoted(settings.lineFile);
   // The functions by size, the largest first, each to the unit that has
   // the least so far.
   std::vector<std::pair<size_t, const FunctionDecl*>> sizes;
@@ -961,6 +1151,10 @@ HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchInd
       st.error = platform::lastError();
     }
     st.put(unit, head);
+    // A debugger shows the slots and the accumulator as the source names
+    // them: NOT 3 is NOT[3]. The host program's own names stay as they are.
+    if (settings.debugLines) st.put(unit, "#define lv NOT\n#define _ IGNORED\n");
+    if (settings.trace) st.put(unit, kTraceDeclarations);
   }
   Unit& first = st.units[0];
   st.put(first, "int q_m[" + std::to_string(target::kMemoryCells) + "];\n");
@@ -983,9 +1177,25 @@ bool HostProgram::finish() {
   auto main = st.byName.find(target::kEntryFunction);
   if (main != st.byName.end()) {
     st.declare(first, *main->second);
+    std::string line;
+    st.mark(line, main->second->sourceOffset);
+    st.put(first, line);
     st.put(first, "extern \"C\" void q_program_main() { " + hostName(*main->second) + "(0); }\n");
   } else {
     st.put(first, "extern \"C\" void q_program_main() {}\n");
+  }
+  if (st.settings.trace && !st.failed) {
+    // The unit after the last, which the build runner compiles with them.
+    platform::File file = platform::createForWriting(st.folder + "/u" + std::to_string(st.units.size()) + ".cpp");
+    std::string text = "#include <stdio.h>\n" + std::string(target::kProgramInterfaceText) +
+                       "namespace {\nconst char q_file[] = " + quoted(st.settings.traceFile) +
+                       ";\nconst unsigned long q_limit = " + std::to_string(st.settings.traceLimit) + ";\n}\n";
+    text += kTraceUnit;
+    if (!file.isOpen() || !platform::writeFile(file, text.data(), text.size()) || !file.flushWrites()) {
+      st.failed = true;
+      st.error = platform::lastError();
+    }
+    file.close();
   }
   for (Unit& unit : st.units) {
     st.flush(unit);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "codegen/cheer_lines.h"
+#include "codegen/host_settings.h"
 #include "frontend/dispatch_index.h"
 #include "frontend/model.h"
 
@@ -33,10 +34,11 @@ class HostProgram {
   // `fileName` is the source's name, as the messages give it; `source` its
   // text, for the places. The statements print the cheer lines of `cheers`
   // as A.CPP's methods do; the labels and functions come from `indexes`,
-  // which the analysis built.
+  // which the analysis built. `settings` asks for a variant (a debugger's,
+  // a trace's).
   HostProgram(const frontend::Program& program, frontend::DispatchIndexes& indexes, const CheerLines& cheers,
               std::u16string_view source, std::string_view fileName, std::string folder, size_t jobs,
-              size_t askedUnits);
+              size_t askedUnits, const HostSettings& settings = {});
   ~HostProgram();
   HostProgram(const HostProgram&) = delete;
   HostProgram& operator=(const HostProgram&) = delete;

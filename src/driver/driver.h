@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "codegen/host_settings.h"
 #include "codegen/pipeline_hooks.h"
 
 namespace driver {
@@ -29,6 +30,9 @@ struct CompileOptions {
   // elsewhere). Empty:
   // A.CPP and the program in the working folder, the units in a private one.
   std::string outputFolder;
+  // A variant of the host program (for a debugger, a trace); A.CPP is the
+  // same.
+  codegen::HostSettings host;
 };
 
 // The same, for a tool that builds a source in a folder of its own (qnt):

@@ -137,6 +137,11 @@ unsigned long long fileSizeLimit() {
 
 void ignoreTerminalOutputStop() { ::signal(SIGTTOU, SIG_IGN); }
 
+void ignoreTerminalInterrupts() {
+  ::signal(SIGINT, SIG_IGN);
+  ::signal(SIGQUIT, SIG_IGN);
+}
+
 void stopOnInterrupt(const char* who) {
   gWho.store(who);
   struct sigaction action {};

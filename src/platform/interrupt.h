@@ -21,6 +21,11 @@ unsigned long long fileSizeLimit();
 // the children started later keep it.
 void ignoreTerminalOutputStop();
 
+// The terminal's own interruptions (SIGINT, SIGQUIT) ignored from now on:
+// for a process that waits for a child that takes them itself, as a
+// debugger does, which the child started before keeps as they were.
+void ignoreTerminalInterrupts();
+
 // On one of the stop signals: forwards it to the running children (to the
 // whole process group of a child that has one of its own) and waits for
 // them, removes the file set by removeOnInterrupt and the folder set by

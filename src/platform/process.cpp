@@ -258,6 +258,19 @@ std::string absolutePath(std::string_view path) {
 
 const char* const* processEnvironment() { return environ; }
 
+std::optional<std::string> environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return value;
+}
+
+void setEnvironmentValue(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
 std::string findInPath(std::string_view name) {
   const char* path = std::getenv("PATH");
   std::string_view entries = path != nullptr && *path != '\0' ? path : kStandardPath;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,12 @@ void replaceProcess(const std::vector<std::string>& argv);
 
 // This process's own environment, as environ holds it.
 const char* const* processEnvironment();
+
+// The variable `name` of this process's environment, none when it is
+// unset; and set to `value` (none: unset), for the children started from
+// then on.
+std::optional<std::string> environmentValue(const char* name);
+void setEnvironmentValue(const char* name, const std::optional<std::string>& value);
 
 // The program `name` (one without a slash) looked up in the absolute
 // entries of our PATH (the standard one where it is unset or empty): a

@@ -33,7 +33,11 @@ constexpr std::string_view kUsage =
     "usage: qnt COMMAND [ARGUMENTS]\n"
     "\n"
     "  run FILE [ARGS...]     build the program in a private folder and run it\n"
+    "  run --trace [--trace-limit N] FILE [ARGS...]\n"
+    "                         run it telling every statement that runs\n"
     "  build FILE [-o PROGRAM] build the program under a name of your choice\n"
+    "  debug FILE [GDB ARGUMENTS...]\n"
+    "                         build the program for gdb and start gdb on it\n"
     "  check FILE... [--format text|json|sarif]\n"
     "                         tell every message about the sources, building nothing\n"
     "  convert FILE [--to utf16|utf8] [-o OUT]\n"
@@ -46,7 +50,7 @@ constexpr std::string_view kUsage =
     "'qnt COMMAND --help' tells more about each.\n";
 
 constexpr std::string_view kRunHelp =
-    "usage: qnt run [--] FILE [ARGS...]\n"
+    "usage: qnt run [--trace] [--trace-limit N] [--] FILE [ARGS...]\n"
     "\n"
     "Builds the program of FILE in a private folder and runs it with ARGS, on\n"
     "this terminal's standard streams, in the working folder, which is left as\n"
@@ -55,7 +59,16 @@ constexpr std::string_view kRunHelp =
     "($XDG_CACHE_HOME/quenthal/run, or ~/.cache/quenthal/run): run again on the\n"
     "same bytes, with the same compiler and QUENTHAL_CXX, QUENTHAL_CXXFLAGS and\n"
     "QUENTHAL_LDFLAGS, it starts without a build. Removing that folder empties\n"
-    "the cache.\n";
+    "the cache.\n"
+    "\n"
+    "With --trace it builds a traced program (never cached) whose every\n"
+    "statement, as it runs, writes one line on standard error: its place\n"
+    "FILE:LINE:COLUMN, its function and label, and the value it yields; a\n"
+    "STATING's statements come under it, indented, a dispatch entry tells\n"
+    "where the table goes on, and a call's statements are indented by its\n"
+    "depth between its begin and its end. A run-time stop is the trace's\n"
+    "last line. After N lines (--trace-limit, 100000 by default, 0 for no\n"
+    "limit) the trace says that it stops, and the program goes on untraced.\n";
 
 constexpr std::string_view kBuildHelp =
     "usage: qnt build FILE [-o PROGRAM]\n"
@@ -63,6 +76,19 @@ constexpr std::string_view kBuildHelp =
     "Builds the program of FILE as PROGRAM (by default the file's name without\n"
     ".qnt, in the working folder), writing nothing else. Exit status 1 when the\n"
     "source has errors or the program cannot be built.\n";
+
+constexpr std::string_view kDebugHelp =
+    "usage: qnt debug FILE [GDB ARGUMENTS...]\n"
+    "\n"
+    "Builds the program of FILE for a debugger in a private folder (-O0 -g, its\n"
+    "lines the source's) and starts gdb on it with GDB ARGUMENTS, in the working\n"
+    "folder, which is left as it was; the folder goes when gdb ends. In gdb the\n"
+    "source is FILE's name: 'break NAME.qnt:LINE' stops at the statement of that\n"
+    "line, 'next' goes on statement by statement as they run, 'bt' shows the\n"
+    "source functions (u_NAME) and their lines, and 'info locals' the slots as\n"
+    "NOT (NOT[3] is NOT 3) and the accumulator as IGNORED. A stop at run time\n"
+    "breaks at its statement; 'continue' tells why and ends the program.\n"
+    "Breakpoints 1 to 6 are those stops. The exit status is gdb's.\n";
 
 constexpr std::string_view kCheckHelp =
     "usage: qnt check FILE... [--format text|json|sarif]\n"
@@ -197,15 +223,56 @@ int runChild(const std::vector<std::string>& argv) {
   return signal != 0 ? 128 + signal : status;
 }
 
-int commandRun(const std::vector<std::string>& args) {
-  if (wantsHelp(std::vector<std::string>(args.begin(), args.begin() + std::min<size_t>(args.size(), 1)))) {
-    platform::consoleWrite(kRunHelp);
-    return toldOutputFailure(0);
+// The traced program of `file`, built in a private folder and run there
+// as our child.
+int runTraced(const std::string& file, std::vector<std::string> programArgs, size_t limit) {
+  platform::PrivateFolder build("trace", true);
+  if (build.path().empty()) {
+    tell("qnt: cannot create a private folder in " + platform::temporaryBase() + ": " +
+         std::strerror(platform::lastError()) + "\n");
+    return 1;
   }
-  size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
+  driver::CompileOptions options = quietInto(build.reach());
+  options.host.trace = true;
+  options.host.traceLimit = limit;
+  // As the program's own messages give the name.
+  options.host.traceFile = platform::errorIsTerminal() ? platform::withControlsShown(file) : file;
+  if (driver::compileFile(file, options) != 0) return 1;
+  programArgs.insert(programArgs.begin(), build.reach() + "/a");
+  return runChild(programArgs);
+}
+
+constexpr size_t kTraceLimit = 100000;
+
+int commandRun(const std::vector<std::string>& args) {
+  // The options come before the source: what follows it is the program's.
+  size_t first = 0;
+  bool trace = false;
+  size_t limit = kTraceLimit;
+  for (; first < args.size(); ++first) {
+    const std::string& arg = args[first];
+    if (arg == "--help" || arg == "-h") {
+      platform::consoleWrite(kRunHelp);
+      return toldOutputFailure(0);
+    }
+    if (arg == "--trace") {
+      trace = true;
+    } else if (arg == "--trace-limit" || arg.starts_with("--trace-limit=")) {
+      if (arg == "--trace-limit" && ++first == args.size()) return usageError("--trace-limit needs a number", kRunHelp);
+      std::string value = arg == "--trace-limit" ? args[first] : arg.substr(14);
+      if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos)
+        return usageError("--trace-limit needs a whole number, not '" + value + "'", kRunHelp);
+      limit = std::stoull(value);
+      trace = true;
+    } else {
+      break;
+    }
+  }
+  if (first < args.size() && args[first] == "--") ++first;
   if (first >= args.size()) return usageError("run needs a source file", kRunHelp);
   const std::string& file = args[first];
   std::vector<std::string> programArgs(args.begin() + first + 1, args.end());
+  if (trace) return runTraced(file, programArgs, limit);
 
   // The key needs the source's bytes, which a pipe gives only once: a
   // source that is no regular file is built each time.
@@ -258,6 +325,102 @@ int commandRun(const std::vector<std::string>& args) {
   }
   programArgs.insert(programArgs.begin(), build.reach() + "/a");
   return runChild(programArgs);
+}
+
+// The run-time stops, where gdb breaks and shows the statement.
+constexpr std::string_view kStops[] = {"q_stop_memory", "q_stop_local",    "q_stop_divide",
+                                       "q_stop_jump",   "q_stop_overflow", "q_stop_parameters"};
+
+int commandDebug(const std::vector<std::string>& args) {
+  if (wantsHelp(std::vector<std::string>(args.begin(), args.begin() + std::min<size_t>(args.size(), 1)))) {
+    platform::consoleWrite(kDebugHelp);
+    return toldOutputFailure(0);
+  }
+  size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
+  if (first >= args.size()) return usageError("debug needs a source file", kDebugHelp);
+  const std::string& file = args[first];
+  std::string gdb = platform::findInPath("gdb");
+  if (gdb.empty()) {
+    tell("qnt: gdb is not installed (on Debian: apt-get install gdb)\n");
+    return 1;
+  }
+  // The bytes built are the bytes copied; the compiler tells what is wrong
+  // with them first.
+  std::optional<std::string> bytes = readBytes(file);
+
+  // The source's copy has a folder of its own, where no file of the build
+  // can take its name.
+  platform::PrivateFolder build("debug", true);
+  platform::PrivateFolder copied("debug-source", true);
+  if (build.path().empty() || copied.path().empty()) {
+    tell("qnt: cannot create a private folder in " + platform::temporaryBase() + ": " +
+         std::strerror(platform::lastError()) + "\n");
+    return 1;
+  }
+  std::string name = fs::path(file).filename().string();
+  if (name.empty() || name == "." || name == "..") name = "source.qnt";
+  driver::CompileOptions options = quietInto(build.reach());
+  options.host.debugLines = true;
+  options.host.lineFile = copied.path() + "/" + name;
+  // After the user's own flags, so that they win.
+  std::optional<std::string> flags = platform::environmentValue("QUENTHAL_CXXFLAGS");
+  platform::setEnvironmentValue("QUENTHAL_CXXFLAGS", (flags ? *flags + " " : "") + "-O0 -g");
+  int status = driver::compileFile(file, options);
+  platform::setEnvironmentValue("QUENTHAL_CXXFLAGS", flags);
+  if (status != 0) return 1;
+  Conversion copy = bytes ? convertText(*bytes, Encoding::Utf8) : Conversion{std::nullopt, "", "it cannot be read"};
+  if (copy.error.empty() && !platform::writeNewFile(copied.reach() + "/" + name, copy.bytes))
+    copy.error = std::strerror(platform::lastError());
+  if (!copy.error.empty()) {
+    tell("qnt: cannot write a UTF-8 copy of '" + file + "' for gdb: " + copy.error + "\n");
+    return 1;
+  }
+
+  std::string setup = build.reach() + "/setup.gdb";
+  // The copy's folder is a temporary name: the source's own shows. A stop
+  // selects the innermost frame in the source (below it may lie a check of
+  // the host program's own); its name goes to gdb as hexadecimal, which no
+  // byte of it can break out of. The stops' breakpoints are set without a
+  // word.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : options.host.lineFile) hex += {kHex[c >> 4], kHex[c & 15]};
+  std::string script =
+      "set filename-display basename\n"
+      "python\n"
+      "def qnt_statement_frame(source=bytes.fromhex('" + hex + "').decode('utf-8', 'surrogateescape')):\n"
+      "    frame, depth = gdb.newest_frame(), 0\n"
+      "    while frame is not None:\n"
+      "        symtab = frame.find_sal().symtab\n"
+      "        if symtab is not None and symtab.fullname() == source:\n"
+      "            gdb.execute('frame %d' % depth)\n"
+      "            return\n"
+      "        frame, depth = frame.older(), depth + 1\n"
+      "end\n"
+      "set logging file /dev/null\nset logging redirect on\nset logging enabled on\n";
+  for (std::string_view stop : kStops)
+    script += "break " + std::string(stop) +
+              "\ncommands\nsilent\necho The program stops at run time at this statement; continue tells why.\\n\n"
+              "python qnt_statement_frame()\nend\n";
+  script += "set logging enabled off\nset logging redirect off\n";
+  if (!platform::writeNewFile(setup, script)) {
+    tell("qnt: cannot write gdb's settings into " + build.path() + "\n");
+    return 1;
+  }
+  const std::string& folder = build.path();
+  std::vector<std::string> argv{gdb, "-q", "-x", folder + "/setup.gdb"};
+  argv.insert(argv.end(), args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end());
+  argv.push_back(folder + "/a");
+  platform::ProgramHandle child = platform::spawnProgram(argv);
+  if (!child.running()) {
+    tell("qnt: cannot run '" + gdb + "': " + std::strerror(platform::lastError()) + "\n");
+    return 1;
+  }
+  // Ctrl-C is gdb's, which stops the program with it; we wait for gdb.
+  platform::ignoreTerminalInterrupts();
+  int signal = 0;
+  int ended = platform::waitProgram(child, &signal);
+  return signal != 0 ? 128 + signal : ended;
 }
 
 int commandBuild(const std::vector<std::string>& args) {
@@ -542,6 +705,7 @@ int runQnt(int argc, char** argv) {
   try {
     if (command == "run") return commandRun(args);
     if (command == "build") return commandBuild(args);
+    if (command == "debug") return commandDebug(args);
     if (command == "check") return commandCheck(args);
     if (command == "convert") return commandConvert(args);
     if (command == "graph") return commandGraph(args);
@@ -552,8 +716,9 @@ int runQnt(int argc, char** argv) {
         platform::consoleWrite(kUsage);
         return toldOutputFailure(0);
       }
-      for (auto [name, help] : {std::pair{"run", kRunHelp}, {"build", kBuildHelp}, {"check", kCheckHelp},
-                                {"convert", kConvertHelp}, {"graph", kGraphHelp}, {"new", kNewHelp}, {"version", kVersionHelp}})
+      for (auto [name, help] : {std::pair{"run", kRunHelp}, {"build", kBuildHelp}, {"debug", kDebugHelp},
+                                {"check", kCheckHelp}, {"convert", kConvertHelp}, {"graph", kGraphHelp},
+                                {"new", kNewHelp}, {"version", kVersionHelp}})
         if (args[0] == name) {
           platform::consoleWrite(help);
           return toldOutputFailure(0);

@@ -33,6 +33,12 @@
 q_address q_stack_floor = 0;
 size_t q_heap_slots = 0;
 
+// Told of a stop before its message, where a traced program sets it (the
+// trace's own unit declares it; the other units know nothing of it).
+extern "C" {
+void (*q_stop_hook)(const q_site*) = nullptr;
+}
+
 namespace {
 
 constexpr int kExitStatus = 1;
@@ -99,6 +105,7 @@ void writeSourceFile() {
 // "FILE:LINE:COLUMN: runtime error: statement L of function F " (or
 // "function F " for the declaration), then `rest`, formatted.
 [[noreturn]] __attribute__((format(printf, 2, 3))) void stopAt(const q_site* site, const char* rest, ...) {
+  if (q_stop_hook != nullptr) q_stop_hook(site);
   char* head = nullptr;
   char* tail = nullptr;
   int headLength = site->label != nullptr
