@@ -38,6 +38,11 @@ enum class StopRule : uint8_t {
   IfStatedNever,   // when every statement it states never stops
 };
 
+// What decides the value a statement yields, where its operands or its
+// kind alone do: the kind's non-zero rule, or always 0 (a call), or the
+// Literal in A (THAT RETURNS), or the number in B (a GOING FROM's own).
+enum class ValueRule : uint8_t { ByNonZeroRule, Zero, LiteralA, NumberB };
+
 // When a statement that runs without a stop surely yields non-zero.
 enum class NonZeroRule : uint8_t {
   Unknown,
@@ -71,6 +76,12 @@ struct StatementKindRow {
   // and "%b" stand for the operands, "%o" for the operator; empty where
   // the sentence depends on the item list or the tables.
   std::string_view sentence;
+  // The statement in a few words, for the picture of the tables: "%a" and
+  // "%b" stand for the operands, "%o" for the operator's C++ text, "%n" for
+  // B's number, "%t" for the text in quotes, "%f" for the called function
+  // and "%i" for the item list.
+  std::string_view picture;
+  ValueRule yields = ValueRule::ByNonZeroRule;
   // Whether the analysis has a check of the kind's own (made from the
   // fields above).
   bool checked = false;
@@ -82,11 +93,12 @@ using U = OperandUse;
 
 constexpr StatementKindRow comparison(K kind) {
   return {kind, "operator", U::Read, U::Read, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown, false, false,
-          WordRole::Keyword, {}, {}, {}, "sets the accumulator to 1 if %a %o %b, else to 0, and yields it."};
+          WordRole::Keyword, {}, {}, {}, "sets the accumulator to 1 if %a %o %b, else to 0, and yields it.",
+          "acc = %a %o %b"};
 }
 constexpr StatementKindRow arithmetic(K kind, std::string_view byZero = {}) {
   return {kind, "operator", U::Read, U::Read, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown, false, false,
-          WordRole::Keyword, {}, {}, byZero, "sets the accumulator to %a %o %b and yields it."};
+          WordRole::Keyword, {}, {}, byZero, "sets the accumulator to %a %o %b and yields it.", "acc = %a %o %b"};
 }
 
 // Every kind has its case and no default stands for one: a kind without
@@ -96,7 +108,7 @@ constexpr StatementKindRow rowFor(K kind) {
     case K::Assign:
       return {kind, "assignment", U::Stored, U::Read, ItemUse::None, StopRule::IfOperandsSafe,
               NonZeroRule::NonZeroLiteralStored, false, false, WordRole::Operator, "assigns to", {}, {},
-              "stores %b into %a and yields that value."};
+              "stores %b into %a and yields that value.", "%a = %b"};
     case K::Less: return comparison(kind);
     case K::LessEqual: return comparison(kind);
     case K::GreaterEqual: return comparison(kind);
@@ -111,34 +123,36 @@ constexpr StatementKindRow rowFor(K kind) {
     case K::SayNumber:
       return {kind, "SAYING", U::Read, U::None, ItemUse::None, StopRule::IfOperandsSafe, NonZeroRule::Always,
               false, false, WordRole::Keyword, {}, {}, {},
-              "prints %a in decimal and a blank, and yields the number of bytes written."};
+              "prints %a in decimal and a blank, and yields the number of bytes written.", "print %a"};
     case K::SayChar:
       return {kind, "SAYING", U::Read, U::None, ItemUse::None, StopRule::IfOperandsSafe,
               NonZeroRule::LiteralLowByte, false, false, WordRole::Keyword, {}, {}, {},
-              "prints the character whose code is the low byte of %a, and yields it."};
+              "prints the character whose code is the low byte of %a, and yields it.", "print char %a"};
     case K::SayText:
       return {kind, "SAYING", U::Text, U::None, ItemUse::None, StopRule::NeverStops,
               NonZeroRule::TextBeginsPrintable, false, false, WordRole::Keyword, {}, {}, {},
-              "prints the text and yields the number of bytes written."};
+              "prints the text and yields the number of bytes written.", "print %t"};
     case K::Returns:
       return {kind, "THAT RETURNS", U::Read, U::None, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown,
-              false, false, WordRole::Keyword, {}, {}, {}, "yields %a and does nothing else."};
+              false, false, WordRole::Keyword, {}, {}, {}, "yields %a and does nothing else.", "yield %a",
+              ValueRule::LiteralA};
     case K::Calling:
       return {kind, "CALLING", U::FunctionName, U::None, ItemUse::Arguments, StopRule::MayStop,
-              NonZeroRule::Unknown, false, false, WordRole::Keyword, {}, {}, {}, {}};
+              NonZeroRule::Unknown, false, false, WordRole::Keyword, {}, {}, {}, {}, "call %f(%i)", ValueRule::Zero};
     case K::Stating:
       return {kind, "STATING", U::None, U::None, ItemUse::Labels, StopRule::IfStatedNever,
-              NonZeroRule::FirstStated, false, false, WordRole::Keyword, {}, "states", {}, {}};
+              NonZeroRule::FirstStated, false, false, WordRole::Keyword, {}, "states", {}, {}, "run %i"};
     case K::GoingFrom:
       return {kind, "GOING FROM", U::Label, U::JumpNumber, ItemUse::None, StopRule::MayStop,
-              NonZeroRule::Unknown, false, true, WordRole::Keyword, {}, "goes from", {}, {}};
+              NonZeroRule::Unknown, false, true, WordRole::Keyword, {}, "goes from", {}, {}, "yield %n",
+              ValueRule::NumberB};
     case K::ComingFrom:
       return {kind, "COMING FROM", U::None, U::None, ItemUse::Labels, StopRule::MayStop, NonZeroRule::Unknown,
-              true, false, WordRole::Keyword, {}, {}, {}, {}};
+              true, false, WordRole::Keyword, {}, {}, {}, {}, "a dispatch table, which runs nothing"};
     case K::Reading:
       return {kind, "READING", U::Stored, U::None, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown, false,
               false, WordRole::Keyword, "reads into", {}, {},
-              "reads the next byte of standard input (-1 at its end) into %a and yields it."};
+              "reads the next byte of standard input (-1 at its end) into %a and yields it.", "%a = read a byte"};
   }
   return {};
 }
@@ -155,7 +169,8 @@ inline constexpr auto kRows = [] {
 
 constexpr bool everyRowItsKind() {
   for (size_t i = 0; i < kRows.size(); ++i)
-    if (static_cast<size_t>(kRows[i].kind) != i || kRows[i].formName.empty()) return false;
+    if (static_cast<size_t>(kRows[i].kind) != i || kRows[i].formName.empty() || kRows[i].picture.empty())
+      return false;
   return true;
 }
 static_assert(everyRowItsKind(), "one row per statement kind, in the order of their codes");

@@ -124,23 +124,6 @@ std::string operandText(const Operand& operand) {
   return {};
 }
 
-const char* operatorText(StatementKind kind) {
-  switch (kind) {
-    case StatementKind::Less: return "<";
-    case StatementKind::LessEqual: return "<=";
-    case StatementKind::GreaterEqual: return ">=";
-    case StatementKind::Greater: return ">";
-    case StatementKind::NotEqual: return "!=";
-    case StatementKind::Equal: return "==";
-    case StatementKind::Add: return "+";
-    case StatementKind::Subtract: return "-";
-    case StatementKind::Multiply: return "*";
-    case StatementKind::Divide: return "/";
-    case StatementKind::Remainder: return "%";
-    default: return "";
-  }
-}
-
 // A list's items joined by ", ", from the head of the item list (run
 // order for a STATING, parameter order for a CALLING), at most `most` of
 // them.
@@ -172,17 +155,18 @@ Value literalValue(const Operand& operand) {
 // the analysis knows a kind to yield non-zero (its row), and where a number
 // decides.
 Value valueOfOne(const Statement& s) {
-  switch (s.kind()) {
-    case StatementKind::Calling:
-      return Value::Zero;  // every call yields 0
-    case StatementKind::Returns:
+  const frontend::StatementKindRow& row = frontend::rowOf(s.kind());
+  switch (row.yields) {
+    case frontend::ValueRule::Zero:
+      return Value::Zero;
+    case frontend::ValueRule::LiteralA:
       return literalValue(s.operandA());
-    case StatementKind::GoingFrom:
+    case frontend::ValueRule::NumberB:
       return s.operandB().payload.number == 0 ? Value::Zero : Value::NonZero;
-    default:
+    case frontend::ValueRule::ByNonZeroRule:
       break;
   }
-  switch (frontend::rowOf(s.kind()).nonZero) {
+  switch (row.nonZero) {
     case frontend::NonZeroRule::Always:
       return Value::NonZero;
     case frontend::NonZeroRule::LiteralLowByte:
@@ -649,43 +633,31 @@ class Drawer {
 }  // namespace
 
 std::string statementSentence(const Statement& s) {
+  const frontend::StatementKindRow& row = frontend::rowOf(s.kind());
   Operand a = s.operandA(), b = s.operandB();
-  switch (s.kind()) {
-    case StatementKind::Assign:
-      return operandText(a) + " = " + operandText(b);
-    case StatementKind::Less:
-    case StatementKind::LessEqual:
-    case StatementKind::GreaterEqual:
-    case StatementKind::Greater:
-    case StatementKind::NotEqual:
-    case StatementKind::Equal:
-    case StatementKind::Add:
-    case StatementKind::Subtract:
-    case StatementKind::Multiply:
-    case StatementKind::Divide:
-    case StatementKind::Remainder:
-      return "acc = " + operandText(a) + " " + operatorText(s.kind()) + " " + operandText(b);
-    case StatementKind::SayNumber:
-      return "print " + operandText(a);
-    case StatementKind::SayChar:
-      return "print char " + operandText(a);
-    case StatementKind::SayText:
-      return "print \"" + shortText(platform::untilNul(a.payload.text.view())) + "\"";
-    case StatementKind::Returns:
-      return "yield " + operandText(a);
-    case StatementKind::Reading:
-      return operandText(a) + " = read a byte";
-    case StatementKind::Calling:
-      return "call " + shortText(a.payload.text.view()) + "(" +
-             joined(s.itemList(), 8, [](const Item& item) { return operandText(item.operand()); }) + ")";
-    case StatementKind::Stating:
-      return "run " + joined(s.itemList(), 8, [](const Item& item) { return shortText(item.payload().text.view()); });
-    case StatementKind::GoingFrom:
-      return "yield " + std::to_string(b.payload.number);
-    case StatementKind::ComingFrom:
-      return "a dispatch table, which runs nothing";
+  std::string out;
+  std::string_view picture = row.picture;
+  for (size_t i = 0; i < picture.size(); ++i) {
+    if (picture[i] != '%' || i + 1 == picture.size()) {
+      out += picture[i];
+      continue;
+    }
+    switch (picture[++i]) {
+      case 'a': out += operandText(a); break;
+      case 'b': out += operandText(b); break;
+      case 'o': out += frontend::operatorCppText(s.kind()); break;
+      case 'n': out += std::to_string(b.payload.number); break;
+      case 't': out += "\"" + shortText(platform::untilNul(a.payload.text.view())) + "\""; break;
+      case 'f': out += shortText(a.payload.text.view()); break;
+      case 'i':
+        out += row.items == frontend::ItemUse::Arguments
+                   ? joined(s.itemList(), 8, [](const Item& item) { return operandText(item.operand()); })
+                   : joined(s.itemList(), 8, [](const Item& item) { return shortText(item.payload().text.view()); });
+        break;
+      default: out += picture[i]; break;
+    }
   }
-  return {};
+  return out;
 }
 
 std::optional<std::string> dispatchGraph(const frontend::Program& program, frontend::DispatchIndexes& indexes,
