@@ -159,6 +159,16 @@ frontend::ListedEntries Document::entriesOfLabel(const Statement& comingFrom, ui
   return index ? index->entriesOfLabel(comingFrom, listIndex) : frontend::ListedEntries{};
 }
 
+std::vector<frontend::ListedEntries> Document::listedEntries(const Statement& comingFrom) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->listedEntries(comingFrom) : std::vector<frontend::ListedEntries>{};
+}
+
+std::vector<int64_t> Document::entryNumbers(const Statement& comingFrom, const Statement& going, size_t limit) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->entryNumbers(comingFrom, going, limit) : std::vector<int64_t>{};
+}
+
 const Statement* Document::tableOf(const Statement& goingFrom) const {
   const ItemSpan* item = itemAt(goingFrom.sourceOffset);
   if (!item || !item->function) return nullptr;

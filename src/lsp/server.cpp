@@ -249,6 +249,7 @@ json Server::call(const std::string& method, const json& params) {
   if (method == "textDocument/rename") return rename(params);
   if (method == "textDocument/semanticTokens/full") return semanticTokens(params);
   if (method == "textDocument/codeAction") return codeAction(params);
+  if (method == "textDocument/inlayHint") return inlayHint(params);
   throw RequestError(errors::MethodNotFound, "no method " + method);
 }
 
@@ -339,6 +340,7 @@ json Server::initialize(const json&) {
             {"documentSymbolProvider", true},
             {"completionProvider", json::object()},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+            {"inlayHintProvider", true},
             {"renameProvider", {{"prepareProvider", true}}},
             {"semanticTokensProvider", {{"legend", legend}, {"full", true}}}}},
           {"serverInfo", {{"name", "quenthal-lsp"}, {"version", QUENTHAL_VERSION}}}};
@@ -563,6 +565,92 @@ json Server::codeAction(const json& params) {
                        {"edit", {{"changes", {{uri, std::move(edits)}}}}}});
   }
   return actions;
+}
+
+namespace {
+
+// At most this many hints an answer, however large the range: a document of
+// a million list items asks for no million hints at once.
+constexpr size_t kMaxHints = 2000;
+// A GOING FROM's entries shown per table, and tables per GOING FROM.
+constexpr size_t kShownNumbers = 4;
+constexpr size_t kShownTables = 3;
+
+std::string numbersText(const std::vector<int64_t>& numbers, bool more) {
+  std::string out = numbers.size() == 1 && !more ? "entry " : "entries ";
+  for (size_t i = 0; i < numbers.size(); ++i) out += (i ? ", " : "") + std::to_string(numbers[i]);
+  return more ? out + ", ..." : out;
+}
+
+}  // namespace
+
+json Server::inlayHint(const json& params) {
+  const Document& document = openDocument(params);
+  const json& asked = params.at("range");
+  auto offsetOf = [&](const json& p) {
+    return document.lines().offsetOf(
+        {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")});
+  };
+  size_t from = offsetOf(asked.at("start")), to = offsetOf(asked.at("end"));
+  if (to < from) std::swap(from, to);
+
+  // Kept for the answer: each is found by one pass over a list or a function.
+  std::unordered_map<const Statement*, std::vector<frontend::ListedEntries>> listed;
+  std::unordered_map<const Statement*, size_t> listSizes;
+  std::unordered_map<const frontend::FunctionDecl*, std::vector<const Statement*>> tables;
+
+  json hints = json::array();
+  auto hint = [&](const Word& word, std::string label) {
+    hints.push_back({{"position", position(document, word.offset + word.length)},
+                     {"label", std::move(label)},
+                     {"kind", 2},
+                     {"paddingLeft", true}});
+  };
+  const std::vector<Word>& words = document.words();
+  auto word = std::lower_bound(words.begin(), words.end(), from,
+                               [](const Word& w, size_t offset) { return w.offset < offset; });
+  for (; word != words.end() && word->offset < to && hints.size() < kMaxHints; ++word) {
+    if (!word->statement) continue;
+    const Statement& s = *word->statement;
+    if (word->role == frontend::WordRole::LabelListed) {
+      auto& entries = listed.try_emplace(&s, document.listedEntries(s)).first->second;
+      if (word->listIndex >= entries.size()) continue;
+      frontend::ListedEntries e = entries[word->listIndex];
+      if (e.count == 0) hint(*word, "no entry");
+      else if (e.count == 1) hint(*word, "entry " + std::to_string(e.first));
+      else hint(*word, "entries " + std::to_string(e.first) + " to " + std::to_string(e.first + e.count - 1));
+    } else if (word->role == frontend::WordRole::LabelStated) {
+      auto [size, added] = listSizes.try_emplace(&s, 0);
+      if (added)
+        for (const frontend::Item* item = s.itemList(); item; item = item->nextItem()) ++size->second;
+      if (word->listIndex >= size->second) continue;
+      // The list runs from the last label written.
+      hint(*word, "run " + std::to_string(size->second - word->listIndex));
+    } else if (word->role == frontend::WordRole::LabelFrom && word->function) {
+      auto [found, added] = tables.try_emplace(word->function);
+      if (added) {
+        for (const Statement* t = word->function->statements(); t; t = t->nextStatement())
+          if (frontend::rowOf(t->kind()).isTable) found->second.push_back(t);
+        // The statement list runs from the last written; shown in source order.
+        std::reverse(found->second.begin(), found->second.end());
+      }
+      std::string label;
+      size_t shown = 0;
+      for (const Statement* table : found->second) {
+        std::vector<int64_t> numbers = document.entryNumbers(*table, s, kShownNumbers + 1);
+        if (numbers.empty()) continue;
+        if (shown++ == kShownTables) {
+          label += "; ...";
+          break;
+        }
+        bool more = numbers.size() > kShownNumbers;
+        if (more) numbers.pop_back();
+        label += (label.empty() ? "" : "; ") + numbersText(numbers, more) + " of " + utf8(table->label().view());
+      }
+      if (!label.empty()) hint(*word, std::move(label));
+    }
+  }
+  return hints;
 }
 
 int serve(std::istream& in, std::ostream& out) {

@@ -68,6 +68,7 @@ class Server {
   json rename(const json& params);
   json semanticTokens(const json& params);
   json codeAction(const json& params);
+  json inlayHint(const json& params);
 
   const Document& openDocument(const json& params) const;
 
