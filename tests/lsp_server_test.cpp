@@ -14,6 +14,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "graph/render.h"
 #include "lsp/describe.h"
 #include "lsp/server.h"
 #include "lsp/transport.h"
@@ -672,6 +673,51 @@ TEST(LspInlayHint, AreBoundedForAHugeDocument) {
   // the last of each label's run of 20,000.
   EXPECT_EQ(hints[0]["label"], "entries 19999, 39999, 59999, 79999, ... of BODY");
   EXPECT_EQ(hints[0]["position"], json({{"line", 2}, {"character", 26}}));
+}
+
+// ---- The command that draws the dispatch tables ----
+
+TEST(LspShowTables, AnswersWithTheDocumentsTablesAsSvg) {
+  Session session;
+  json init = session.request("initialize", json::object());
+  EXPECT_EQ(init["capabilities"]["executeCommandProvider"]["commands"], json({"quenthal.showTables"}));
+  session.open(kProgram);
+  auto command = [&](json arguments) {
+    return session.answer("workspace/executeCommand", {{"command", "quenthal.showTables"}, {"arguments", arguments}});
+  };
+  // Refused as the protocol's errors, whether dot is there or not.
+  struct Refused {
+    json params;
+    std::string_view says;
+  };
+  const Refused refused[] = {
+      {{{"command", "quenthal.other"}, {"arguments", {kUri}}}, "no command quenthal.other"},
+      {{{"command", "quenthal.showTables"}, {"arguments", json::array()}}, "takes the document's URI"},
+      {{{"command", "quenthal.showTables"}, {"arguments", {7}}}, "takes the document's URI"},
+      {{{"command", "quenthal.showTables"}, {"arguments", {"file:///closed.qnt"}}}, "is not open"},
+  };
+  for (const Refused& r : refused) {
+    json answer = session.answer("workspace/executeCommand", r.params);
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_NE(answer["error"]["message"].get<std::string>().find(r.says), std::string::npos) << answer.dump();
+  }
+  // Without dot in PATH the answer says what is missing.
+  const char* path = std::getenv("PATH");
+  std::string saved = path ? path : "";
+  setenv("PATH", "/nonexistent", 1);
+  json missing = command({kUri});
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_TRUE(missing.contains("error")) << missing.dump();
+  EXPECT_EQ(missing["error"]["code"], -32803);
+  EXPECT_NE(missing["error"]["message"].get<std::string>().find("Graphviz's dot, which is not installed"),
+            std::string::npos);
+  if (graph::findDot().empty()) GTEST_SKIP() << "Graphviz's dot is not installed";
+  json drawn = command({kUri});
+  ASSERT_TRUE(drawn.contains("result")) << drawn.dump();
+  std::string svg = drawn["result"]["svg"];
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  for (const char* label : {"BODY", "ENTRY0", "ENTRY1", "TBODY", "T0"})
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
 }
 
 // ---- Symbols, completion, colours ----

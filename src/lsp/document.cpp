@@ -4,6 +4,7 @@
 
 #include "frontend/dispatch_index.h"
 #include "frontend/statement_kinds.h"
+#include "graph/dispatch_graph.h"
 
 namespace lsp {
 
@@ -167,6 +168,13 @@ std::vector<frontend::ListedEntries> Document::listedEntries(const Statement& co
 std::vector<int64_t> Document::entryNumbers(const Statement& comingFrom, const Statement& going, size_t limit) const {
   const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
   return index ? index->entryNumbers(comingFrom, going, limit) : std::vector<int64_t>{};
+}
+
+std::string Document::dispatchPicture(std::string_view title) const {
+  graph::GraphOptions options;
+  options.title = title;
+  // Every function: there is a picture even of a program of none.
+  return graph::dispatchGraph(check_->program, check_->indexes, check_->analysis, options).value_or(std::string());
 }
 
 const Statement* Document::tableOf(const Statement& goingFrom) const {

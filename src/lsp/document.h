@@ -79,6 +79,8 @@ class Document {
   // The statement of `function` labeled `label` first, or none.
   const frontend::Statement* statementLabeled(const frontend::FunctionDecl& function, std::u16string_view label) const;
   const frontend::FunctionDecl* functionNamed(std::u16string_view name) const;
+  // The picture of every function's dispatch table, as DOT, titled `title`.
+  std::string dispatchPicture(std::string_view title) const;
   // The word after IS LABELED of `statement`.
   const Word* labelWord(const frontend::Statement& statement) const;
 

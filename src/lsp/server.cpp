@@ -13,6 +13,7 @@
 #include "frontend/reserved_names.h"
 #include "frontend/source_words.h"
 #include "frontend/statement_kinds.h"
+#include "graph/render.h"
 #include "lsp/describe.h"
 #include "lsp/transport.h"
 #include "platform/platform.h"
@@ -250,6 +251,7 @@ json Server::call(const std::string& method, const json& params) {
   if (method == "textDocument/semanticTokens/full") return semanticTokens(params);
   if (method == "textDocument/codeAction") return codeAction(params);
   if (method == "textDocument/inlayHint") return inlayHint(params);
+  if (method == "workspace/executeCommand") return executeCommand(params);
   throw RequestError(errors::MethodNotFound, "no method " + method);
 }
 
@@ -341,6 +343,7 @@ json Server::initialize(const json&) {
             {"completionProvider", json::object()},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
             {"inlayHintProvider", true},
+            {"executeCommandProvider", {{"commands", {kShowTablesCommand}}}},
             {"renameProvider", {{"prepareProvider", true}}},
             {"semanticTokensProvider", {{"legend", legend}, {"full", true}}}}},
           {"serverInfo", {{"name", "quenthal-lsp"}, {"version", QUENTHAL_VERSION}}}};
@@ -651,6 +654,20 @@ json Server::inlayHint(const json& params) {
     }
   }
   return hints;
+}
+
+json Server::executeCommand(const json& params) {
+  const std::string& command = params.at("command").get_ref<const std::string&>();
+  if (command != kShowTablesCommand) throw RequestError(errors::InvalidParams, "no command " + shown(command));
+  const json& arguments = params.at("arguments");
+  if (!arguments.is_array() || arguments.size() != 1 || !arguments[0].is_string())
+    throw RequestError(errors::InvalidParams, std::string(kShowTablesCommand) + " takes the document's URI");
+  const Document& document = openDocument({{"textDocument", {{"uri", arguments[0]}}}});
+  std::string dot = graph::findDot();
+  if (dot.empty()) throw RequestError(errors::RequestFailed, std::string(graph::kDotMissing.substr(0, graph::kDotMissing.find(';'))));
+  graph::Rendered drawn = graph::renderSvg(document.dispatchPicture(arguments[0].get<std::string>()), dot);
+  if (!drawn.ok) throw RequestError(errors::RequestFailed, drawn.error);
+  return {{"svg", std::move(drawn.svg)}};
 }
 
 int serve(std::istream& in, std::ostream& out) {
