@@ -121,23 +121,6 @@ std::vector<ListedEntries> GoingFromIndex::listedEntries(const Statement& coming
   return entries;
 }
 
-std::vector<int64_t> GoingFromIndex::entryNumbers(const Statement& comingFrom, const Statement& going,
-                                                  size_t limit) const {
-  std::vector<int64_t> numbers;
-  uint32_t head = first(going.label());
-  int64_t place = 0;  // among the statements bearing its label
-  uint32_t i = head;
-  for (; i != kNone && going_[i] != &going; i = next_[i]) ++place;
-  if (i == kNone) return numbers;
-  int64_t before = 0;
-  for (const Item* item = comingFrom.itemList(); item && numbers.size() < limit; item = item->nextItem()) {
-    uint32_t listed = first(item->payload().text);
-    if (listed == head) numbers.push_back(before + place);
-    before += bearers(listed);
-  }
-  return numbers;
-}
-
 const GoingFromIndex& DispatchIndexes::of(const FunctionDecl& function) {
   std::unique_ptr<GoingFromIndex>& index = indexes_[&function];
   if (!index) index = std::make_unique<GoingFromIndex>(function);

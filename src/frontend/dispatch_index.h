@@ -51,9 +51,6 @@ class GoingFromIndex {
   // The entries of every label of `comingFrom`'s list, in source order, by
   // one pass over it.
   std::vector<ListedEntries> listedEntries(const Statement& comingFrom) const;
-  // The numbers of the entries that are `going`, in ascending order, at most
-  // `limit` of them: one for each place its label has in the list.
-  std::vector<int64_t> entryNumbers(const Statement& comingFrom, const Statement& going, size_t limit) const;
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;

@@ -165,11 +165,6 @@ std::vector<frontend::ListedEntries> Document::listedEntries(const Statement& co
   return index ? index->listedEntries(comingFrom) : std::vector<frontend::ListedEntries>{};
 }
 
-std::vector<int64_t> Document::entryNumbers(const Statement& comingFrom, const Statement& going, size_t limit) const {
-  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
-  return index ? index->entryNumbers(comingFrom, going, limit) : std::vector<int64_t>{};
-}
-
 std::string Document::dispatchPicture(std::string_view title) const {
   graph::GraphOptions options;
   options.title = title;

@@ -69,10 +69,6 @@ class Document {
   frontend::ListedEntries entriesOfLabel(const frontend::Statement& comingFrom, uint32_t listIndex) const;
   // The entries of every label of `comingFrom`'s list, in source order.
   std::vector<frontend::ListedEntries> listedEntries(const frontend::Statement& comingFrom) const;
-  // The numbers of the entries of `comingFrom` that are `going`, at most
-  // `limit` of them, ascending.
-  std::vector<int64_t> entryNumbers(const frontend::Statement& comingFrom, const frontend::Statement& going,
-                                    size_t limit) const;
   // The table that a GOING FROM's TO counts in: the function's body when it
   // holds the entry, else the first table that does; none when none does.
   const frontend::Statement* tableOf(const frontend::Statement& goingFrom) const;

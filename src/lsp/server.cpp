@@ -600,7 +600,14 @@ json Server::inlayHint(const json& params) {
   // Kept for the answer: each is found by one pass over a list or a function.
   std::unordered_map<const Statement*, std::vector<frontend::ListedEntries>> listed;
   std::unordered_map<const Statement*, size_t> listSizes;
-  std::unordered_map<const frontend::FunctionDecl*, std::vector<const Statement*>> tables;
+  struct Tables {
+    std::vector<const Statement*> tables;  // in source order
+    std::unordered_map<const Statement*, int64_t> places;
+  };
+  std::unordered_map<const frontend::FunctionDecl*, Tables> tables;
+  // Of each table, by label: the first entry of each run that the label's
+  // places in the list make, ascending, as many as are shown.
+  std::unordered_map<const Statement*, std::unordered_map<std::u16string_view, std::vector<int64_t>>> starts;
 
   json hints = json::array();
   auto hint = [&](const Word& word, std::string label) {
@@ -632,20 +639,39 @@ json Server::inlayHint(const json& params) {
     } else if (word->role == frontend::WordRole::LabelFrom && word->function) {
       auto [found, added] = tables.try_emplace(word->function);
       if (added) {
-        for (const Statement* t = word->function->statements(); t; t = t->nextStatement())
-          if (frontend::rowOf(t->kind()).isTable) found->second.push_back(t);
-        // The statement list runs from the last written; shown in source order.
-        std::reverse(found->second.begin(), found->second.end());
+        // The entries of a label run in statement-list order, which is
+        // from the last written: a GOING FROM's place in that run.
+        std::unordered_map<std::u16string_view, int64_t> bearers;
+        for (const Statement* t = word->function->statements(); t; t = t->nextStatement()) {
+          if (frontend::rowOf(t->kind()).isTable) found->second.tables.push_back(t);
+          if (t->kind() == frontend::StatementKind::GoingFrom) found->second.places[t] = bearers[t->label().view()]++;
+        }
+        std::reverse(found->second.tables.begin(), found->second.tables.end());
       }
+      auto place = found->second.places.find(&s);
+      if (place == found->second.places.end()) continue;
       std::string label;
       size_t shown = 0;
-      for (const Statement* table : found->second) {
-        std::vector<int64_t> numbers = document.entryNumbers(*table, s, kShownNumbers + 1);
-        if (numbers.empty()) continue;
+      for (const Statement* table : found->second.tables) {
+        auto [runs, made] = starts.try_emplace(table);
+        if (made) {
+          // One pass over the list: where each place of each label begins.
+          std::vector<frontend::ListedEntries> entries = document.listedEntries(*table);
+          size_t at = entries.size();
+          for (const frontend::Item* item = table->itemList(); item && at > 0; item = item->nextItem()) {
+            frontend::ListedEntries e = entries[--at];
+            std::vector<int64_t>& begins = runs->second[item->payload().text.view()];
+            if (e.count > 0 && begins.size() <= kShownNumbers) begins.push_back(static_cast<int64_t>(e.first));
+          }
+        }
+        auto begins = runs->second.find(s.label().view());
+        if (begins == runs->second.end() || begins->second.empty()) continue;
         if (shown++ == kShownTables) {
           label += "; ...";
           break;
         }
+        std::vector<int64_t> numbers;
+        for (int64_t first : begins->second) numbers.push_back(first + place->second);
         bool more = numbers.size() > kShownNumbers;
         if (more) numbers.pop_back();
         label += (label.empty() ? "" : "; ") + numbersText(numbers, more) + " of " + utf8(table->label().view());
