@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -131,6 +132,72 @@ TEST(ReservedNames, KeywordsAreThoseOfTheHostDialect) {
     bool keyword = i < frontend::keywordNames().size();
     if (words[i].find('_') != std::string::npos) continue;  // no source name holds one
     EXPECT_EQ(failed.count(i + 1) == 1, keyword) << words[i];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// MAIN says "hi"; `declaration` adds a function that nothing calls.
+std::string withFunction(const std::string& declaration) {
+  return "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "THE STATEMENT SAYING \"hi\" IS LABELED S0.\n"
+         "THE STATEMENT STATING S0 IS LABELED RUN.\n"
+         "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n" +
+         declaration +
+         "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n"
+         "THE STATEMENT COMING FROM R IS LABELED T.\n";
+}
+
+// A function that takes the C library's place where nothing but the
+// source's own calls reach it is the source's function: the program is
+// built and runs as written, and A.CPP, built plainly by the host compiler,
+// compiles and runs the same. Where A.CPP's code or the compiler would call
+// the library's (ANYTHING is rand(), READ is getchar(), a printf of one
+// character may become putchar, abs is a builtin), the name stays refused.
+TEST(ReservedNames, LibraryFunctionTakenOnlyWhereItChangesWhatRuns) {
+  testing_support::ScratchDir probe;
+  if (!hostIsGcc(probe)) GTEST_SKIP() << "the table is made with g++; the host compiler is " << QUENTHAL_CXX;
+  const struct {
+    const char* name;
+    const char* parameters;
+    bool refused;
+  } kCases[] = {
+      {"grantpt", "1", false},  {"unlockpt", "1", false}, {"clearenv", "NO", false},
+      {"getpt", "NO", false},   {"fcloseall", "NO", false}, {"rand", "NO", true},
+      {"getchar", "NO", true},  {"putchar", "1", true},    {"abs", "1", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " of " + c.parameters);
+    testing_support::ScratchDir dir;
+    testing_support::writeFile(
+        dir / "p.qnt", testing_support::utf16le(withFunction(std::string(c.name) + " IS A FUNCTION OF " +
+                                                             c.parameters + " PARAMETERS THAT IMPLEMENTS T.\n")));
+    testing_support::RunResult compiled = testing_support::run(testing_support::quenthalExe(), {"p.qnt"}, dir.path());
+    const std::string message = "p.qnt:6:1: error: a function cannot be named " + std::string(c.name) +
+                                ": the C library that the generated program includes declares it\n";
+    if (c.refused) {
+      EXPECT_NE(compiled.status, 0);
+      EXPECT_NE(compiled.err.find(message), std::string::npos) << compiled.err;
+      EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+      continue;
+    }
+    ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+    EXPECT_EQ(compiled.err.find("cannot be named"), std::string::npos) << compiled.err;
+    testing_support::RunResult ran = testing_support::run(dir / "a", {}, dir.path());
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "hi");
+
+    testing_support::writeFile(dir / "plain.cpp",
+                               testing_support::standardCpp(testing_support::readFile(dir / "A.CPP")));
+    testing_support::RunResult plain =
+        testing_support::run(QUENTHAL_CXX, {"-O2", "-w", "-o", "plain", "plain.cpp"}, dir.path());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    testing_support::RunResult plainRan = testing_support::run(dir / "plain", {}, dir.path());
+    EXPECT_EQ(plainRan.status, 0) << plainRan.err;
+    EXPECT_EQ(plainRan.out, "hi");
   }
 }
 
