@@ -14,6 +14,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "graph/render.h"
 #include "lsp/describe.h"
 #include "lsp/server.h"
 #include "lsp/transport.h"
@@ -569,6 +570,154 @@ TEST(LspHover, CountsATableOf400MillionEntriesWithoutMakingIt) {
                              "else at the next entry. It is entry 19992 of table BODY."},
   };
   EXPECT_EXIT(std::_Exit(hoverUnderLimit(text, expected)), ::testing::ExitedWithCode(0), "");
+}
+
+// ---- Inlay hints ----
+
+// A label borne twice and listed twice, a GOING FROM listed in two tables
+// and one in none, and a character of two UTF-16 units in front of a list.
+constexpr std::string_view kHinted =
+    "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+    "THE STATEMENT SAYING \"\xF0\x9D\x84\x9E\" IS LABELED HELLO. THE STATEMENT STATING HELLO, DONE, HELLO IS LABELED GREET.\n"
+    "THE STATEMENT THAT RETURNS 0 IS LABELED DONE.\n"
+    "THE STATEMENT GOING FROM GREET TO 1 IS LABELED E.\n"
+    "THE STATEMENT GOING FROM DONE TO 1 IS LABELED E.\n"
+    "THE STATEMENT GOING FROM HELLO TO 0 IS LABELED F.\n"
+    "THE STATEMENT GOING FROM DONE TO 0 IS LABELED LONE.\n"
+    "THE STATEMENT COMING FROM E, F, E IS LABELED BODY.\n"
+    "THE STATEMENT COMING FROM F IS LABELED OTHER.\n";
+
+struct Hint {
+  std::string_view behind;  // the hint stands behind this text
+  size_t nth;
+  std::string_view label;
+};
+
+// Every hint of kHinted, in source order. The head of a list is its last
+// label written; the entries of one label follow the statement list, which
+// also runs from the last written.
+const Hint kHints[] = {
+    {"STATING HELLO", 0, "run 3"},
+    {"STATING HELLO, DONE", 0, "run 2"},
+    {"DONE, HELLO", 0, "run 1"},
+    {"GOING FROM GREET", 0, "entries 1, 4 of BODY"},
+    {"GOING FROM DONE", 0, "entries 0, 3 of BODY"},
+    {"GOING FROM HELLO", 0, "entry 2 of BODY; entry 0 of OTHER"},
+    {"COMING FROM E", 0, "entries 3 to 4"},
+    {"COMING FROM E, F", 0, "entry 2"},
+    {"E, F, E", 0, "entries 0 to 1"},
+    {"COMING FROM F", 0, "entry 0"},
+};
+
+// Where the protocol places the end of `behind`: its line and UTF-16 units.
+json placeBehind(std::string_view text, const Hint& hint) {
+  auto [line, column] = find(text, hint.behind, hint.nth, hint.behind.size());
+  std::string before = lineOf(text, line).substr(0, column);
+  return {{"line", line}, {"character", lsp::fromUtf8(before).size()}};
+}
+
+json hintsIn(Session& session, json start, json end) {
+  return session.request("textDocument/inlayHint",
+                         {{"textDocument", {{"uri", kUri}}}, {"range", {{"start", start}, {"end", end}}}});
+}
+
+TEST(LspInlayHint, GivesEntryNumbersAndRunPositionsWithinTheRange) {
+  Session session;
+  EXPECT_EQ(session.request("initialize", json::object())["capabilities"]["inlayHintProvider"], true);
+  session.open(kHinted);
+  auto place = [](size_t line, size_t character) { return json{{"line", line}, {"character", character}}; };
+  auto before = [](const json& a, const json& b) {
+    return a["line"] < b["line"] || (a["line"] == b["line"] && a["character"] < b["character"]);
+  };
+  struct Range {
+    json start, end;
+  };
+  // The second range begins inside the STATING list, behind its first
+  // label, and ends before the COMING FROM lines.
+  json inList = placeBehind(kHinted, {"STATING HE", 0, ""});
+  const Range ranges[] = {{place(0, 0), place(100, 0)}, {inList, place(7, 0)}, {place(3, 0), place(3, 1)}};
+  for (const Range& r : ranges) {
+    json got = hintsIn(session, r.start, r.end);
+    // A hint is in the range when its word begins there.
+    json filtered = json::array();
+    for (const Hint& hint : kHints) {
+      auto [line, column] = find(kHinted, hint.behind, hint.nth, 0);
+      size_t wordAt = column + hint.behind.size() - hint.behind.substr(hint.behind.rfind(' ') + 1).size();
+      std::string head = lineOf(kHinted, line).substr(0, wordAt);
+      json begins = place(line, lsp::fromUtf8(head).size());
+      if (!before(begins, r.start) && before(begins, r.end))
+        filtered.push_back(
+            {{"position", placeBehind(kHinted, hint)}, {"label", hint.label}, {"kind", 2}, {"paddingLeft", true}});
+    }
+    EXPECT_EQ(got, filtered) << r.start.dump() << " " << r.end.dump();
+  }
+  // Counted in UTF-16 units: the character in front is two of them (and four
+  // bytes, which would give 73).
+  EXPECT_EQ(hintsIn(session, place(1, 0), place(2, 0))[0]["position"], place(1, 71));
+}
+
+// A document of 20,000 GOING FROM statements listed in a table of 400
+// million entries is answered with a bounded number of hints.
+TEST(LspInlayHint, AreBoundedForAHugeDocument) {
+  std::string text = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                     "THE STATEMENT THAT RETURNS 0 IS LABELED R.\n";
+  for (int i = 0; i < 20'000; ++i) text += "THE STATEMENT GOING FROM R TO " + std::to_string(i) + " IS LABELED G.\n";
+  text += "THE STATEMENT COMING FROM G";
+  for (int i = 1; i < 20'000; ++i) text += ", G";
+  text += " IS LABELED BODY.\n";
+  Session session;
+  session.open(text);
+  json hints = hintsIn(session, {{"line", 0}, {"character", 0}}, {{"line", 30'000}, {"character", 0}});
+  ASSERT_EQ(hints.size(), 2000u);
+  // The first written is the last of the statement list: its entries are
+  // the last of each label's run of 20,000.
+  EXPECT_EQ(hints[0]["label"], "entries 19999, 39999, 59999, 79999, ... of BODY");
+  EXPECT_EQ(hints[0]["position"], json({{"line", 2}, {"character", 26}}));
+}
+
+// ---- The command that draws the dispatch tables ----
+
+TEST(LspShowTables, AnswersWithTheDocumentsTablesAsSvg) {
+  Session session;
+  json init = session.request("initialize", json::object());
+  EXPECT_EQ(init["capabilities"]["executeCommandProvider"]["commands"], json({"quenthal.showTables"}));
+  session.open(kProgram);
+  auto command = [&](json arguments) {
+    return session.answer("workspace/executeCommand", {{"command", "quenthal.showTables"}, {"arguments", arguments}});
+  };
+  // Refused as the protocol's errors, whether dot is there or not.
+  struct Refused {
+    json params;
+    std::string_view says;
+  };
+  const Refused refused[] = {
+      {{{"command", "quenthal.other"}, {"arguments", {kUri}}}, "no command quenthal.other"},
+      {{{"command", "quenthal.showTables"}, {"arguments", json::array()}}, "takes the document's URI"},
+      {{{"command", "quenthal.showTables"}, {"arguments", {7}}}, "takes the document's URI"},
+      {{{"command", "quenthal.showTables"}, {"arguments", {"file:///closed.qnt"}}}, "is not open"},
+  };
+  for (const Refused& r : refused) {
+    json answer = session.answer("workspace/executeCommand", r.params);
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_NE(answer["error"]["message"].get<std::string>().find(r.says), std::string::npos) << answer.dump();
+  }
+  // Without dot in PATH the answer says what is missing.
+  const char* path = std::getenv("PATH");
+  std::string saved = path ? path : "";
+  setenv("PATH", "/nonexistent", 1);
+  json missing = command({kUri});
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_TRUE(missing.contains("error")) << missing.dump();
+  EXPECT_EQ(missing["error"]["code"], -32803);
+  EXPECT_NE(missing["error"]["message"].get<std::string>().find("Graphviz's dot, which is not installed"),
+            std::string::npos);
+  if (graph::findDot().empty()) GTEST_SKIP() << "Graphviz's dot is not installed";
+  json drawn = command({kUri});
+  ASSERT_TRUE(drawn.contains("result")) << drawn.dump();
+  std::string svg = drawn["result"]["svg"];
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  for (const char* label : {"BODY", "ENTRY0", "ENTRY1", "TBODY", "T0"})
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
 }
 
 // ---- Symbols, completion, colours ----

@@ -108,6 +108,19 @@ ListedEntries GoingFromIndex::entriesOfLabel(const Statement& comingFrom, size_t
   return entries;
 }
 
+std::vector<ListedEntries> GoingFromIndex::listedEntries(const Statement& comingFrom) const {
+  std::vector<ListedEntries> entries;
+  size_t first = 0;
+  for (const Item* item = comingFrom.itemList(); item; item = item->nextItem()) {
+    size_t count = static_cast<size_t>(bearers(this->first(item->payload().text)));
+    entries.push_back({first, count});
+    first += count;
+  }
+  // The head of the item list is the last label written.
+  std::reverse(entries.begin(), entries.end());
+  return entries;
+}
+
 const GoingFromIndex& DispatchIndexes::of(const FunctionDecl& function) {
   std::unique_ptr<GoingFromIndex>& index = indexes_[&function];
   if (!index) index = std::make_unique<GoingFromIndex>(function);

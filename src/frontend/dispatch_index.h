@@ -48,6 +48,9 @@ class GoingFromIndex {
   // The entries of label `listIndex` (from 0 in source order) of
   // `comingFrom`'s list. Entries are numbered from the end of the list.
   ListedEntries entriesOfLabel(const Statement& comingFrom, size_t listIndex) const;
+  // The entries of every label of `comingFrom`'s list, in source order, by
+  // one pass over it.
+  std::vector<ListedEntries> listedEntries(const Statement& comingFrom) const;
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;

@@ -4,6 +4,7 @@
 
 #include "frontend/dispatch_index.h"
 #include "frontend/statement_kinds.h"
+#include "graph/dispatch_graph.h"
 
 namespace lsp {
 
@@ -157,6 +158,18 @@ int64_t Document::entryNumber(const Statement& comingFrom, const Statement& goin
 frontend::ListedEntries Document::entriesOfLabel(const Statement& comingFrom, uint32_t listIndex) const {
   const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
   return index ? index->entriesOfLabel(comingFrom, listIndex) : frontend::ListedEntries{};
+}
+
+std::vector<frontend::ListedEntries> Document::listedEntries(const Statement& comingFrom) const {
+  const frontend::GoingFromIndex* index = indexOf(*this, *check_, comingFrom);
+  return index ? index->listedEntries(comingFrom) : std::vector<frontend::ListedEntries>{};
+}
+
+std::string Document::dispatchPicture(std::string_view title) const {
+  graph::GraphOptions options;
+  options.title = title;
+  // Every function: there is a picture even of a program of none.
+  return graph::dispatchGraph(check_->program, check_->indexes, check_->analysis, options).value_or(std::string());
 }
 
 const Statement* Document::tableOf(const Statement& goingFrom) const {

@@ -67,12 +67,16 @@ class Document {
   int64_t entryNumber(const frontend::Statement& comingFrom, const frontend::Statement& going) const;
   // The entries that label `listIndex` of `comingFrom`'s list makes.
   frontend::ListedEntries entriesOfLabel(const frontend::Statement& comingFrom, uint32_t listIndex) const;
+  // The entries of every label of `comingFrom`'s list, in source order.
+  std::vector<frontend::ListedEntries> listedEntries(const frontend::Statement& comingFrom) const;
   // The table that a GOING FROM's TO counts in: the function's body when it
   // holds the entry, else the first table that does; none when none does.
   const frontend::Statement* tableOf(const frontend::Statement& goingFrom) const;
   // The statement of `function` labeled `label` first, or none.
   const frontend::Statement* statementLabeled(const frontend::FunctionDecl& function, std::u16string_view label) const;
   const frontend::FunctionDecl* functionNamed(std::u16string_view name) const;
+  // The picture of every function's dispatch table, as DOT, titled `title`.
+  std::string dispatchPicture(std::string_view title) const;
   // The word after IS LABELED of `statement`.
   const Word* labelWord(const frontend::Statement& statement) const;
 

@@ -13,6 +13,7 @@
 #include "frontend/reserved_names.h"
 #include "frontend/source_words.h"
 #include "frontend/statement_kinds.h"
+#include "graph/render.h"
 #include "lsp/describe.h"
 #include "lsp/transport.h"
 #include "platform/platform.h"
@@ -249,6 +250,8 @@ json Server::call(const std::string& method, const json& params) {
   if (method == "textDocument/rename") return rename(params);
   if (method == "textDocument/semanticTokens/full") return semanticTokens(params);
   if (method == "textDocument/codeAction") return codeAction(params);
+  if (method == "textDocument/inlayHint") return inlayHint(params);
+  if (method == "workspace/executeCommand") return executeCommand(params);
   throw RequestError(errors::MethodNotFound, "no method " + method);
 }
 
@@ -339,6 +342,8 @@ json Server::initialize(const json&) {
             {"documentSymbolProvider", true},
             {"completionProvider", json::object()},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+            {"inlayHintProvider", true},
+            {"executeCommandProvider", {{"commands", {kShowTablesCommand}}}},
             {"renameProvider", {{"prepareProvider", true}}},
             {"semanticTokensProvider", {{"legend", legend}, {"full", true}}}}},
           {"serverInfo", {{"name", "quenthal-lsp"}, {"version", QUENTHAL_VERSION}}}};
@@ -563,6 +568,132 @@ json Server::codeAction(const json& params) {
                        {"edit", {{"changes", {{uri, std::move(edits)}}}}}});
   }
   return actions;
+}
+
+namespace {
+
+// At most this many hints an answer, however large the range: a document of
+// a million list items asks for no million hints at once.
+constexpr size_t kMaxHints = 2000;
+// A GOING FROM's entries shown per table, and tables per GOING FROM.
+constexpr size_t kShownNumbers = 4;
+constexpr size_t kShownTables = 3;
+
+std::string numbersText(const std::vector<int64_t>& numbers, bool more) {
+  std::string out = numbers.size() == 1 && !more ? "entry " : "entries ";
+  for (size_t i = 0; i < numbers.size(); ++i) out += (i ? ", " : "") + std::to_string(numbers[i]);
+  return more ? out + ", ..." : out;
+}
+
+}  // namespace
+
+json Server::inlayHint(const json& params) {
+  const Document& document = openDocument(params);
+  const json& asked = params.at("range");
+  auto offsetOf = [&](const json& p) {
+    return document.lines().offsetOf(
+        {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")});
+  };
+  size_t from = offsetOf(asked.at("start")), to = offsetOf(asked.at("end"));
+  if (to < from) std::swap(from, to);
+
+  // Kept for the answer: each is found by one pass over a list or a function.
+  std::unordered_map<const Statement*, std::vector<frontend::ListedEntries>> listed;
+  std::unordered_map<const Statement*, size_t> listSizes;
+  struct Tables {
+    std::vector<const Statement*> tables;  // in source order
+    std::unordered_map<const Statement*, int64_t> places;
+  };
+  std::unordered_map<const frontend::FunctionDecl*, Tables> tables;
+  // Of each table, by label: the first entry of each run that the label's
+  // places in the list make, ascending, as many as are shown.
+  std::unordered_map<const Statement*, std::unordered_map<std::u16string_view, std::vector<int64_t>>> starts;
+
+  json hints = json::array();
+  auto hint = [&](const Word& word, std::string label) {
+    hints.push_back({{"position", position(document, word.offset + word.length)},
+                     {"label", std::move(label)},
+                     {"kind", 2},
+                     {"paddingLeft", true}});
+  };
+  const std::vector<Word>& words = document.words();
+  auto word = std::lower_bound(words.begin(), words.end(), from,
+                               [](const Word& w, size_t offset) { return w.offset < offset; });
+  for (; word != words.end() && word->offset < to && hints.size() < kMaxHints; ++word) {
+    if (!word->statement) continue;
+    const Statement& s = *word->statement;
+    if (word->role == frontend::WordRole::LabelListed) {
+      auto& entries = listed.try_emplace(&s, document.listedEntries(s)).first->second;
+      if (word->listIndex >= entries.size()) continue;
+      frontend::ListedEntries e = entries[word->listIndex];
+      if (e.count == 0) hint(*word, "no entry");
+      else if (e.count == 1) hint(*word, "entry " + std::to_string(e.first));
+      else hint(*word, "entries " + std::to_string(e.first) + " to " + std::to_string(e.first + e.count - 1));
+    } else if (word->role == frontend::WordRole::LabelStated) {
+      auto [size, added] = listSizes.try_emplace(&s, 0);
+      if (added)
+        for (const frontend::Item* item = s.itemList(); item; item = item->nextItem()) ++size->second;
+      if (word->listIndex >= size->second) continue;
+      // The list runs from the last label written.
+      hint(*word, "run " + std::to_string(size->second - word->listIndex));
+    } else if (word->role == frontend::WordRole::LabelFrom && word->function) {
+      auto [found, added] = tables.try_emplace(word->function);
+      if (added) {
+        // The entries of a label run in statement-list order, which is
+        // from the last written: a GOING FROM's place in that run.
+        std::unordered_map<std::u16string_view, int64_t> bearers;
+        for (const Statement* t = word->function->statements(); t; t = t->nextStatement()) {
+          if (frontend::rowOf(t->kind()).isTable) found->second.tables.push_back(t);
+          if (t->kind() == frontend::StatementKind::GoingFrom) found->second.places[t] = bearers[t->label().view()]++;
+        }
+        std::reverse(found->second.tables.begin(), found->second.tables.end());
+      }
+      auto place = found->second.places.find(&s);
+      if (place == found->second.places.end()) continue;
+      std::string label;
+      size_t shown = 0;
+      for (const Statement* table : found->second.tables) {
+        auto [runs, made] = starts.try_emplace(table);
+        if (made) {
+          // One pass over the list: where each place of each label begins.
+          std::vector<frontend::ListedEntries> entries = document.listedEntries(*table);
+          size_t at = entries.size();
+          for (const frontend::Item* item = table->itemList(); item && at > 0; item = item->nextItem()) {
+            frontend::ListedEntries e = entries[--at];
+            std::vector<int64_t>& begins = runs->second[item->payload().text.view()];
+            if (e.count > 0 && begins.size() <= kShownNumbers) begins.push_back(static_cast<int64_t>(e.first));
+          }
+        }
+        auto begins = runs->second.find(s.label().view());
+        if (begins == runs->second.end() || begins->second.empty()) continue;
+        if (shown++ == kShownTables) {
+          label += "; ...";
+          break;
+        }
+        std::vector<int64_t> numbers;
+        for (int64_t first : begins->second) numbers.push_back(first + place->second);
+        bool more = numbers.size() > kShownNumbers;
+        if (more) numbers.pop_back();
+        label += (label.empty() ? "" : "; ") + numbersText(numbers, more) + " of " + utf8(table->label().view());
+      }
+      if (!label.empty()) hint(*word, std::move(label));
+    }
+  }
+  return hints;
+}
+
+json Server::executeCommand(const json& params) {
+  const std::string& command = params.at("command").get_ref<const std::string&>();
+  if (command != kShowTablesCommand) throw RequestError(errors::InvalidParams, "no command " + shown(command));
+  const json& arguments = params.at("arguments");
+  if (!arguments.is_array() || arguments.size() != 1 || !arguments[0].is_string())
+    throw RequestError(errors::InvalidParams, std::string(kShowTablesCommand) + " takes the document's URI");
+  const Document& document = openDocument({{"textDocument", {{"uri", arguments[0]}}}});
+  std::string dot = graph::findDot();
+  if (dot.empty()) throw RequestError(errors::RequestFailed, std::string(graph::kDotMissing.substr(0, graph::kDotMissing.find(';'))));
+  graph::Rendered drawn = graph::renderSvg(document.dispatchPicture(arguments[0].get<std::string>()), dot);
+  if (!drawn.ok) throw RequestError(errors::RequestFailed, drawn.error);
+  return {{"svg", std::move(drawn.svg)}};
 }
 
 int serve(std::istream& in, std::ostream& out) {

@@ -28,6 +28,7 @@ inline constexpr int MethodNotFound = -32601;
 inline constexpr int InvalidParams = -32602;
 inline constexpr int InternalError = -32603;  // among them, memory that ran out
 inline constexpr int ServerNotInitialized = -32002;
+inline constexpr int RequestFailed = -32803;
 }  // namespace errors
 
 class Server {
@@ -68,6 +69,8 @@ class Server {
   json rename(const json& params);
   json semanticTokens(const json& params);
   json codeAction(const json& params);
+  json inlayHint(const json& params);
+  json executeCommand(const json& params);
 
   const Document& openDocument(const json& params) const;
 
@@ -77,6 +80,10 @@ class Server {
   bool shutdown_ = false;
   bool exited_ = false;
 };
+
+// The command that answers with a document's dispatch tables as SVG; its
+// argument is the document's URI.
+inline constexpr const char* kShowTablesCommand = "quenthal.showTables";
 
 // Reads messages from `in` and answers them on `out` until "exit" or the
 // end of the input; returns the exit status.

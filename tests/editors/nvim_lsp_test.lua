@@ -66,6 +66,25 @@ local mended = vim.api.nvim_buf_get_lines(0, 4, 5, false)[1]
 check(mended == 'THE STATEMENT STATING DONE, WELCOME IS LABELED GREET.', 'the quick fix made: ' .. mended)
 vim.cmd('write')
 
+-- :QuenthalTables writes the picture to a temporary SVG and opens it; where
+-- dot is missing it tells why there is none.
+local opened = nil
+vim.ui.open = function(path) opened = path end
+local told = {}
+local notify = vim.notify
+vim.notify = function(message) table.insert(told, message) end
+vim.cmd('QuenthalTables')
+vim.notify = notify
+if vim.fn.executable('dot') == 1 then
+  check(opened ~= nil and vim.fn.filereadable(opened) == 1, 'no SVG opened: ' .. table.concat(told, '; '))
+  if opened then
+    local svg = table.concat(vim.fn.readfile(opened), '\n')
+    check(svg:find('<svg', 1, true) and svg:find('GREET', 1, true), 'the SVG holds no picture of GREET')
+  end
+else
+  check(opened == nil and (told[1] or ''):find("dot, which is not installed", 1, true), 'told: ' .. table.concat(told, '; '))
+end
+
 -- Later Neovims name it get_clients.
 local clients = vim.lsp.get_clients or vim.lsp.get_active_clients
 vim.lsp.stop_client(clients())

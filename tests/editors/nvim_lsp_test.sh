@@ -55,4 +55,4 @@ if [ "$(ls -A "$scratch/work")" != "prog.qnt" ]; then
   echo "nvim_lsp_test: files beside the source: $(ls -A "$scratch/work")"
   exit 1
 fi
-echo "nvim_lsp_test: diagnostics, definition, rename and quick fix work in Neovim $(nvim --version | head -1)"
+echo "nvim_lsp_test: diagnostics, definition, rename, quick fix and the tables command work in Neovim $(nvim --version | head -1)"

@@ -111,6 +111,30 @@ async function main() {
   const labels = completion.items.map((i) => i.label);
   assert.ok(labels.includes('GREET') && labels.includes('MAIN') && labels.includes('STATING'));
 
+  // Inlay hints: the run positions of a STATING list, the entries of a
+  // COMING FROM list's labels, only within the range asked.
+  assert.strictEqual(caps.inlayHintProvider, true);
+  const hintsOn = async (line) => (await connection.sendRequest(protocol.InlayHintRequest.type, {
+    textDocument: { uri },
+    range: { start: { line, character: 0 }, end: { line: line + 1, character: 0 } },
+  })).map((h) => [h.position.character, h.label]);
+  assert.deepStrictEqual(await hintsOn(3), [[26, 'run 2'], [33, 'run 1']]);
+  assert.deepStrictEqual(await hintsOn(7), [[32, 'entry 1'], [40, 'entry 0']]);
+  assert.deepStrictEqual(await hintsOn(5), [[30, 'entry 0 of BODY']]);
+
+  // The command that the extension shows in a webview: SVG, or where dot
+  // is missing an error that says so.
+  assert.deepStrictEqual(caps.executeCommandProvider.commands, ['quenthal.showTables']);
+  try {
+    const drawn = await connection.sendRequest(protocol.ExecuteCommandRequest.type, {
+      command: 'quenthal.showTables',
+      arguments: [uri],
+    });
+    assert.match(drawn.svg, /<svg[\s\S]*ENTRY0/);
+  } catch (error) {
+    assert.match(error.message, /Graphviz's dot, which is not installed/);
+  }
+
   // A change that mends both: the diagnostics go.
   const mendedSource = source.replace('TO 3', 'TO 0').replace('IS NOTHING', 'IS NOT NOTHING');
   diagnostics = nextDiagnostics();
