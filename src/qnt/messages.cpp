@@ -1,30 +1,30 @@
 #include "qnt/messages.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "frontend/diagnostics.h"
-#include "frontend/scanner.h"
+#include "frontend/source_words.h"
 #include "platform/text.h"
 
 namespace qnt {
 namespace {
 
-// Where the word at `offset` ends: a quoted text at its closing quote, else
-// the run of letters and digits, else the one unit.
-size_t wordEnd(std::u16string_view text, size_t offset) {
+// Where the word at `offset` ends, as the language server has it: the word
+// the parse read there, else the run of letters and digits, else the one
+// unit. `words` are in source order.
+size_t wordEnd(std::u16string_view text, const std::vector<frontend::SourceWord>& words, size_t offset) {
   if (offset >= text.size()) return text.size();
-  size_t end = offset;
-  if (text[offset] == u'"') {
-    end = text.find(u'"', offset + 1);
-    return end == std::u16string_view::npos ? offset + 1 : end + 1;
-  }
-  while (end < text.size() && (frontend::isLetter(text[end]) || frontend::isDigit(text[end]))) ++end;
-  return end == offset ? offset + 1 : end;
+  auto word = std::lower_bound(words.begin(), words.end(), offset,
+                               [](const frontend::SourceWord& w, size_t at) { return w.offset < at; });
+  if (word != words.end() && word->offset == offset && word->length > 0) return offset + word->length;
+  return frontend::wordEndAt(text, offset);
 }
 
-Span spanAt(const frontend::SourceLines& lines, size_t offset) {
+Span spanAt(const frontend::SourceLines& lines, const std::vector<frontend::SourceWord>& words, size_t offset) {
   frontend::SourceLines::Place start = lines.placeOf(offset);
-  frontend::SourceLines::Place end = lines.placeOf(wordEnd(lines.text(), offset));
+  frontend::SourceLines::Place end = lines.placeOf(wordEnd(lines.text(), words, offset));
   // A word never runs over a line's end: at most to it.
   if (end.line != start.line) end = {start.line, start.column + (start.lineEnd - offset), 0, 0};
   return {start.line, start.column, end.line, end.column};
@@ -58,15 +58,19 @@ std::string locationSarif(std::string_view file, const std::optional<Span>& span
 
 }  // namespace
 
-std::vector<Message> messagesOf(std::u16string_view text, const frontend::Analysis& analysis) {
+std::vector<Message> messagesOf(std::u16string_view text, const frontend::SourceWords& read,
+                                const frontend::Analysis& analysis) {
+  std::vector<frontend::SourceWord> words = read.words;
+  std::stable_sort(words.begin(), words.end(),
+                   [](const frontend::SourceWord& a, const frontend::SourceWord& b) { return a.offset < b.offset; });
   frontend::SourceLines lines(text);
   std::vector<Message> out;
   auto add = [&](const frontend::Finding& finding) {
     Message message;
     message.severity = finding.severity == frontend::Finding::Severity::Error ? "error" : "warning";
-    if (!finding.wholeFile) message.span = spanAt(lines, finding.sourceOffset);
+    if (!finding.wholeFile) message.span = spanAt(lines, words, finding.sourceOffset);
     message.text = finding.message;
-    if (finding.note) message.notes.push_back({spanAt(lines, finding.note->sourceOffset), finding.note->message});
+    if (finding.note) message.notes.push_back({spanAt(lines, words, finding.note->sourceOffset), finding.note->message});
     if (!finding.fix.empty()) message.fixTitle = frontend::fixTitle(text, finding.fix);
     for (const frontend::Finding::Edit& edit : finding.fix) {
       frontend::SourceLines::Place begin = lines.placeOf(edit.begin), end = lines.placeOf(edit.end);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/analysis.h"
+#include "frontend/source_words.h"
 
 namespace qnt {
 
@@ -45,8 +46,10 @@ struct FileMessages {
 };
 
 // The messages of an analysis of `text`, in the order the compiler tells
-// them; the count of warnings not told comes last, as a note.
-std::vector<Message> messagesOf(std::u16string_view text, const frontend::Analysis& analysis);
+// them, each at the word the parse read there (`words`); the count of
+// warnings not told comes last, as a note.
+std::vector<Message> messagesOf(std::u16string_view text, const frontend::SourceWords& words,
+                                const frontend::Analysis& analysis);
 
 // A JSON array, one object per message, one per line.
 std::string jsonReport(const std::vector<FileMessages>& files);

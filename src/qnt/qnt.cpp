@@ -508,7 +508,8 @@ int commandCheck(const std::vector<std::string>& args) {
       failed = true;
       continue;
     }
-    frontend::SourceCheck check(*text);
+    frontend::SourceWords words;
+    frontend::SourceCheck check(*text, &words);
     failed = failed || check.analysis.hasErrors();
     if (format == "text") {
       frontend::SourceLines lines(*text);
@@ -518,7 +519,7 @@ int commandCheck(const std::vector<std::string>& args) {
         if (finding.wholeFile) tell(frontend::findingText(file, lines, finding));
       tell(check.analysis.notShownLine(file));
     } else {
-      told.push_back({file, messagesOf(*text, check.analysis)});
+      told.push_back({file, messagesOf(*text, words, check.analysis)});
     }
   }
   if (format == "json") platform::consoleWrite(jsonReport(told));
