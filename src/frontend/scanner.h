@@ -122,11 +122,12 @@ struct SourceCursor {
 
   // A keyword matches as an exact prefix; on a mismatch its blanks are given
   // back.
-  bool matchKeyword(std::u16string_view keyword) {
+  [[gnu::always_inline]] bool matchKeyword(std::u16string_view keyword) {
     const char16_t* at = blanksEnd(position);
     // Equal units are equal bytes; with the keyword known where this is
-    // inlined, the comparison becomes a few loads.
-    if (static_cast<size_t>(textEnd - at) < keyword.size() ||
+    // inlined, the comparison becomes a few loads. Most tries fail at the
+    // first unit, which is looked at before any call is made.
+    if (static_cast<size_t>(textEnd - at) < keyword.size() || (!keyword.empty() && *at != keyword[0]) ||
         std::memcmp(at, keyword.data(), keyword.size() * sizeof(char16_t)) != 0) {
       expect(at, {keyword, {}, true});
       return false;
