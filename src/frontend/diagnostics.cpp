@@ -49,22 +49,30 @@ SourceLines::Place SourceLines::placeOf(size_t offset) const {
     uint64_t x = units ^ kFeeds;
     return ~(((x & kLow15) + kLow15) | x) & kHighs;
   };
+  // In locals, which the table's growth cannot touch.
   const char16_t* data = text_.data();
-  while (scanned_ < text_.size() && starts_.back() <= offset) {
-    if (std::endian::native == std::endian::little && text_.size() - scanned_ >= 8) {
+  const size_t size = text_.size();
+  size_t at = scanned_;
+  uint32_t last = starts_.back();
+  auto start = [&](size_t lineStart) {
+    last = static_cast<uint32_t>(lineStart);
+    starts_.push_back(last);
+  };
+  while (at < size && last <= offset) {
+    if (std::endian::native == std::endian::little && size - at >= 8) {
       uint64_t low, high;
-      std::memcpy(&low, data + scanned_, sizeof low);
-      std::memcpy(&high, data + scanned_ + 4, sizeof high);
-      for (uint64_t found = feeds(low); found != 0; found &= found - 1)
-        starts_.push_back(static_cast<uint32_t>(scanned_ + std::countr_zero(found) / 16 + 1));
+      std::memcpy(&low, data + at, sizeof low);
+      std::memcpy(&high, data + at + 4, sizeof high);
+      for (uint64_t found = feeds(low); found != 0; found &= found - 1) start(at + std::countr_zero(found) / 16 + 1);
       for (uint64_t found = feeds(high); found != 0; found &= found - 1)
-        starts_.push_back(static_cast<uint32_t>(scanned_ + 4 + std::countr_zero(found) / 16 + 1));
-      scanned_ += 8;
+        start(at + 4 + std::countr_zero(found) / 16 + 1);
+      at += 8;
       continue;
     }
-    if (data[scanned_] == u'\n') starts_.push_back(static_cast<uint32_t>(scanned_ + 1));
-    ++scanned_;
+    if (data[at] == u'\n') start(at + 1);
+    ++at;
   }
+  scanned_ = at;
   // The line starts from starts_[line] and ends before the next start, or
   // at the end when all the starts are known.
   auto holds = [&](size_t line) {
