@@ -75,11 +75,13 @@ bool Parser::parseStatement(ParsedStatement& statement) {
   const char16_t* at = cursor_.afterBlanks();
   FailureMark before = mark();
   uint32_t mayBegin = at != cursor_.textEnd && *at < kMayBegin.size() ? kMayBegin[*at] : 0;
-  for (size_t f = 0; f < std::size(kForms); ++f) {
-    if ((mayBegin & 1u << f) == 0) continue;
+  for (const Form& form : kForms) {
+    bool mayMatch = (mayBegin & 1u) != 0;
+    mayBegin >>= 1;
+    if (!mayMatch) continue;
     // Each form starts from an empty statement, so a failed one leaves nothing.
     statement = ParsedStatement{};
-    if ((this->*kForms[f].parse)(statement)) return true;
+    if ((this->*form.parse)(statement)) return true;
   }
   statement = ParsedStatement{};
   return expectInstead(before, at, kExpectStatement);
