@@ -279,15 +279,17 @@ class Checker {
     }
     std::vector<size_t> tables(n + 1, 0);  // before each statement
     for (size_t i = 0; i < n; ++i) tables[i + 1] = tables[i] + (isTable(*statements[i]) ? 1 : 0);
+    // Emptied label by label: a clear() would cost the room of the largest
+    // run for each of a million small ones.
     std::unordered_set<std::u16string_view> inRun;
     for (size_t r = begins.size() - 1; r >= 1; --r) {
       size_t end = r + 1 < begins.size() ? begins[r + 1] : n;
-      inRun.clear();
       for (size_t i = begins[r]; i < end; ++i) inRun.insert(statements[i]->label().view());
       size_t& begin = begins[r];
       while (begin > begins[r - 1] + 1 && !inRun.count(statements[begin - 1]->label().view()) &&
              !(isTable(*statements[begin - 1]) && tables[begin - 1] == tables[begins[r - 1]]))
         inRun.insert(statements[--begin]->label().view());
+      for (size_t i = begin; i < end; ++i) inRun.erase(statements[i]->label().view());
     }
 
     constexpr size_t kNamed = 8;
