@@ -214,6 +214,10 @@ TEST(Fixes, NoneWhereTheMendIsUncertain) {
        program(kMain, kHello, "THE STATEMENT CALLING X IS LABELED GREET.\n"
                               "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody, kShow),
        "calls X", "", ""},
+      {"a table called: stating it runs nothing either",
+       program(kMain, kHello, "THE STATEMENT CALLING BODY IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody),
+       "calls BODY", "", ""},
       {"a function of parameters stated",
        program(kMain, kHello, "THE STATEMENT STATING TWO IS LABELED GREET.\n"
                               "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody,

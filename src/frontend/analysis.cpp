@@ -526,14 +526,13 @@ class Checker {
     std::u16string_view implemented = function.implementingLabel.view();
     const Statement* bearer = labels_->find(implemented);
     if (!bearer) {
-      if (mayBeUnread(implemented)) {
-      } else if (std::optional<Finding::Note> hint = functionHint(implemented, Named::Implemented)) {
+      if (mayBeUnread(implemented)) return;
+      if (std::optional<Finding::Note> hint = functionHint(implemented, Named::Implemented))
         add(Severity::Error, places_.implementingLabel(function), kImplementsUnknown,
             {name, implemented, name, implemented}, std::move(hint));
-      } else {
+      else
         add(Severity::Error, places_.implementingLabel(function), kImplementsUnknown,
             {name, implemented, name, implemented}, nearLabel(implemented));
-      }
     }
     else if (!isTable(*bearer))
       add(Severity::Error, places_.implementingLabel(function), kImplementsNoTable,
