@@ -312,10 +312,29 @@ class Checker {
       }
       if (size_t more = repeats.size() - named; more != 0)
         labels += " and " + grouped(static_cast<int64_t>(more)) + (more == 1 ? " other" : " others");
+      std::u16string_view called = calledOnlyUndeclared();
       add(Severity::Error, places_.label(*repeats[0]), kLabelsRepeated, {fn, labels},
-          Finding::Note{statements[begins[r]]->sourceOffset, platform::formatMessage(kDeclarationMissing, {fn})});
+          Finding::Note{statements[begins[r]]->sourceOffset,
+                        called.empty() ? platform::formatMessage(kDeclarationMissing, {fn})
+                                       : platform::formatMessage(kDeclarationMissingOf, {called, called, fn})});
     }
     return told;
+  }
+
+  // The one name that CALLINGs call and no function bears, the function
+  // whose declaration is the likeliest missing; empty where there are none
+  // or several.
+  std::u16string_view calledOnlyUndeclared() {
+    std::u16string_view only;
+    for (const FunctionFacts& facts : facts_)
+      for (const Statement* s : facts.statements) {
+        if (rowOf(s->kind()).a != OperandUse::FunctionName) continue;
+        std::u16string_view called = s->operandA().payload.text.view();
+        if (byName_->count(called) || mayBeUnread(called) || isClassMember(called) || called == only) continue;
+        if (!only.empty()) return {};
+        only = called;
+      }
+    return only;
   }
 
   // "X states itself" or "X states itself through Y, then Z", naming at

@@ -76,6 +76,9 @@ inline constexpr std::string_view kLabelsRepeated =
 inline constexpr std::string_view kDeclarationMissing =
     "a function declaration seems missing in front of this statement: without one, the statements from here on "
     "belong to %ls";
+inline constexpr std::string_view kDeclarationMissingOf =
+    "a function declaration seems missing in front of this statement, perhaps of %ls, which is called but not "
+    "declared: without the declaration of %ls, the statements from here on belong to %ls";
 inline constexpr std::string_view kImplementsUnknown =
     "function %ls implements %ls, but no statement of %ls is labeled %ls";
 inline constexpr std::string_view kImplementsNoTable =
