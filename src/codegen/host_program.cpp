@@ -950,6 +950,9 @@ class FunctionWriter {
       } else if (s.kind() == StatementKind::Stating && listedCount(s) > kTableItems) {
         state_.mark(out, s.sourceOffset);
         size_t loop = out.size();
+        // Its cheer line first, as its statement method has it.
+        if (int cheer = state_.cheers.of(s); cheer >= 0)
+          out += "puts(" + quoted(templates::kCheerLines[cheer]) + ");\n";
         std::string table;
         for (auto [item, end] = itemsOf(s); item != end; ++item)
           table += helperFor(at(*item)) + (item + 1 != end ? "," : "");
@@ -1124,7 +1127,8 @@ class FunctionWriter {
   // The items of the frame of `s`, as its own function runs them.
   void frameItems(const Statement& s, std::vector<uint32_t>& items) {
     if (listedCount(s) > kTableItems) {
-      // One check, then every item one level deeper.
+      // Its cheer line, one check, then every item one level deeper.
+      if (state_.cheers.of(s) >= 0) items.push_back(runs(s));
       items.push_back(entry(kDeepens, s, s));
       for (auto [listed, end] = itemsOf(s); listed != end; ++listed) {
         const Statement& next = at(*listed);
@@ -1230,8 +1234,9 @@ class FunctionWriter {
         appendQuoted(cases, templates::kCheerLines[state_.cheers.of(s)]);
         cases += ");\n";
       } else {
+        // Written once here, a text among the others.
         Body body{cases, kHelperBudget, {}};
-        body.copied = state_.listings[placeOf(s)] > 1;
+        body.copied = true;
         statement(body, s, "q_v");
       }
       cases += "} break;\n";
