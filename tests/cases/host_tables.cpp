@@ -73,7 +73,7 @@ puts("Happy Happy Joy Joy");
 { int q_a = _; int q_b = 1; _ = q_add(q_a, q_b); q_v = _; }
 } break;
 case 4: {
-q_v = printf("%s", "once");
+q_v = printf("%s", q_f0_t1);
 } break;
 case 5: {
 { int q_a = 0; q_v = q_a; }
