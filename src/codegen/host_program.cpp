@@ -1209,19 +1209,16 @@ class FunctionWriter {
     out += ";\n";
     list("int", "_xw", [&](size_t i) { appendNumber(out, static_cast<int64_t>(whats[i])); }, whats.size());
     list("int", "_xf", [&](size_t i) { appendNumber(out, entries_[i].frame); }, entries_.size());
-    // The places of the statements whose items enter frames, as site() has them.
-    out += "static const q_site " + id_ + "_xs[] = {";
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      frontend::SourceLines::Place place = state_.lines.placeOf(entries_[i].caller->sourceOffset);
-      out += '{';
-      appendNumber(out, static_cast<int64_t>(place.line));
-      out += ',';
-      appendNumber(out, static_cast<int64_t>(place.column));
-      out += ',' + id_ + "_n," + id_ + "_xt+";
-      appendNumber(out, static_cast<int64_t>(labels[i]));
-      out += "},";
-    }
-    out += "{}};\n";
+    // The places of the statements whose items enter frames, as numbers: a
+    // stop makes its q_site of them (as site() has it), and a row of
+    // numbers costs the host compiler less than one of addresses.
+    std::vector<frontend::SourceLines::Place> places;
+    for (const Entry& e : entries_) places.push_back(state_.lines.placeOf(e.caller->sourceOffset));
+    list("int", "_xl", [&](size_t i) { appendNumber(out, static_cast<int64_t>(places[i].line)); }, places.size());
+    list("int", "_xc", [&](size_t i) { appendNumber(out, static_cast<int64_t>(places[i].column)); }, places.size());
+    list("int", "_xo", [&](size_t i) { appendNumber(out, static_cast<int64_t>(labels[i])); }, labels.size());
+    out += "static q_site " + id_ + "_xp(int q_k) { return {" + id_ + "_xl[q_k], " + id_ + "_xc[q_k], " + id_ +
+           "_n, " + id_ + "_xt + " + id_ + "_xo[q_k]}; }\n";
     std::string cases;
     for (size_t k = 0; k < leaves_.size(); ++k) {
       const Statement& s = *leaves_[k];
@@ -1244,7 +1241,8 @@ class FunctionWriter {
     const std::string x = id_ + "_x";
     const std::string check =
         "if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < "
-        "q_stack_floor, 0)) q_stop_overflow(&" + x + "s[q_k], " + x + "t + " + x + "w[" + x + "f[q_k]]);\n";
+        "q_stack_floor, 0)) {\nq_site q_s = " + x + "p(q_k);\nq_stop_overflow(&q_s, " + x + "t + " + x + "w[" + x +
+        "f[q_k]]);\n}\n";
     // The frames to go on with, three ints each: the next item, the end, the
     // depth. The first few lie here; more on the heap, counted with the
     // local variables there.
@@ -1266,8 +1264,9 @@ class FunctionWriter {
            // The rest of this frame after the other; none to keep after its last item.
            "if (q_at != q_end) {\n"
            "if (q_n + 3 > q_cap) {\n"
-           "if (q_heap_full(2 * q_cap)) q_stop_overflow(&" + x + "s[q_k], " + x + "t + " + x + "w[q_to]);\n"
-           "int* q_more = q_locals(&" + x + "s[q_k], 2 * q_cap);\n"
+           "q_site q_s = " + x + "p(q_k);\n"
+           "if (q_heap_full(2 * q_cap)) q_stop_overflow(&q_s, " + x + "t + " + x + "w[q_to]);\n"
+           "int* q_more = q_locals(&q_s, 2 * q_cap);\n"
            "for (int q_i = 0; q_i < q_n; ++q_i) q_more[q_i] = q_st[q_i];\n"
            "if (q_st != q_own) q_free_locals(q_st, q_cap);\n"
            "q_st = q_more;\nq_cap *= 2;\n}\n"
