@@ -1419,12 +1419,20 @@ size_t HostProgram::unitCount() const { return state_->units.size(); }
 void HostProgram::writeFunctions() {
   State& st = *state_;
   // Which functions have their STATINGs as tables: none where the program
-  // has few STATINGs of their own function.
-  if (!st.settings.trace && !st.settings.debugLines) {
+  // has few STATINGs of their own function, as where it has few STATINGs.
+  auto statings = [](const FunctionDecl& f) {
+    size_t n = 0;
+    for (const Statement* s = f.statements(); s; s = s->nextStatement()) n += s->kind() == StatementKind::Stating;
+    return n;
+  };
+  size_t all = 0;
+  for (const FunctionDecl* f = st.program.functions(); f && all <= kStatingFunctions; f = f->nextFunction)
+    all += statings(*f);
+  if (!st.settings.trace && !st.settings.debugLines && (all > kStatingFunctions || st.settings.statingTables)) {
     std::vector<std::pair<size_t, const FunctionDecl*>> counts;
     size_t total = 0;
     for (const FunctionDecl* f = st.program.functions(); f; f = f->nextFunction) {
-      size_t n = FunctionWriter(st, st.units[st.unitOf.at(f)], *f).statingFunctions();
+      size_t n = statings(*f) == 0 ? 0 : FunctionWriter(st, st.units[st.unitOf.at(f)], *f).statingFunctions();
       if (n != 0) counts.emplace_back(n, f);
       total += n;
     }
