@@ -836,8 +836,8 @@ class FunctionWriter {
     return state_.runs[placeOf(s)] <= kCopiedStatements;
   }
 
-  // Runs `s` from where `body` is: written out where it is listed once, or
-  // small, and the body has room; else its own function called.
+  // Whether `s` is written out where `body` runs it: where it is listed
+  // once, or small, and the body has room.
   bool expands(const Body& body, const Statement& s) {
     bool stating = s.kind() == StatementKind::Stating;
     return (state_.listings[placeOf(s)] <= 1 || copiedWhereListed(s)) &&
@@ -846,6 +846,8 @@ class FunctionWriter {
                          listedCount(s) < body.budget));
   }
 
+  // Runs `s` from where `body` is: written out where it expands; else its
+  // own function called.
   void run(Body& body, const Statement& s, std::string_view target) {
     bool stating = s.kind() == StatementKind::Stating;
     if (expands(body, s)) {
@@ -1066,6 +1068,9 @@ class FunctionWriter {
   // same checks of the depth and the stack at the same places and the same
   // depths, so that a program stops where and as it would with them. What
   // the function body writes out itself stays as it is.
+  // What an item does, as the loop's switch has it: runs a statement; enters
+  // a frame at its depth, or after the check, a level deeper; or checks and
+  // runs the rest of its own frame a level deeper (a long STATING's).
   static constexpr uint32_t kRunsStatement = 0, kEnters = 1, kEntersChecked = 2, kDeepens = 3;
 
   bool writesTables() const { return state_.tableFunctions.count(&function_) != 0; }
@@ -1097,7 +1102,6 @@ class FunctionWriter {
   }
 
  private:
-
   // "q_fN_x(FRAME, ": the loop's call up to its depth, which the caller adds.
   std::string tableCall(const Statement& s) {
     if (frames_.empty()) declarations_ += "static int " + id_ + "_x(int, int, int*, int&);\n";
@@ -1115,12 +1119,12 @@ class FunctionWriter {
     if (added) leaves_.push_back(&s);
     return item(kRunsStatement, at->second);
   }
-  // The entry of `callee`'s frame run from `caller`: the place a stop there
+  // The way into `callee`'s frame from `caller`: the place a stop there
   // names.
-  uint32_t entry(uint32_t what, const Statement& caller, const Statement& callee) {
+  uint32_t entrance(uint32_t what, const Statement& caller, const Statement& callee) {
     uint64_t key = uint64_t{static_cast<uint32_t>(placeOf(caller))} << 32 | placeOf(callee);
-    auto [at, added] = entryIds_.try_emplace(key, static_cast<uint32_t>(entries_.size()));
-    if (added) entries_.push_back({&caller, frameOf(callee)});
+    auto [at, added] = entranceIds_.try_emplace(key, static_cast<uint32_t>(entrances_.size()));
+    if (added) entrances_.push_back({&caller, frameOf(callee)});
     return item(what, at->second);
   }
 
@@ -1129,10 +1133,10 @@ class FunctionWriter {
     if (listedCount(s) > kTableItems) {
       // Its cheer line, one check, then every item one level deeper.
       if (state_.cheers.of(s) >= 0) items.push_back(runs(s));
-      items.push_back(entry(kDeepens, s, s));
+      items.push_back(entrance(kDeepens, s, s));
       for (auto [listed, end] = itemsOf(s); listed != end; ++listed) {
         const Statement& next = at(*listed);
-        items.push_back(next.kind() == StatementKind::Stating ? entry(kEnters, s, next) : runs(next));
+        items.push_back(next.kind() == StatementKind::Stating ? entrance(kEnters, s, next) : runs(next));
       }
       return;
     }
@@ -1154,8 +1158,8 @@ class FunctionWriter {
       if (!stating)
         items.push_back(runs(s));
       else
-        items.push_back(entry(callIsChecked(body, s) ? kEntersChecked : kEnters,
-                              body.running.empty() ? s : *body.running.back(), s));
+        items.push_back(entrance(callIsChecked(body, s) ? kEntersChecked : kEnters,
+                                 body.running.empty() ? s : *body.running.back(), s));
       return;
     }
     if (stating) body.budget -= std::min(body.budget, listedCount(s));
@@ -1203,17 +1207,17 @@ class FunctionWriter {
     };
     std::vector<size_t> whats, labels;
     for (const Statement* frame : frames_) whats.push_back(text(*frame));
-    for (const Entry& e : entries_) labels.push_back(text(*e.caller) + kRuns.size());
+    for (const Entrance& e : entrances_) labels.push_back(text(*e.caller) + kRuns.size());
     out += "static const char " + id_ + "_xt[] = ";
     appendQuoted(out, texts);
     out += ";\n";
     list("int", "_xw", [&](size_t i) { appendNumber(out, static_cast<int64_t>(whats[i])); }, whats.size());
-    list("int", "_xf", [&](size_t i) { appendNumber(out, entries_[i].frame); }, entries_.size());
+    list("int", "_xf", [&](size_t i) { appendNumber(out, entrances_[i].frame); }, entrances_.size());
     // The places of the statements whose items enter frames, as numbers: a
     // stop makes its q_site of them (as site() has it), and a row of
     // numbers costs the host compiler less than one of addresses.
     std::vector<frontend::SourceLines::Place> places;
-    for (const Entry& e : entries_) places.push_back(state_.lines.placeOf(e.caller->sourceOffset));
+    for (const Entrance& e : entrances_) places.push_back(state_.lines.placeOf(e.caller->sourceOffset));
     list("int", "_xl", [&](size_t i) { appendNumber(out, static_cast<int64_t>(places[i].line)); }, places.size());
     list("int", "_xc", [&](size_t i) { appendNumber(out, static_cast<int64_t>(places[i].column)); }, places.size());
     list("int", "_xo", [&](size_t i) { appendNumber(out, static_cast<int64_t>(labels[i])); }, labels.size());
@@ -1343,12 +1347,12 @@ class FunctionWriter {
   bool tables_ = false;
   std::unordered_map<const Statement*, uint32_t> frameIds_, leafIds_;
   std::vector<const Statement*> frames_, leaves_;
-  struct Entry {
+  struct Entrance {
     const Statement* caller;
     uint32_t frame;
   };
-  std::unordered_map<uint64_t, uint32_t> entryIds_;
-  std::vector<Entry> entries_;
+  std::unordered_map<uint64_t, uint32_t> entranceIds_;
+  std::vector<Entrance> entrances_;
 };
 
 }  // namespace
