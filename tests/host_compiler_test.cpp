@@ -97,8 +97,48 @@ TEST(HostCompiler, QuenthalCxxPicksTheCompiler) {
       EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "ok");
     }
   }
-  // Every compile and the link.
-  EXPECT_EQ(ts::readFile(tools / "runs"), "wrapped\nwrapped\n");
+  // The one call that compiles and links a one-unit program.
+  EXPECT_EQ(ts::readFile(tools / "runs"), "wrapped\n");
+}
+
+// A one-unit program is compiled and linked by one call; when that fails,
+// the compile and the link run apart, so that the one that fails is the
+// one told. The compiler fails the calls that the case names.
+TEST(HostCompiler, OneCallThatFailsIsFollowedByTheCompileAndTheLinkApart) {
+  struct Case {
+    const char* name;
+    const char* fails;  // a shell pattern of the arguments it fails
+    int status;
+    std::string err;
+    std::string calls;  // o: the one call, c: a compile, l: a link
+  };
+  const Case cases[] = {
+      {"none", "-none-", 0, "", "o"},
+      {"the one call", "*u0.cpp*a.linked*", 0, "", "ocl"},
+      {"every link", "*a.linked*", 1, "refused\n", "ocll"},
+      {"every compile", "*u0.cpp*", 1, "refused\n", "oc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ts::ScratchDir tools, dir;
+    fs::path compiler = tools / "c++";
+    std::string runs = (tools / "runs").string();
+    ts::writeFile(compiler, R"(#!/bin/sh
+case "$*" in *" -c "*) k=c;; *u0.cpp*) k=o;; *) k=l;; esac
+printf %s $k >> ')" + runs + R"('
+case "$*" in )" + c.fails + R"() echo refused >&2; exit 1;; esac
+exec c++ "$@"
+)");
+    fs::permissions(compiler, fs::perms::owner_all);
+    ts::RunResult compiled = compileIn(dir, {"QUENTHAL_CXX=" + compiler.string()});
+    EXPECT_EQ(compiled.status, c.status);
+    EXPECT_EQ(compiled.err, c.err);
+    EXPECT_EQ(ts::readFile(runs), c.calls);
+    EXPECT_EQ(fs::exists(dir / "a"), c.status == 0);
+    if (c.status == 0) {
+      EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "ok");
+    }
+  }
 }
 
 // PATH holds the assembler and the default linker and, where asked, a
