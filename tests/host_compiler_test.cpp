@@ -107,16 +107,16 @@ TEST(HostCompiler, QuenthalCxxPicksTheCompiler) {
 TEST(HostCompiler, OneCallThatFailsIsFollowedByTheCompileAndTheLinkApart) {
   struct Case {
     const char* name;
-    const char* fails;  // a shell pattern of the arguments it fails
+    const char* fails;  // o: the one call, c: a compile, l: a link
     int status;
     std::string err;
-    std::string calls;  // o: the one call, c: a compile, l: a link
+    std::string calls;  // as they came
   };
   const Case cases[] = {
-      {"none", "-none-", 0, "", "o"},
-      {"the one call", "*u0.cpp*a.linked*", 0, "", "ocl"},
-      {"every link", "*a.linked*", 1, "refused\n", "ocll"},
-      {"every compile", "*u0.cpp*", 1, "refused\n", "oc"},
+      {"none", "-", 0, "", "o"},
+      {"the one call", "o", 0, "", "ocl"},
+      {"every link", "ol", 1, "refused\n", "ocll"},
+      {"every compile", "oc", 1, "refused\n", "oc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,9 +124,9 @@ TEST(HostCompiler, OneCallThatFailsIsFollowedByTheCompileAndTheLinkApart) {
     fs::path compiler = tools / "c++";
     std::string runs = (tools / "runs").string();
     ts::writeFile(compiler, R"(#!/bin/sh
-case "$*" in *" -c "*) k=c;; *u0.cpp*) k=o;; *) k=l;; esac
+case "$*" in *" -c "*) k=c;; *u0.o*) k=l;; *) k=o;; esac
 printf %s $k >> ')" + runs + R"('
-case "$*" in )" + c.fails + R"() echo refused >&2; exit 1;; esac
+case )" + c.fails + R"( in *$k*) echo refused >&2; exit 1;; esac
 exec c++ "$@"
 )");
     fs::permissions(compiler, fs::perms::owner_all);

@@ -822,7 +822,8 @@ TEST(LinkStep, ALeanLinkThatLacksALibraryGivesWayToTheWholeOne) {
   std::string tried = ts::readFile(links);
   ASSERT_EQ(std::count(tried.begin(), tried.end(), '\n'), 3) << tried;
   size_t cut = tried.find('\n'), last = tried.rfind('\n', tried.size() - 2);
-  EXPECT_NE(tried.substr(0, cut).find("u0.cpp"), std::string::npos) << tried;
+  // The first compiles the unit itself: it links no object of it.
+  EXPECT_EQ(tried.substr(0, cut).find("u0.o"), std::string::npos) << tried;
   for (std::string lean : {tried.substr(0, cut), tried.substr(cut + 1, last - cut)})
     EXPECT_NE(lean.find("-nodefaultlibs"), std::string::npos) << tried;
   EXPECT_EQ(tried.substr(last + 1).find("-nodefaultlibs"), std::string::npos) << tried;
