@@ -777,7 +777,8 @@ TEST(LinkStep, AFullTemporaryFolderIsNamed) {
   ts::RunResult r = ts::run("/usr/bin/unshare", {geteuid() == 0 ? "-m" : "-Urm", "sh", "-c", script}, dir.path());
   if (r.status == 77 || r.err.starts_with("unshare:")) GTEST_SKIP() << r.err;
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quenthal-cl: the link failed: the temporary folder " + tmp + " is full\n");
+  // What is left of the linker's words follows.
+  EXPECT_TRUE(r.err.starts_with("quenthal-cl: the link failed: the temporary folder " + tmp + " is full\n")) << r.err;
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 

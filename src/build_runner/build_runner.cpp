@@ -77,6 +77,9 @@ void tellFailure(const Step& step, const platform::Folder& folder) {
     tell(platform::isOutrightKill(step.end.signal) ? m::kKilledForMemory : m::kKilled, {step.what, name});
   } else if (temporaryFull(step, folder)) {
     tell(m::kTemporaryFull, {step.what, platform::temporaryBase()});
+    // A nearly full folder may still have seen a real error: its words,
+    // whatever is left of them, follow ours.
+    if (step.words.find(std::strerror(ENOSPC)) == std::string::npos) platform::errorWrite(step.words);
   } else if (step.words.empty()) {
     tell(m::kFailedSilently, {step.what, std::to_string(step.end.status)});
   } else {
