@@ -215,21 +215,22 @@ TEST(AnalysisHints, AFunctionsStatementsWithoutTheirDeclarationAreOneError) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(told(c.source), c.expected);
   }
-  // Where one function is called and declared nowhere, the note names it;
-  // where two are, neither.
+  // Where one function is called and declared nowhere, the note names it,
+  // and its CALLINGs, the same mistake, get no error of their own; where
+  // two are, neither.
   std::string calling = kMain + "THE STATEMENT CALLING SHOW IS LABELED HELLO.\n"
                                 "THE STATEMENT GOING FROM HELLO TO 1 IS LABELED ENTRY0.\n"
                                 "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n" + kSecondBody;
   EXPECT_EQ(toldLines(calling),
-            "s.qnt:2:23: error: in function MAIN, statement HELLO calls SHOW, but no function SHOW is declared\n"
             "s.qnt:6:48: error: function MAIN bears the labels ENTRY0 and BODY twice: from here on its statements "
             "repeat the labels of those in front, as a second function's would\n"
             "s.qnt:5:1: note: a function declaration seems missing in front of this statement, perhaps of SHOW, "
             "which is called but not declared: without the declaration of SHOW, the statements from here on belong "
             "to MAIN\n");
   std::string twoCalled = calling + "THE STATEMENT CALLING OTHER IS LABELED C.\n";
-  EXPECT_NE(toldLines(twoCalled).find("note: a function declaration seems missing in front of this statement: "),
-            std::string::npos);
+  std::string twoTold = toldLines(twoCalled);
+  EXPECT_NE(twoTold.find("note: a function declaration seems missing in front of this statement: "), std::string::npos);
+  EXPECT_NE(twoTold.find("calls SHOW, but no function SHOW is declared"), std::string::npos);
   // Two declarations forgotten: one error for each.
   EXPECT_EQ(toldLines(kMainBody + kSecondBody + kSecondBody),
             "s.qnt:6:48: error: function MAIN bears the labels ENTRY0 and BODY twice: from here on its statements "

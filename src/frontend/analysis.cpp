@@ -165,11 +165,21 @@ class Checker {
       facts.statements.resize(count);
       for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement()) facts.statements[--count] = s;
     }
+    // Labels borne twice are judged first: where they show a forgotten
+    // declaration of a function that is called, its CALLINGs are the same
+    // mistake and get no error of their own, wherever they stand.
+    std::vector<char> joined(facts_.size(), 0);
+    for (size_t i = 0; i < facts_.size(); ++i) {
+      if (facts_[i].function->name.length == 0) continue;
+      prepare(facts_[i]);
+      joined[i] = checkRelabeled(facts_[i].statements);
+    }
     bool hasMain = false;
-    for (FunctionFacts& facts : facts_) {
+    for (size_t i = 0; i < facts_.size(); ++i) {
+      FunctionFacts& facts = facts_[i];
       if (facts.function->name.length == 0) continue;
       hasMain = hasMain || facts.function->name.view() == target::kEntryFunction;
-      checkFunction(facts);
+      checkFunction(facts, joined[i] != 0);
     }
     if (!hasMain && !mayBeUnread(target::kEntryFunction)) {
       result_.errorFound = true;
@@ -210,19 +220,22 @@ class Checker {
         }
   }
 
-  void checkFunction(const FunctionFacts& facts) {
-    const FunctionDecl& function = *facts.function;
-    function_ = &function;
+  void prepare(const FunctionFacts& facts) {
+    function_ = facts.function;
     // Who bears each label, kept for the writers.
-    labels_ = &indexes_.labels(function);
+    labels_ = &indexes_.labels(*facts.function);
     statements_ = &facts.statements;
     labelMapBuilt_ = false;
     relabeled_.clear();
     for (size_t i = 0; i < labels_->repeatCount(); ++i) relabeled_.push_back(&labels_->repeat(i));
+  }
+
+  void checkFunction(const FunctionFacts& facts, bool bodiesJoined) {
+    const FunctionDecl& function = *facts.function;
+    prepare(facts);
     checkDeclaration(function);
 
     bool hasTable = false;
-    bool bodiesJoined = checkRelabeled(facts.statements);
     listed_.clear();
     for (const Statement* s : facts.statements) {
       if (!isTable(*s)) continue;
@@ -312,6 +325,7 @@ class Checker {
       if (size_t more = repeats.size() - named; more != 0)
         labels += " and " + grouped(static_cast<int64_t>(more)) + (more == 1 ? " other" : " others");
       std::u16string_view called = calledOnlyUndeclared();
+      if (!called.empty()) undeclaredExplained_ = called;
       add(Severity::Error, places_.label(*repeats[0]), kLabelsRepeated, {fn, labels},
           Finding::Note{statements[begins[r]]->sourceOffset,
                         called.empty() ? platform::formatMessage(kDeclarationMissing, {fn})
@@ -725,7 +739,7 @@ class Checker {
       return;
     }
     if (declared == byName_->end()) {
-      if (mayBeUnread(called)) return;
+      if (mayBeUnread(called) || called == undeclaredExplained_) return;
       // A CALLING of a statement of this function, with no arguments, was
       // meant as its STATING.
       int64_t keyword = places_.before(at, keyword::CALLING);
@@ -1103,6 +1117,8 @@ class Checker {
   bool labelMapBuilt_ = false;
   const std::vector<const Statement*>* statements_ = nullptr;  // source order
   std::vector<const Statement*> relabeled_;
+  // The function whose forgotten declaration a joined body was told with.
+  std::u16string_view undeclaredExplained_;
   // The labels the function's tables list.
   std::unordered_set<std::u16string_view> listed_;
   // The first function bearing each label, made only for a message that
