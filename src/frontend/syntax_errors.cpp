@@ -1,8 +1,10 @@
 #include "frontend/syntax_errors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <optional>
 
 #include "frontend/keywords.h"
 #include "frontend/messages.h"
@@ -54,6 +56,11 @@ constexpr NamedCharacter kNamedCharacters[] = {
     {0x3000, "ideographic space"},
     {0xFEFF, "zero width no-break space"},
 };
+
+bool isNamedCharacter(char32_t c) {
+  return std::any_of(std::begin(kNamedCharacters), std::end(kNamedCharacters),
+                     [c](const NamedCharacter& named) { return named.code == c; });
+}
 
 std::string codeOf(char32_t c) {
   char code[16];
@@ -108,6 +115,23 @@ bool hasWord(std::u16string_view text, std::u16string_view word) {
     if (mistypingDistance(text.substr(start, i - start), word) <= 1) return true;
   }
   return false;
+}
+
+// The ASCII letter that a Latin-1 letter is written for without its mark
+// (É for E), or 0: a label so written was meant with it.
+char16_t withoutMark(char32_t c) {
+  constexpr char kLatin1[] = "AAAAAA0CEEEEIIIIDNOOOOO0OUUUUY00aaaaaa0ceeeeiiiidnooooo0ouuuuy0y";
+  if (c < 0xC0 || c > 0xFF) return 0;
+  char letter = kLatin1[c - 0xC0];
+  return letter == '0' ? 0 : static_cast<char16_t>(letter);
+}
+
+// A character that could stand for a letter of a word, but is none: past
+// ASCII, and no blank, punctuation, symbol or sign.
+bool isForeignLetter(char32_t c) {
+  if (c < 0xC0 || c == 0xD7 || c == 0xF7 || (c >= 0x0D00 && c <= 0x0D7F)) return false;
+  if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || c == 0xFEFF) return false;
+  return !isNamedCharacter(c);
 }
 
 // A line that begins an item: reading can go on there. A line of blanks
@@ -237,8 +261,9 @@ class Reader {
   // where reading goes on (`resume`) and where the words passed over begin.
   const char16_t* tellUnended(size_t& resume) {
     size_t itemEnd = offset(cursor_.position);
-    tellMissingEnd(itemEnd);
     resume = resumeAt(text_, itemEnd, false, dots_, feeds_);
+    tellMissingEnd(itemEnd);
+    keepJoined(wordBeforeStart(text_, itemEnd), resume);
     // The item was read: what follows it is passed over, and its last word
     // may be the first part of a word (WOR_LD).
     return text_.data() + wordBeforeStart(text_, itemEnd);
@@ -258,9 +283,64 @@ class Reader {
     Finding f = error(itemEnd, platform::formatMessage(kExpectedAfter, {std::string_view("."), wordBefore(text_, itemEnd),
                                                                          wordAt(text_, found)}));
     f.note = hintAt(found, itemEnd, {});
-    // Where the next item begins, only the "." between them is missing.
-    if (!f.note && beginsItem(text_, found)) f.fix = {{static_cast<uint32_t>(itemEnd), static_cast<uint32_t>(itemEnd), u"."}};
+    if (!f.note) {
+      // Where the next item begins, only the "." between them is missing.
+      if (beginsItem(text_, found)) {
+        f.fix = {edit(itemEnd, itemEnd, u".")};
+      } else if (std::u16string label = labelGoingOn(itemEnd, found); !label.empty()) {
+        Finding::Note n;
+        n.sourceOffset = static_cast<uint32_t>(itemEnd);
+        n.message = platform::formatMessage(kHintOneWordLabel, {std::u16string_view(label)});
+        n.lineOnly = true;
+        f.note = std::move(n);
+      }
+    }
     out_.errors.push_back(std::move(f));
+  }
+
+  // The label read last and the words that follow it at `found` on the
+  // same line, as one word, where a label of two words (NEW LINE) was
+  // meant as one; empty where the item's last word is no label.
+  std::u16string labelGoingOn(size_t itemEnd, size_t found) const {
+    size_t last = wordBeforeStart(text_, itemEnd);
+    if (last >= itemEnd || !isLetter(text_[last]) || found >= text_.size() || !isLetter(text_[found])) return {};
+    if (text_.substr(itemEnd, found - itemEnd).find(u'\n') != std::u16string_view::npos) return {};
+    std::string before = wordBefore(text_, last);
+    if (before != "LABELED" && before != "IMPLEMENTS") return {};
+    return std::u16string(text_.substr(last, itemEnd - last)) + std::u16string(text_.substr(found, wordEndFrom(found) - found));
+  }
+
+  // The words from `from` on, up to what is neither a letter, a digit nor
+  // a blank within the line, joined as one, with each Latin-1 letter as
+  // the letter without its mark: a label of two words (NEW LINE) or with a
+  // letter past ASCII (HÉLLO) is what a later NEWLINE or HELLO names.
+  void keepJoined(size_t from, size_t to) {
+    constexpr size_t kLongest = 256;
+    std::u16string joined, unmarked;
+    bool foreign = false, parted = false;
+    for (size_t i = from; i < to && i - from < kLongest; ++i) {
+      char16_t c = text_[i];
+      if (isWordUnit(c)) {
+        parted = parted || (i > from && isBlank(text_[i - 1]));
+        joined += c;
+        unmarked += c;
+      } else if (isBlank(c) && c != u'\n') {
+        continue;
+      } else if (isForeignLetter(codePointAt(text_, i))) {
+        foreign = true;
+        if (char16_t plain = withoutMark(codePointAt(text_, i))) unmarked += plain;
+        if (c >= 0xD800 && c <= 0xDBFF) ++i;
+      } else {
+        break;
+      }
+    }
+    auto keep = [&](std::u16string word) {
+      if (word.empty() || !isLetter(word[0]) || out_.words.count(word)) return;
+      out_.joinedWords.push_back(std::move(word));
+      out_.words.insert(out_.joinedWords.back());
+    };
+    if (parted) keep(joined);
+    if (foreign) keep(unmarked);
   }
 
   enum class Rule { Statement, LocalVariables, Declaration };
@@ -279,6 +359,22 @@ class Reader {
     cursor_.failure = nullptr;
     cursor_.position = itemStart;
     if (a.failure.at == nullptr) a.failure.at = cursor_.afterBlanks();
+    return a;
+  }
+
+  // What the rule expected where the text would end at `end`: what it
+  // expected in front of the word there.
+  RuleFailure failureBefore(Rule rule, const char16_t* itemStart, size_t end) const {
+    RuleFailure a{rule, {}};
+    Program scratch;
+    scratch.declareFunction(u"", 0, u"", 0);
+    SourceCursor cursor(text_.data(), end);
+    cursor.position = itemStart;
+    cursor.failure = &a.failure;
+    Parser parser(cursor, scratch);
+    if (rule == Rule::Statement) parser.parseLabeledStatement();
+    if (rule == Rule::LocalVariables) parser.parseLocalVariables();
+    if (rule == Rule::Declaration) parser.parseFunctionDecl();
     return a;
   }
 
@@ -311,11 +407,31 @@ class Reader {
 
     bool unclosed = std::any_of(expected.begin(), expected.end(),
                                 [](const Expectation& e) { return e.shown == kExpectClosingQuote.shown; });
-    size_t resume = resumeAt(text_, at, unclosed, dots_, feeds_);
+    std::optional<Cause> cause;
+    if (!unclosed) cause = causeOf(itemAt, at, expected, failures);
+    // A keyword that matched the front of a word (NO of NONE) leaves the
+    // rest of the word, which is no word written: the word is told whole,
+    // with what was expected in front of it.
+    if (!cause && !unclosed && at > itemAt && at < text_.size() && isWordUnit(text_[at - 1]) && isWordUnit(text_[at])) {
+      size_t word = wordBeforeStart(text_, at);
+      if (word <= itemAt) {
+        at = itemAt;
+        expected = {kExpectItem};
+      } else if (RuleFailure before = failureBefore(chosen->rule, itemStart, word);
+                 offset(before.failure.at) == word && before.failure.count != 0) {
+        at = word;
+        expected.assign(before.failure.expected, before.failure.expected + before.failure.count);
+      }
+    }
+    size_t resume = resumeAt(text_, cause ? cause->resumeFrom : at, unclosed, dots_, feeds_);
     if (resume <= itemAt) resume = text_.size();
     if (telling()) {
-      tellExpected(at, expected, unclosed);
-      if (!unclosed) out_.errors.back().fix = fixFor(itemAt, resume, at, expected, failures);
+      if (cause)
+        out_.errors.push_back(error(cause->place, std::move(cause->message)));
+      else
+        tellExpected(at, expected, unclosed);
+      if (!unclosed)
+        out_.errors.back().fix = fixFor(itemAt, resume, at, expected, failures, cause ? cause->fix : Fix{});
     }
 
     std::u16string_view unread = text_.substr(itemAt, resume - itemAt);
@@ -397,6 +513,10 @@ class Reader {
                 return e.shown == kExpectStatement.shown;
               }))
             return note(std::string(kHintNumberLeft));
+          // A letter past ASCII in a word (HÉLLO), which ends the word there.
+          if (isForeignLetter(c) && ((at > 0 && isWordUnit(text_[at - 1])) ||
+                                     (at + (c > 0xFFFF ? 2 : 1) < text_.size() && isWordUnit(text_[at + (c > 0xFFFF ? 2 : 1)]))))
+            return note(platform::formatMessage(kHintNotAscii, {platform::toUtf8(text_.substr(at, c > 0xFFFF ? 2 : 1))}));
           break;
       }
       // IS read as one more label behind a list's last ",".
@@ -451,6 +571,309 @@ class Reader {
     return {static_cast<uint32_t>(begin), static_cast<uint32_t>(end), std::move(text)};
   }
 
+  // The cause of an item that cannot be read, where one is known: where it
+  // is told, the sentence told, where reading goes on from (behind the
+  // place of the failure, or behind what belongs to the cause), and the
+  // edit that may mend it.
+  struct Cause {
+    size_t place;
+    std::string message;
+    size_t resumeFrom;
+    Fix fix;
+  };
+
+  static bool expects(const std::vector<Expectation>& expected, std::u16string_view shown) {
+    return std::any_of(expected.begin(), expected.end(), [&](const Expectation& e) { return e.shown == shown; });
+  }
+
+  size_t skipBlanksFrom(size_t at) const {
+    while (at < text_.size() && isBlank(text_[at])) ++at;
+    return at;
+  }
+
+  // Whether the keyword stands at `at`, as a word of its own; `end` is then
+  // behind it.
+  bool wordIs(size_t at, std::u16string_view keyword, size_t& end) const {
+    if (text_.substr(at, keyword.size()) != keyword) return false;
+    if (isLetter(keyword[0]) && at + keyword.size() < text_.size() && isWordUnit(text_[at + keyword.size()]))
+      return false;
+    end = skipBlanksFrom(at + keyword.size());
+    return true;
+  }
+
+  // Whether a statement form begins at `at`, as the parser would read it.
+  bool formBeginsAt(size_t at) const {
+    for (std::u16string_view k : {k::STATING, k::CALLING, k::COMING, k::GOING, k::THAT, k::READING, k::SAYING})
+      if (text_.substr(at, k.size()) == k) return true;
+    return false;
+  }
+
+  std::optional<Cause> causeOf(size_t itemAt, size_t at, const std::vector<Expectation>& expected,
+                               const RuleFailure (&failures)[3]) const {
+    if (auto c = missingInFront(itemAt, failures)) return c;
+    if (auto c = labelFirst(itemAt, at)) return c;
+    if (auto c = numberCause(at)) return c;
+    if (auto c = operatorCause(at)) return c;
+    if (auto c = callingCause(itemAt, at)) return c;
+    if (auto c = sayingCause(itemAt, at)) return c;
+    if (auto c = toCause(at, expected)) return c;
+    return proseOperandCause(at, expected);
+  }
+
+  // STATEMENT SAYING ..., USES 2 LOCAL VARIABLES: the first word of the
+  // frame left out, which makes the next a function's name.
+  std::optional<Cause> missingInFront(size_t itemAt, const RuleFailure (&failures)[3]) const {
+    size_t afterFirst = 0;
+    const struct {
+      std::u16string_view written, missing;
+    } kFrames[] = {{k::STATEMENT, k::THE}, {k::USES, k::IT}};
+    for (const auto& frame : kFrames) {
+      if (!wordIs(itemAt, frame.written, afterFirst) || offset(failures[2].failure.at) > afterFirst) continue;
+      std::string message = platform::formatMessage(kMissingInFront, {frame.missing, frame.written});
+      return Cause{itemAt, std::move(message), afterFirst, {edit(itemAt, itemAt, std::u16string(frame.missing) + u" ")}};
+    }
+    return {};
+  }
+
+  // HELLO: THE STATEMENT SAYING ..., or THE STATEMENT LABELED HELLO SAYING
+  // ...: the label where another word goes first.
+  std::optional<Cause> labelFirst(size_t itemAt, size_t at) const {
+    auto labelAt = [&](size_t i, size_t& end) {
+      size_t e = wordEndFrom(i);
+      if (e == i || !isLetter(text_[i])) return std::u16string_view();
+      end = skipBlanksFrom(e);
+      // A mark between the label and what follows it: HELLO: or HELLO IS.
+      size_t after = end;
+      if (end < text_.size() && (text_[end] == u':' || text_[end] == u',' || text_[end] == u'-'))
+        end = skipBlanksFrom(end + 1);
+      else if (wordIs(end, k::IS, after))
+        end = after;
+      return text_.substr(i, e - i);
+    };
+    auto told = [&](size_t place, std::u16string_view label) {
+      return Cause{place, platform::formatMessage(kLabelAtEnd, {label}), at, {}};
+    };
+    size_t i = 0;
+    std::u16string_view label = labelAt(itemAt, i);
+    size_t statementAt = 0;
+    if (!label.empty() && label != k::THE && label != k::IT && wordIs(i, k::THE, i) && wordIs(i, k::STATEMENT, statementAt))
+      return told(itemAt, label);
+    if (!wordIs(itemAt, k::THE, i) || !wordIs(i, k::STATEMENT, i) || i != at) return {};
+    size_t j = i;
+    if (wordIs(j, k::IS, j) && !wordIs(j, k::LABELED, j)) return {};
+    if (!wordIs(j, k::LABELED, j)) wordIs(j, u"LABEL", j);
+    label = labelAt(j, j);
+    if (label.empty() || !formBeginsAt(j)) return {};
+    return told(at, label);
+  }
+
+  struct RadixNumber {
+    size_t begin, end;
+    uint64_t value;
+    bool fits;
+  };
+  // 0x41, 0b101 or 0o17 at `at`, or at its x, b or o, which is where the
+  // number 0 in front of it ends.
+  std::optional<RadixNumber> radixNumberAt(size_t at) const {
+    auto isMark = [](char16_t c) { return c == u'x' || c == u'X' || c == u'b' || c == u'B' || c == u'o' || c == u'O'; };
+    if (at >= text_.size()) return {};
+    size_t begin = text_[at] == u'0' && at + 1 < text_.size() && isMark(text_[at + 1]) ? at
+                   : isMark(text_[at]) && at > 0 && text_[at - 1] == u'0'          ? at - 1
+                                                                                    : text_.size();
+    if (begin == text_.size() || (begin > 0 && isWordUnit(text_[begin - 1]))) return {};
+    char16_t mark = upper(text_[begin + 1]);
+    unsigned radix = mark == u'X' ? 16 : mark == u'B' ? 2 : 8;
+    size_t digits = begin + 2, end = wordEndFrom(digits);
+    if (end == digits) return {};
+    uint64_t value = 0;
+    for (size_t i = digits; i < end; ++i) {
+      char16_t d = upper(text_[i]);
+      unsigned digit = isDigit(d) ? d - u'0' : d >= u'A' && d <= u'F' ? d - u'A' + 10 : radix;
+      if (digit >= radix) return {};
+      // Past 32 bits it stays past them.
+      value = std::min<uint64_t>(value * radix + digit, uint64_t{1} << 40);
+    }
+    return RadixNumber{begin, end, value, value <= 0xFFFFFFFFu};
+  }
+
+  // 0x41 or 1.5: a number as other languages write it.
+  std::optional<Cause> numberCause(size_t at) const {
+    if (std::optional<RadixNumber> number = radixNumberAt(at)) {
+      std::string written = platform::toUtf8(text_.substr(number->begin, number->end - number->begin));
+      if (!number->fits) return Cause{number->begin, platform::formatMessage(kNotDecimalPastBits, {written}), at, {}};
+      std::string decimal = std::to_string(number->value);
+      return Cause{number->begin,
+                   platform::formatMessage(kNotDecimal, {decimal}),
+                   at,
+                   {edit(number->begin, number->end, std::u16string(decimal.begin(), decimal.end()))}};
+    }
+    if (at == 0 || at + 1 >= text_.size() || text_[at] != u'.' || !isDigit(text_[at - 1]) || !isDigit(text_[at + 1]))
+      return {};
+    size_t begin = at - 1;
+    while (begin > 0 && isDigit(text_[begin - 1])) --begin;
+    if (begin > 0 && isWordUnit(text_[begin - 1])) return {};
+    size_t end = at + 1;
+    while (end < text_.size() && isDigit(text_[end])) ++end;
+    // Reading goes on behind the fraction, not at its digits.
+    return Cause{begin, platform::formatMessage(kNotWhole, {platform::toUtf8(text_.substr(begin, end - begin))}), end, {}};
+  }
+
+  // <> and the like after IS: an operator of another language.
+  std::optional<Cause> operatorCause(size_t at) const {
+    if (at >= text_.size()) return {};
+    const struct {
+      std::u16string_view written, meant;
+      std::string_view does;
+    } kOthers[] = {
+        {u"<>", k::NOT_EQUAL, "compares for not equal"},      {u"!==", k::NOT_EQUAL, "compares for not equal"},
+        {u"\u2260", k::NOT_EQUAL, "compares for not equal"},   {u"=<", k::LESS_EQUAL, "compares for less or equal"},
+        {u"\u2264", k::LESS_EQUAL, "compares for less or equal"}, {u"=>", k::GREATER_EQUAL, "compares for greater or equal"},
+        {u"\u2265", k::GREATER_EQUAL, "compares for greater or equal"}, {u"===", k::EQUAL, "compares for equal"},
+        {u":=", k::NOT, "IS NOT assigns"},                     {u"\u00D7", k::TIMES, "multiplies"},
+        {u"\u00F7", k::DIVIDED, "divides"},                     {u"\u2212", k::MINUS, "subtracts"},
+    };
+    auto isPart = [](char16_t c) { return c == u'<' || c == u'>' || c == u'=' || c == u'!' || c == u':'; };
+    size_t begin = at, end = at + 1;
+    if (isPart(text_[at])) {
+      while (begin > 0 && isPart(text_[begin - 1])) --begin;
+      while (end < text_.size() && isPart(text_[end])) ++end;
+    }
+    if (wordBefore(text_, begin) != "IS") return {};
+    std::u16string_view written = text_.substr(begin, end - begin);
+    for (const auto& other : kOthers) {
+      if (other.written != written) continue;
+      std::string does = other.meant == k::NOT ? std::string(other.does)
+                                               : platform::toUtf8(other.meant) + " " + std::string(other.does);
+      return Cause{begin, platform::formatMessage(kNoOperator, {platform::toUtf8(written), does}), at,
+                   {edit(begin, end, std::u16string(other.meant))}};
+    }
+    return {};
+  }
+
+  // Where the statement form that begins `itemAt` would stand behind its
+  // keyword `form` and what `rest` reads, or npos where it is no such form.
+  template <typename Rest>
+  size_t behindForm(size_t itemAt, std::u16string_view form, Rest rest) const {
+    size_t i = 0;
+    if (!wordIs(itemAt, k::THE, i) || !wordIs(i, k::STATEMENT, i) || text_.substr(i, form.size()) != form)
+      return std::u16string_view::npos;
+    Program scratch;
+    SourceCursor cursor(text_.data(), text_.size());
+    cursor.position = text_.data() + i + form.size();
+    Parser parser(cursor, scratch);
+    if (!rest(cursor, parser)) return std::u16string_view::npos;
+    return offset(cursor.afterBlanks());
+  }
+
+  // CALLING SHOW(2, 1) or CALLING SHOW 2, 1: arguments as other languages
+  // write them.
+  std::optional<Cause> callingCause(size_t itemAt, size_t at) const {
+    std::u16string_view name;
+    size_t behind = behindForm(itemAt, k::CALLING, [&](SourceCursor& cursor, Parser& parser) {
+      name = cursor.scanIdentifier();
+      Operand operand;
+      while (parser.parseOperand(operand)) {
+      }
+      return !name.empty();
+    });
+    if (behind != at || at >= text_.size() || (text_[at] != u'(' && text_[at] != u',')) return {};
+    if (text_[at] == u',') return Cause{at, std::string(kCallingSeparated), at, {}};
+    // The call as it is written: each argument an operand, the last first.
+    std::vector<std::u16string_view> arguments;
+    size_t i = at + 1;
+    for (;;) {
+      size_t end = i;
+      while (end < text_.size() && text_[end] != u',' && text_[end] != u')' && text_[end] != u'\n' && text_[end] != u'.')
+        ++end;
+      if (end == text_.size() || (text_[end] != u',' && text_[end] != u')')) return Cause{at, std::string(kCallingSeparated), at, {}};
+      std::u16string_view piece = text_.substr(i, end - i);
+      size_t first = 0;
+      while (first < piece.size() && isBlank(piece[first])) ++first;
+      size_t last = piece.size();
+      while (last > first && isBlank(piece[last - 1])) --last;
+      piece = piece.substr(first, last - first);
+      if (!piece.empty() || text_[end] == u',') {
+        Program scratch;
+        SourceCursor cursor(piece.data(), piece.size());
+        Parser parser(cursor, scratch);
+        Operand operand;
+        if (piece.empty() || !parser.parseOperand(operand) || cursor.afterBlanks() != cursor.textEnd)
+          return Cause{at, std::string(kCallingSeparated), at, {}};
+        arguments.push_back(piece);
+      }
+      i = end + 1;
+      if (text_[end] == u')') break;
+    }
+    std::u16string call = std::u16string(k::CALLING) + u" " + std::u16string(name);
+    for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) call += u" " + std::u16string(*a);
+    return Cause{at, platform::formatMessage(kCallingWritten, {platform::toUtf8(call)}), at, {}};
+  }
+
+  // SAYING "Total: " NOT 0, SAYING "a" + "b": two things in one SAYING.
+  std::optional<Cause> sayingCause(size_t itemAt, size_t at) const {
+    size_t behind = behindForm(itemAt, k::SAYING, [&](SourceCursor& cursor, Parser& parser) {
+      cursor.skipBlanks();
+      if (cursor.position < cursor.textEnd && *cursor.position == k::QUOTE) {
+        const char16_t* close = std::find(cursor.position + 1, cursor.textEnd, k::QUOTE);
+        if (close == cursor.textEnd) return false;
+        cursor.position = close + 1;
+        return true;
+      }
+      Operand operand;
+      if (!parser.parseOperand(operand)) return false;
+      cursor.matchKeywords({k::AS, k::CHAR});
+      return true;
+    });
+    if (behind != at || at >= text_.size()) return {};
+    char16_t c = text_[at];
+    bool joins = c == u',' || c == u'+' || c == u'&' || c == u';' || c == u'<' || c == k::QUOTE;
+    if (!joins) {
+      // Or a second operand right behind the first.
+      Program scratch;
+      SourceCursor cursor(text_.data(), text_.size());
+      cursor.position = text_.data() + at;
+      Parser parser(cursor, scratch);
+      Operand operand;
+      joins = parser.parseOperand(operand);
+    }
+    if (!joins) return {};
+    return Cause{at, std::string(kSayingOneThing), at, {}};
+  }
+
+  // GOING FROM HELLO TO STEP: a label where the entry number goes.
+  std::optional<Cause> toCause(size_t at, const std::vector<Expectation>& expected) const {
+    if (at >= text_.size() || !isLetter(text_[at]) || wordBefore(text_, at) != "TO" || !expects(expected, u"a number"))
+      return {};
+    return Cause{at, platform::formatMessage(kToTakesNumber, {text_.substr(at, wordEndFrom(at) - at)}), at, {}};
+  }
+
+  // ACCUMULATOR and the like: what prose calls an operand, written where
+  // one goes.
+  std::optional<Cause> proseOperandCause(size_t at, const std::vector<Expectation>& expected) const {
+    if (at >= text_.size() || !isLetter(text_[at])) return {};
+    if (!expects(expected, kExpectOperand.shown) && !expects(expected, kExpectStatement.shown) &&
+        !expects(expected, k::IGNORED))
+      return {};
+    const struct {
+      std::u16string_view word;
+      std::string_view what;
+      std::u16string_view written, keyword;
+    } kProse[] = {
+        {u"ACCUMULATOR", "the accumulator", k::IGNORED, k::IGNORED},
+        {u"ACC", "the accumulator", k::IGNORED, k::IGNORED},
+        {u"RANDOM", "a random number", k::ANYTHING, k::ANYTHING},
+        {u"MEMORY", "the memory cell that the accumulator indexes", k::NOTHING, k::NOTHING},
+        {u"SLOT", "slot n", u"NOT n", k::NOT},
+    };
+    std::u16string_view word = text_.substr(at, wordEndFrom(at) - at);
+    for (const auto& prose : kProse) {
+      if (mistypingDistance(word, prose.word) != 0) continue;
+      return Cause{at, platform::formatMessage(kProseOperand, {word, prose.what, prose.written}), at,
+                   {edit(at, at + word.size(), std::u16string(prose.keyword))}};
+    }
+    return {};
+  }
+
   // Whether the item from `from` to `to`, with `fix` applied, reads whole:
   // a fix is offered only where it mends the item, not where it trades the
   // mistake for the next one.
@@ -478,8 +901,9 @@ class Reader {
   // read at `at`: the keyword meant for the word written, a keyword left
   // out, what other languages write for a quote, an operator or a number.
   Fix fixFor(size_t itemAt, size_t resume, size_t at, const std::vector<Expectation>& expected,
-             const RuleFailure (&failures)[3]) const {
+             const RuleFailure (&failures)[3], const Fix& causeFix) const {
     std::vector<Fix> tried;
+    if (!causeFix.empty()) tried.push_back(causeFix);
     std::u16string_view meant = keywordMeant(at, expected);
     if (!meant.empty()) tried.push_back({edit(at, wordEndFrom(at), std::u16string(meant))});
     if (at < text_.size()) {
@@ -515,25 +939,9 @@ class Reader {
         size_t comma = wordBeforeStart(text_, previous);
         if (comma < previous && text_[comma] == u',') tried.push_back({edit(comma, comma + 1, u"")});
       }
-      // 0x41: the word, or the number 0 and then the word x41.
-      size_t hexStart = c == u'0' && at + 1 < text_.size() && (text_[at + 1] == u'x' || text_[at + 1] == u'X') ? at
-                        : (c == u'x' || c == u'X') && at > 0 && text_[at - 1] == u'0' ? at - 1
-                                                                                       : text_.size();
-      if (hexStart < text_.size() && (hexStart == 0 || !isWordUnit(text_[hexStart - 1]))) {
-        size_t digits = hexStart + 2;
-        size_t end = wordEndFrom(digits);
-        uint64_t value = 0;
-        bool hex = end > digits && end - digits <= 8;
-        for (size_t i = digits; hex && i < end; ++i) {
-          char16_t d = upper(text_[i]);
-          int digit = isDigit(d) ? d - u'0' : d >= u'A' && d <= u'F' ? d - u'A' + 10 : -1;
-          hex = digit >= 0;
-          value = value * 16 + static_cast<uint64_t>(hex ? digit : 0);
-        }
-        if (hex) {
-          std::string decimal = std::to_string(value);
-          tried.push_back({edit(hexStart, end, std::u16string(decimal.begin(), decimal.end()))});
-        }
+      if (std::optional<RadixNumber> number = radixNumberAt(at); number && number->fits) {
+        std::string decimal = std::to_string(number->value);
+        tried.push_back({edit(number->begin, number->end, std::u16string(decimal.begin(), decimal.end()))});
       }
     }
     // A keyword left out, where one rule or another stopped; never the
