@@ -409,6 +409,12 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "p.qnt:2:1: error: a statement's label comes at its end: THE STATEMENT ... IS LABELED HELLO\n"
          "HELLO: THE STATEMENT SAYING \"Hi\".\n"
          "^\n"},
+      {"label on the line above",
+         kMain + "HELLO:\n"
+         "THE STATEMENT SAYING \"Hi\".\n" + kTail,
+         "p.qnt:2:1: error: a statement's label comes at its end: THE STATEMENT ... IS LABELED HELLO\n"
+         "HELLO:\n"
+         "^\n"},
       {"label after STATEMENT",
          kMain + "THE STATEMENT LABELED HELLO SAYING \"Hi\".\n" + kTail,
          "p.qnt:2:15: error: a statement's label comes at its end: THE STATEMENT ... IS LABELED HELLO\n"
@@ -427,6 +433,11 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "p.qnt:1:23: error: expected NO or a number after OF, found NONE\n"
          "MAIN IS A FUNCTION OF NONE PARAMETERS THAT IMPLEMENTS BODY.\n"
          "                      ^\n"},
+      {"NOT the front of NOTHING",
+         kMain + "THE STATEMENT IGNORED IS NOTHING IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:26: error: expected NOT, <=, <, >=, >, !=, ==, +, -, *, / or % after IS, found NOTHING\n"
+         "THE STATEMENT IGNORED IS NOTHING IS LABELED HELLO.\n"
+         "                         ^\n"},
       {"label of two words",
          "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
          "THE STATEMENT SAYING \"Hi\" IS LABELED NEW LINE.\n"

@@ -307,6 +307,13 @@ class Reader {
     if (text_.substr(itemEnd, found - itemEnd).find(u'\n') != std::u16string_view::npos) return {};
     std::string before = wordBefore(text_, last);
     if (before != "LABELED" && before != "IMPLEMENTS") return {};
+    // A keyword there begins something else.
+    std::u16string_view next = text_.substr(found, wordEndFrom(found) - found);
+    for (std::u16string_view k : {k::IS, k::A, k::FUNCTION, k::OF, k::NO, k::THAT, k::IMPLEMENTS, k::IT, k::USES, k::THE,
+                                  k::STATEMENT, k::LABELED, k::STATING, k::CALLING, k::COMING, k::FROM, k::GOING, k::TO,
+                                  k::RETURNS, k::READING, k::SAYING, k::AS, k::CHAR, k::IGNORED, k::IGNORE, k::NOT,
+                                  k::ANYTHING, k::NOTHING})
+      if (next == k) return {};
     return std::u16string(text_.substr(last, itemEnd - last)) + std::u16string(text_.substr(found, wordEndFrom(found) - found));
   }
 
@@ -656,8 +663,14 @@ class Reader {
     size_t i = 0;
     std::u16string_view label = labelAt(itemAt, i);
     size_t statementAt = 0;
-    if (!label.empty() && label != k::THE && label != k::IT && wordIs(i, k::THE, i) && wordIs(i, k::STATEMENT, statementAt))
-      return told(itemAt, label);
+    if (!label.empty() && label != k::THE && label != k::IT && wordIs(i, k::THE, statementAt) &&
+        wordIs(statementAt, k::STATEMENT, statementAt) && !readsAsStatement(i)) {
+      // The statement behind the label is part of this mistake, on this
+      // line or the next.
+      Cause c = told(itemAt, label);
+      c.resumeFrom = statementAt;
+      return c;
+    }
     if (!wordIs(itemAt, k::THE, i) || !wordIs(i, k::STATEMENT, i) || i != at) return {};
     size_t j = i;
     if (wordIs(j, k::IS, j) && !wordIs(j, k::LABELED, j)) return {};
@@ -665,6 +678,16 @@ class Reader {
     label = labelAt(j, j);
     if (label.empty() || !formBeginsAt(j)) return {};
     return told(at, label);
+  }
+
+  // Whether a labeled statement, whole, begins at `at`.
+  bool readsAsStatement(size_t at) const {
+    Program scratch;
+    scratch.declareFunction(u"", 0, u"", 0);
+    SourceCursor cursor(text_.data(), text_.size());
+    cursor.position = text_.data() + at;
+    Parser parser(cursor, scratch);
+    return parser.parseLabeledStatement();
   }
 
   struct RadixNumber {
@@ -842,7 +865,8 @@ class Reader {
 
   // GOING FROM HELLO TO STEP: a label where the entry number goes.
   std::optional<Cause> toCause(size_t at, const std::vector<Expectation>& expected) const {
-    if (at >= text_.size() || !isLetter(text_[at]) || wordBefore(text_, at) != "TO" || !expects(expected, u"a number"))
+    if (at >= text_.size() || !isLetter(text_[at]) || wordBefore(text_, at) != "TO" || !expects(expected, u"a number") ||
+        beginsItem(text_, at))
       return {};
     return Cause{at, platform::formatMessage(kToTakesNumber, {text_.substr(at, wordEndFrom(at) - at)}), at, {}};
   }
@@ -850,7 +874,7 @@ class Reader {
   // ACCUMULATOR and the like: what prose calls an operand, written where
   // one goes.
   std::optional<Cause> proseOperandCause(size_t at, const std::vector<Expectation>& expected) const {
-    if (at >= text_.size() || !isLetter(text_[at])) return {};
+    if (at >= text_.size() || !isLetter(text_[at]) || beginsItem(text_, at)) return {};
     if (!expects(expected, kExpectOperand.shown) && !expects(expected, kExpectStatement.shown) &&
         !expects(expected, k::IGNORED))
       return {};
