@@ -396,12 +396,12 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "                               ^\n"},
       {"call with parentheses",
          kMain + "THE STATEMENT CALLING SHOW(2, 1) IS LABELED HELLO.\n" + kTail + kShow,
-         "p.qnt:2:27: error: arguments follow the name without parentheses or commas, the first parameter last: CALLING SHOW 1 2\n"
+         "p.qnt:2:27: error: arguments follow the name with blanks between, without parentheses or commas, the first parameter last: CALLING SHOW 1 2\n"
          "THE STATEMENT CALLING SHOW(2, 1) IS LABELED HELLO.\n"
          "                          ^\n"},
       {"call with commas",
          kMain + "THE STATEMENT CALLING SHOW 2, 1 IS LABELED HELLO.\n" + kTail + kShow,
-         "p.qnt:2:29: error: arguments follow the name with blanks between, without commas, the first parameter last\n"
+         "p.qnt:2:29: error: arguments follow the name with blanks between, without parentheses or commas, the first parameter last\n"
          "THE STATEMENT CALLING SHOW 2, 1 IS LABELED HELLO.\n"
          "                            ^\n"},
       {"label first",

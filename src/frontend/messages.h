@@ -163,9 +163,9 @@ inline constexpr std::string_view kSayingOneThing =
     "a SAYING prints one thing: give each its own SAYING statement, and list them last to first in a STATING";
 // "%s" the call as it is written.
 inline constexpr std::string_view kCallingWritten =
-    "arguments follow the name without parentheses or commas, the first parameter last: %s";
+    "arguments follow the name with blanks between, without parentheses or commas, the first parameter last: %s";
 inline constexpr std::string_view kCallingSeparated =
-    "arguments follow the name with blanks between, without commas, the first parameter last";
+    "arguments follow the name with blanks between, without parentheses or commas, the first parameter last";
 inline constexpr std::string_view kLabelAtEnd = "a statement's label comes at its end: THE STATEMENT ... IS LABELED %ls";
 
 // The source's bytes. "%s" of kCutOff is the last byte in hexadecimal.

@@ -756,8 +756,10 @@ class Reader {
         {u"\u00F7", k::DIVIDED, "divides"},                     {u"\u2212", k::MINUS, "subtracts"},
     };
     auto isPart = [](char16_t c) { return c == u'<' || c == u'>' || c == u'=' || c == u'!' || c == u':'; };
+    char16_t c = text_[at];
+    if (!isPart(c) && c != 0x2260 && c != 0x2264 && c != 0x2265 && c != 0x00D7 && c != 0x00F7 && c != 0x2212) return {};
     size_t begin = at, end = at + 1;
-    if (isPart(text_[at])) {
+    if (isPart(c)) {
       while (begin > 0 && isPart(text_[begin - 1])) --begin;
       while (end < text_.size() && isPart(text_[end])) ++end;
     }
