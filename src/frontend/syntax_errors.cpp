@@ -373,12 +373,10 @@ class Reader {
   // expected in front of the word there.
   RuleFailure failureBefore(Rule rule, const char16_t* itemStart, size_t end) const {
     RuleFailure a{rule, {}};
-    Program scratch;
-    scratch.declareFunction(u"", 0, u"", 0);
     SourceCursor cursor(text_.data(), end);
     cursor.position = itemStart;
     cursor.failure = &a.failure;
-    Parser parser(cursor, scratch);
+    Parser parser(cursor, scratch());
     if (rule == Rule::Statement) parser.parseLabeledStatement();
     if (rule == Rule::LocalVariables) parser.parseLocalVariables();
     if (rule == Rule::Declaration) parser.parseFunctionDecl();
@@ -682,11 +680,9 @@ class Reader {
 
   // Whether a labeled statement, whole, begins at `at`.
   bool readsAsStatement(size_t at) const {
-    Program scratch;
-    scratch.declareFunction(u"", 0, u"", 0);
     SourceCursor cursor(text_.data(), text_.size());
     cursor.position = text_.data() + at;
-    Parser parser(cursor, scratch);
+    Parser parser(cursor, scratch());
     return parser.parseLabeledStatement();
   }
 
@@ -985,6 +981,13 @@ class Reader {
     return {};
   }
 
+  // A model for the reads that only look whether a rule reads: one for
+  // all of them, since a model's first record takes a block of memory.
+  Program& scratch() const {
+    if (!scratch_.currentFunction()) scratch_.declareFunction(u"", 0, u"", 0);
+    return scratch_;
+  }
+
   Finding error(size_t at, std::string message) const {
     Finding f;
     f.severity = Finding::Severity::Error;
@@ -1026,6 +1029,7 @@ class Reader {
   NextUnit feeds_;
   bool functionSeen_ = false;
   bool stopped_ = false;
+  mutable Program scratch_;
 };
 
 }  // namespace
