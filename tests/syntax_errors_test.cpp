@@ -352,6 +352,33 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "p.qnt:2:26: error: \xE2\x89\xA4"" is no operator: <= compares for less or equal\n"
          "THE STATEMENT IGNORED IS \xE2\x89\xA4"" 9 IS LABELED HELLO.\n"
          "                         ^\n"},
+      {"+= for adding",
+         kMain + "THE STATEMENT IGNORED IS += 1 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:26: error: += is no operator: + adds, into the accumulator\n"
+         "THE STATEMENT IGNORED IS += 1 IS LABELED HELLO.\n"
+         "                         ^\n"},
+      {"a word for an operator",
+         kMain + "THE STATEMENT NOT 0 IS MOD 10 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:24: error: MOD is no operator: % takes the remainder\n"
+         "THE STATEMENT NOT 0 IS MOD 10 IS LABELED HELLO.\n"
+         "                       ^\n"},
+      {"a character in single quotes",
+         kMain + "THE STATEMENT SAYING 'A' AS CHAR IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:22: error: a character is written as its number: write 65 for 'A'\n"
+         "THE STATEMENT SAYING 'A' AS CHAR IS LABELED HELLO.\n"
+         "                     ^\n"},
+      {"digits in groups",
+         kMain + "THE STATEMENT IGNORED IS < 1,000 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:28: error: a number is written without separators: write 1000\n"
+         "THE STATEMENT IGNORED IS < 1,000 IS LABELED HELLO.\n"
+         "                           ^\n"},
+      {"a number where a label goes",
+         kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n"
+         "THE STATEMENT GOING FROM 0 TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:3:26: error: a label goes here, and a label begins with a letter; 0 is a number\n"
+         "THE STATEMENT GOING FROM 0 TO 1 IS LABELED E0.\n"
+         "                         ^\n"},
       {"hexadecimal",
          kMain + "THE STATEMENT SAYING 0x41 AS CHAR IS LABELED HELLO.\n" + kTail,
          "p.qnt:2:22: error: numbers are decimal: write 65\n"

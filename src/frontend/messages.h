@@ -156,6 +156,10 @@ inline constexpr std::string_view kNoOperator = "%s is no operator: %s";
 inline constexpr std::string_view kNotDecimal = "numbers are decimal: write %s";
 inline constexpr std::string_view kNotDecimalPastBits = "numbers are decimal, and %s is past 32 bits";
 inline constexpr std::string_view kNotWhole = "numbers are whole: %s has a fraction, and its . ends the item";
+inline constexpr std::string_view kNotGrouped = "a number is written without separators: write %s";
+// "%s" the number, and the character as written.
+inline constexpr std::string_view kCharacterByNumber = "a character is written as its number: write %s for %s";
+inline constexpr std::string_view kLabelNotNumber = "a label goes here, and a label begins with a letter; %s is a number";
 // "%ls" the word written and the operand meant, "%s" what that is.
 inline constexpr std::string_view kProseOperand = "%ls is no operand: %s is written %ls";
 inline constexpr std::string_view kToTakesNumber = "TO takes the entry number to go on at; %ls is a label";

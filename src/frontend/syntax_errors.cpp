@@ -618,6 +618,8 @@ class Reader {
     if (auto c = missingInFront(itemAt, failures)) return c;
     if (auto c = labelFirst(itemAt, at)) return c;
     if (auto c = numberCause(at)) return c;
+    if (auto c = characterCause(at, expected)) return c;
+    if (auto c = labelNumberCause(at, expected)) return c;
     if (auto c = operatorCause(at)) return c;
     if (auto c = callingCause(itemAt, at)) return c;
     if (auto c = sayingCause(itemAt, at)) return c;
@@ -726,15 +728,58 @@ class Reader {
                    at,
                    {edit(number->begin, number->end, std::u16string(decimal.begin(), decimal.end()))}};
     }
-    if (at == 0 || at + 1 >= text_.size() || text_[at] != u'.' || !isDigit(text_[at - 1]) || !isDigit(text_[at + 1]))
-      return {};
+    if (at == 0 || at + 1 >= text_.size() || !isDigit(text_[at - 1]) || !isDigit(text_[at + 1])) return {};
     size_t begin = at - 1;
     while (begin > 0 && isDigit(text_[begin - 1])) --begin;
     if (begin > 0 && isWordUnit(text_[begin - 1])) return {};
+    // 1,000 or 1_000: groups of three digits behind a separator.
+    if (text_[at] == u',' || text_[at] == u'_' || text_[at] == u'\'') {
+      std::u16string digits(text_.substr(begin, at - begin));
+      size_t end = at;
+      while (end + 3 < text_.size() && text_[end] == text_[at] && isDigit(text_[end + 1]) && isDigit(text_[end + 2]) &&
+             isDigit(text_[end + 3]) && (end + 4 == text_.size() || !isWordUnit(text_[end + 4]))) {
+        digits += text_.substr(end + 1, 3);
+        end += 4;
+      }
+      if (end == at) return {};
+      return Cause{begin, platform::formatMessage(kNotGrouped, {platform::toUtf8(digits)}), end,
+                   {edit(begin, end, digits)}};
+    }
+    if (text_[at] != u'.') return {};
     size_t end = at + 1;
     while (end < text_.size() && isDigit(text_[end])) ++end;
     // Reading goes on behind the fraction, not at its digits.
     return Cause{begin, platform::formatMessage(kNotWhole, {platform::toUtf8(text_.substr(begin, end - begin))}), end, {}};
+  }
+
+  // 'A' where an operand goes: a character as other languages write it.
+  // A SAYING of it without AS CHAR prints a text, which the quotes' fix
+  // gives.
+  std::optional<Cause> characterCause(size_t at, const std::vector<Expectation>& expected) const {
+    if (at + 2 >= text_.size() || !expects(expected, kExpectOperand.shown)) return {};
+    char16_t open = text_[at], c = text_[at + 1], close = text_[at + 2];
+    bool quoted = (open == u'\'' && close == u'\'') || (open == 0x2018 && close == 0x2019) ||
+                  (open == 0x2019 && close == 0x2019);
+    if (!quoted || c < 0x20 || c > 0x7E) return {};
+    size_t behind = skipBlanksFrom(at + 3), unused = 0;
+    if (expects(expected, kExpectQuote.shown) && !wordIs(behind, k::AS, unused)) return {};
+    std::string number = std::to_string(static_cast<int>(c));
+    return Cause{at,
+                 platform::formatMessage(kCharacterByNumber, {number, platform::toUtf8(text_.substr(at, 3))}),
+                 at,
+                 {edit(at, at + 3, std::u16string(number.begin(), number.end()))}};
+  }
+
+  // GOING FROM 1, COMING FROM 0, 1, IS LABELED 1: a number where a label
+  // goes.
+  std::optional<Cause> labelNumberCause(size_t at, const std::vector<Expectation>& expected) const {
+    if (at >= text_.size() || !isDigit(text_[at]) || !expects(expected, u"a name")) return {};
+    std::string before = wordBefore(text_, at);
+    if (before != "FROM" && before != "STATING" && before != "," && before != "LABELED" && before != "IMPLEMENTS")
+      return {};
+    size_t end = at;
+    while (end < text_.size() && isDigit(text_[end])) ++end;
+    return Cause{at, platform::formatMessage(kLabelNotNumber, {platform::toUtf8(text_.substr(at, end - at))}), at, {}};
   }
 
   // <> and the like after IS: an operator of another language.
@@ -750,23 +795,37 @@ class Reader {
         {u"\u2265", k::GREATER_EQUAL, "compares for greater or equal"}, {u"===", k::EQUAL, "compares for equal"},
         {u":=", k::NOT, "IS NOT assigns"},                     {u"\u00D7", k::TIMES, "multiplies"},
         {u"\u00F7", k::DIVIDED, "divides"},                     {u"\u2212", k::MINUS, "subtracts"},
+        {u"MOD", k::REMAINDER, "takes the remainder"},          {u"DIV", k::DIVIDED, "divides"},
+        // These leave the left operand as it is, unless it is IGNORED: no
+        // fix is certain.
+        {u"+=", k::PLUS, "adds, into the accumulator"},        {u"-=", k::MINUS, "subtracts, into the accumulator"},
+        {u"*=", k::TIMES, "multiplies, into the accumulator"}, {u"/=", k::DIVIDED, "divides, into the accumulator"},
+        {u"%=", k::REMAINDER, "takes the remainder, into the accumulator"},
     };
-    auto isPart = [](char16_t c) { return c == u'<' || c == u'>' || c == u'=' || c == u'!' || c == u':'; };
+    auto isPart = [](char16_t c) {
+      return c == u'<' || c == u'>' || c == u'=' || c == u'!' || c == u':' || c == u'+' || c == u'-' || c == u'*' ||
+             c == u'/' || c == u'%';
+    };
     char16_t c = text_[at];
-    if (!isPart(c) && c != 0x2260 && c != 0x2264 && c != 0x2265 && c != 0x00D7 && c != 0x00F7 && c != 0x2212) return {};
     size_t begin = at, end = at + 1;
     if (isPart(c)) {
       while (begin > 0 && isPart(text_[begin - 1])) --begin;
       while (end < text_.size() && isPart(text_[end])) ++end;
+    } else if (isLetter(c)) {
+      end = wordEndFrom(at);
+    } else if (c != 0x2260 && c != 0x2264 && c != 0x2265 && c != 0x00D7 && c != 0x00F7 && c != 0x2212) {
+      return {};
     }
-    if (wordBefore(text_, begin) != "IS") return {};
     std::u16string_view written = text_.substr(begin, end - begin);
     for (const auto& other : kOthers) {
-      if (other.written != written) continue;
+      if (mistypingDistance(written, other.written) != 0) continue;
+      if (wordBefore(text_, begin) != "IS") return {};
       std::string does = other.meant == k::NOT ? std::string(other.does)
                                                : platform::toUtf8(other.meant) + " " + std::string(other.does);
-      return Cause{begin, platform::formatMessage(kNoOperator, {platform::toUtf8(written), does}), at,
-                   {edit(begin, end, std::u16string(other.meant))}};
+      Fix fix;
+      if (other.written.back() != u'=' || other.written.size() != 2 || other.written[0] == u':')
+        fix = {edit(begin, end, std::u16string(other.meant))};
+      return Cause{begin, platform::formatMessage(kNoOperator, {platform::toUtf8(written), does}), at, std::move(fix)};
     }
     return {};
   }
