@@ -474,6 +474,14 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "THE STATEMENT SAYING \"Hi\" IS LABELED NEW LINE.\n"
          "                                        ^\n"
          "p.qnt:2:41: note: a label is one word: write NEWLINE\n"},
+      {"a label of two words where it is named",
+         kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED NEWLINE.\n"
+         "THE STATEMENT GOING FROM NEW LINE TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:3:30: error: expected TO after NEW, found LINE\n"
+         "THE STATEMENT GOING FROM NEW LINE TO 1 IS LABELED E0.\n"
+         "                             ^\n"
+         "p.qnt:3:30: note: a label is one word: write NEWLINE\n"},
       {"letter past ASCII",
          kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED H\xC3\x89""LLO.\n" + kTail,
          "p.qnt:2:39: error: expected . after H, found character U+00C9\n"

@@ -283,30 +283,23 @@ class Reader {
     Finding f = error(itemEnd, platform::formatMessage(kExpectedAfter, {std::string_view("."), wordBefore(text_, itemEnd),
                                                                          wordAt(text_, found)}));
     f.note = hintAt(found, itemEnd, {});
-    if (!f.note) {
-      // Where the next item begins, only the "." between them is missing.
-      if (beginsItem(text_, found)) {
-        f.fix = {edit(itemEnd, itemEnd, u".")};
-      } else if (std::u16string label = labelGoingOn(itemEnd, found); !label.empty()) {
-        Finding::Note n;
-        n.sourceOffset = static_cast<uint32_t>(itemEnd);
-        n.message = platform::formatMessage(kHintOneWordLabel, {std::u16string_view(label)});
-        n.lineOnly = true;
-        f.note = std::move(n);
-      }
-    }
+    // Where the next item begins, only the "." between them is missing.
+    if (!f.note && beginsItem(text_, found)) f.fix = {edit(itemEnd, itemEnd, u".")};
     out_.errors.push_back(std::move(f));
   }
 
-  // The label read last and the words that follow it at `found` on the
-  // same line, as one word, where a label of two words (NEW LINE) was
-  // meant as one; empty where the item's last word is no label.
-  std::u16string labelGoingOn(size_t itemEnd, size_t found) const {
-    size_t last = wordBeforeStart(text_, itemEnd);
-    if (last >= itemEnd || !isLetter(text_[last]) || found >= text_.size() || !isLetter(text_[found])) return {};
-    if (text_.substr(itemEnd, found - itemEnd).find(u'\n') != std::u16string_view::npos) return {};
+  // The label that ends at `labelEnd` and the word at `found` on the same
+  // line, as one word, where a label of two words (NEW LINE) was meant as
+  // one; empty where the word in front is no label, or the word found is
+  // a keyword or is not followed by what follows a label.
+  std::u16string labelGoingOn(size_t labelEnd, size_t found) const {
+    size_t last = wordBeforeStart(text_, labelEnd);
+    if (last >= labelEnd || !isLetter(text_[last]) || found >= text_.size() || !isLetter(text_[found])) return {};
+    if (text_.substr(labelEnd, found - labelEnd).find(u'\n') != std::u16string_view::npos) return {};
+    if (beginsItem(text_, found)) return {};
     std::string before = wordBefore(text_, last);
-    if (before != "LABELED" && before != "IMPLEMENTS") return {};
+    if (before != "LABELED" && before != "IMPLEMENTS" && before != "FROM" && before != "STATING" && before != ",")
+      return {};
     // A keyword there begins something else.
     std::u16string_view next = text_.substr(found, wordEndFrom(found) - found);
     for (std::u16string_view k : {k::IS, k::A, k::FUNCTION, k::OF, k::NO, k::THAT, k::IMPLEMENTS, k::IT, k::USES, k::THE,
@@ -314,7 +307,12 @@ class Reader {
                                   k::RETURNS, k::READING, k::SAYING, k::AS, k::CHAR, k::IGNORED, k::IGNORE, k::NOT,
                                   k::ANYTHING, k::NOTHING})
       if (next == k) return {};
-    return std::u16string(text_.substr(last, itemEnd - last)) + std::u16string(text_.substr(found, wordEndFrom(found) - found));
+    // And what the label is followed by follows it.
+    size_t after = skipBlanksFrom(found + next.size()), unused = 0;
+    if (after < text_.size() && text_[after] != u'.' && text_[after] != u',' && !wordIs(after, k::TO, unused) &&
+        !wordIs(after, k::IS, unused))
+      return {};
+    return std::u16string(text_.substr(last, labelEnd - last)) + std::u16string(text_.substr(found, wordEndFrom(found) - found));
   }
 
   // The words from `from` on, up to what is neither a letter, a digit nor
@@ -540,8 +538,13 @@ class Reader {
       }
     }
     std::u16string_view best = keywordMeant(at, expected);
-    if (best.empty()) return {};
-    return note(platform::formatMessage(kDidYouMean, {best}));
+    if (!best.empty()) return note(platform::formatMessage(kDidYouMean, {best}));
+    // GOING FROM NEW LINE: a label of two words.
+    size_t previous = wordBeforeStart(text_, at);
+    if (previous < at && isLetter(text_[previous]))
+      if (std::u16string label = labelGoingOn(wordEndFrom(previous), at); !label.empty())
+        return note(platform::formatMessage(kHintOneWordLabel, {std::u16string_view(label)}));
+    return {};
   }
 
   // The keyword meant by the word written at `at`, of those expected; or none.
