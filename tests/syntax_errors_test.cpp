@@ -411,6 +411,14 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "p.qnt:4:35: error: TO takes the entry number to go on at; STEP is a label\n"
          "THE STATEMENT GOING FROM HELLO TO STEP IS LABELED E0.\n"
          "                                  ^\n"},
+      // A word in a sentence is quoted by its start, as in any message.
+      {"a long label after TO",
+         kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n"
+         "THE STATEMENT GOING FROM HELLO TO " + std::string(100, 'X') + " IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:3:35: error: TO takes the entry number to go on at; " + std::string(64, 'X') + "... is a label\n"
+         "THE STATEMENT GOING FROM HELLO TO " + std::string(100, 'X') + " IS LABELED E0.\n" +
+         std::string(34, ' ') + "^\n"},
       {"text and number",
          kMain + "THE STATEMENT SAYING \"Total: \" NOT 0 IS LABELED HELLO.\n" + kTail,
          "p.qnt:2:32: error: a SAYING prints one thing: give each its own SAYING statement, and list them last to first in a STATING\n"

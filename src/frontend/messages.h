@@ -143,7 +143,7 @@ inline constexpr std::string_view kHintTrailingComma =
     "the , in front makes IS one more label; a list has no , at its end";
 inline constexpr std::string_view kHintTextRuns =
     "the text in front begins here and runs over a line break; is a closing \" missing?";
-inline constexpr std::string_view kHintOneWordLabel = "a label is one word: write %ls";
+inline constexpr std::string_view kHintOneWordLabel = "a label is one word: write %s";
 inline constexpr std::string_view kHintNotAscii =
     "names, labels and keywords are ASCII letters and digits only; %s cannot stand in one";
 
@@ -162,7 +162,7 @@ inline constexpr std::string_view kCharacterByNumber = "a character is written a
 inline constexpr std::string_view kLabelNotNumber = "a label goes here, and a label begins with a letter; %s is a number";
 // "%ls" the word written and the operand meant, "%s" what that is.
 inline constexpr std::string_view kProseOperand = "%ls is no operand: %s is written %ls";
-inline constexpr std::string_view kToTakesNumber = "TO takes the entry number to go on at; %ls is a label";
+inline constexpr std::string_view kToTakesNumber = "TO takes the entry number to go on at; %s is a label";
 inline constexpr std::string_view kSayingOneThing =
     "a SAYING prints one thing: give each its own SAYING statement, and list them last to first in a STATING";
 // "%s" the call as it is written.
@@ -170,7 +170,7 @@ inline constexpr std::string_view kCallingWritten =
     "arguments follow the name with blanks between, without parentheses or commas, the first parameter last: %s";
 inline constexpr std::string_view kCallingSeparated =
     "arguments follow the name with blanks between, without parentheses or commas, the first parameter last";
-inline constexpr std::string_view kLabelAtEnd = "a statement's label comes at its end: THE STATEMENT ... IS LABELED %ls";
+inline constexpr std::string_view kLabelAtEnd = "a statement's label comes at its end: THE STATEMENT ... IS LABELED %s";
 
 // The source's bytes. "%s" of kCutOff is the last byte in hexadecimal.
 inline constexpr std::string_view kCutOff =

@@ -543,7 +543,7 @@ class Reader {
     size_t previous = wordBeforeStart(text_, at);
     if (previous < at && isLetter(text_[previous]))
       if (std::u16string label = labelGoingOn(wordEndFrom(previous), at); !label.empty())
-        return note(platform::formatMessage(kHintOneWordLabel, {std::u16string_view(label)}));
+        return note(platform::formatMessage(kHintOneWordLabel, {quotedWord(label)}));
     return {};
   }
 
@@ -661,7 +661,7 @@ class Reader {
       return text_.substr(i, e - i);
     };
     auto told = [&](size_t place, std::u16string_view label) {
-      return Cause{place, platform::formatMessage(kLabelAtEnd, {label}), at, {}};
+      return Cause{place, platform::formatMessage(kLabelAtEnd, {quotedWord(label)}), at, {}};
     };
     size_t i = 0;
     std::u16string_view label = labelAt(itemAt, i);
@@ -723,7 +723,7 @@ class Reader {
   // 0x41 or 1.5: a number as other languages write it.
   std::optional<Cause> numberCause(size_t at) const {
     if (std::optional<RadixNumber> number = radixNumberAt(at)) {
-      std::string written = platform::toUtf8(text_.substr(number->begin, number->end - number->begin));
+      std::string written = quotedWord(text_.substr(number->begin, number->end - number->begin));
       if (!number->fits) return Cause{number->begin, platform::formatMessage(kNotDecimalPastBits, {written}), at, {}};
       std::string decimal = std::to_string(number->value);
       return Cause{number->begin,
@@ -745,14 +745,14 @@ class Reader {
         end += 4;
       }
       if (end == at) return {};
-      return Cause{begin, platform::formatMessage(kNotGrouped, {platform::toUtf8(digits)}), end,
+      return Cause{begin, platform::formatMessage(kNotGrouped, {quotedWord(digits)}), end,
                    {edit(begin, end, digits)}};
     }
     if (text_[at] != u'.') return {};
     size_t end = at + 1;
     while (end < text_.size() && isDigit(text_[end])) ++end;
     // Reading goes on behind the fraction, not at its digits.
-    return Cause{begin, platform::formatMessage(kNotWhole, {platform::toUtf8(text_.substr(begin, end - begin))}), end, {}};
+    return Cause{begin, platform::formatMessage(kNotWhole, {quotedWord(text_.substr(begin, end - begin))}), end, {}};
   }
 
   // 'A' where an operand goes: a character as other languages write it.
@@ -782,7 +782,7 @@ class Reader {
       return {};
     size_t end = at;
     while (end < text_.size() && isDigit(text_[end])) ++end;
-    return Cause{at, platform::formatMessage(kLabelNotNumber, {platform::toUtf8(text_.substr(at, end - at))}), at, {}};
+    return Cause{at, platform::formatMessage(kLabelNotNumber, {quotedWord(text_.substr(at, end - at))}), at, {}};
   }
 
   // <> and the like after IS: an operator of another language.
@@ -889,6 +889,9 @@ class Reader {
     }
     std::u16string call = std::u16string(k::CALLING) + u" " + std::u16string(name);
     for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) call += u" " + std::u16string(*a);
+    // A call too long to quote is told without it.
+    constexpr size_t kLongestShown = 80;
+    if (call.size() > kLongestShown) return Cause{at, std::string(kCallingSeparated), at, {}};
     return Cause{at, platform::formatMessage(kCallingWritten, {platform::toUtf8(call)}), at, {}};
   }
 
@@ -928,7 +931,7 @@ class Reader {
     if (at >= text_.size() || !isLetter(text_[at]) || wordBefore(text_, at) != "TO" || !expects(expected, u"a number") ||
         beginsItem(text_, at))
       return {};
-    return Cause{at, platform::formatMessage(kToTakesNumber, {text_.substr(at, wordEndFrom(at) - at)}), at, {}};
+    return Cause{at, platform::formatMessage(kToTakesNumber, {quotedWord(text_.substr(at, wordEndFrom(at) - at))}), at, {}};
   }
 
   // ACCUMULATOR and the like: what prose calls an operand, written where
