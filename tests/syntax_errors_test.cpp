@@ -468,11 +468,16 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "p.qnt:1:23: error: expected NO or a number after OF, found NONE\n"
          "MAIN IS A FUNCTION OF NONE PARAMETERS THAT IMPLEMENTS BODY.\n"
          "                      ^\n"},
-      {"NOT the front of NOTHING",
+      {"an assignment without NOT, which matches the front of NOTHING",
          kMain + "THE STATEMENT IGNORED IS NOTHING IS LABELED HELLO.\n" + kTail,
-         "p.qnt:2:26: error: expected NOT, <=, <, >=, >, !=, ==, +, -, *, / or % after IS, found NOTHING\n"
+         "p.qnt:2:26: error: IS NOT assigns: write IS NOT NOTHING\n"
          "THE STATEMENT IGNORED IS NOTHING IS LABELED HELLO.\n"
          "                         ^\n"},
+      {"an assignment without NOT",
+         kMain + "THE STATEMENT NOT 0 IS 5 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:24: error: IS NOT assigns: write IS NOT 5\n"
+         "THE STATEMENT NOT 0 IS 5 IS LABELED HELLO.\n"
+         "                       ^\n"},
       {"label of two words",
          "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
          "THE STATEMENT SAYING \"Hi\" IS LABELED NEW LINE.\n"

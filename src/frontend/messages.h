@@ -155,6 +155,7 @@ inline constexpr std::string_view kMissingInFront = "%s is missing in front of %
 inline constexpr std::string_view kNoOperator = "%s is no operator: %s";
 inline constexpr std::string_view kNotDecimal = "numbers are decimal: write %s";
 inline constexpr std::string_view kNotDecimalPastBits = "numbers are decimal, and %s is past 32 bits";
+inline constexpr std::string_view kAssignWithoutNot = "IS NOT assigns: write IS NOT %s";
 inline constexpr std::string_view kNotWhole = "numbers are whole: %s has a fraction, and its . ends the item";
 inline constexpr std::string_view kNotGrouped = "a number is written without separators: write %s";
 // "%s" the number, and the character as written.

@@ -624,6 +624,7 @@ class Reader {
     if (auto c = characterCause(at, expected)) return c;
     if (auto c = labelNumberCause(at, expected)) return c;
     if (auto c = operatorCause(at)) return c;
+    if (auto c = assignCause(at, expected)) return c;
     if (auto c = callingCause(itemAt, at)) return c;
     if (auto c = sayingCause(itemAt, at)) return c;
     if (auto c = toCause(at, expected)) return c;
@@ -753,6 +754,25 @@ class Reader {
     while (end < text_.size() && isDigit(text_[end])) ++end;
     // Reading goes on behind the fraction, not at its digits.
     return Cause{begin, platform::formatMessage(kNotWhole, {quotedWord(text_.substr(begin, end - begin))}), end, {}};
+  }
+
+  // IGNORED IS 5, IGNORED IS NOTHING: an operand right behind IS, which
+  // assigns only with NOT in between. NOT matches the front of NOTHING, so
+  // the failure may lie inside the operand's word.
+  std::optional<Cause> assignCause(size_t at, const std::vector<Expectation>& expected) const {
+    if (at >= text_.size() || !isWordUnit(text_[at])) return {};
+    // The operator was expected there, or the operand behind the NOT of NOTHING.
+    if (!expects(expected, k::NOT) && !expects(expected, kExpectOperand.shown)) return {};
+    size_t word = at > 0 && isWordUnit(text_[at - 1]) ? wordBeforeStart(text_, at) : at;
+    if (wordBefore(text_, word) != "IS") return {};
+    SourceCursor cursor(text_.data(), text_.size());
+    cursor.position = text_.data() + word;
+    Parser parser(cursor, scratch());
+    Operand operand;
+    if (!parser.parseOperand(operand)) return {};
+    std::u16string_view written = text_.substr(word, offset(cursor.position) - word);
+    return Cause{word, platform::formatMessage(kAssignWithoutNot, {quotedWord(written)}), at,
+                 {edit(word, word, std::u16string(k::NOT) + u" ")}};
   }
 
   // 'A' where an operand goes: a character as other languages write it.
