@@ -455,6 +455,22 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "p.qnt:2:15: error: a statement's label comes at its end: THE STATEMENT ... IS LABELED HELLO\n"
          "THE STATEMENT LABELED HELLO SAYING \"Hi\".\n"
          "              ^\n"},
+      {"THAT left out",
+         kMain + "THE STATEMENT RETURNS 0 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:15: error: THAT is missing in front of RETURNS\n"
+         "THE STATEMENT RETURNS 0 IS LABELED HELLO.\n"
+         "              ^\n"},
+      {"a statement of another language",
+         kMain + "THE STATEMENT PRINT \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:15: error: PRINT is no statement: SAYING prints\n"
+         "THE STATEMENT PRINT \"Hi\" IS LABELED HELLO.\n"
+         "              ^\n"},
+      {"control flow of another language",
+         kMain + "THE STATEMENT IF NOT 0 IS == 1 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:15: error: IF is no statement: the language has none, since a function's dispatch table decides "
+         "what runs next\n"
+         "THE STATEMENT IF NOT 0 IS == 1 IS LABELED HELLO.\n"
+         "              ^\n"},
       {"THE left out",
          kMain + "STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n" + kTail,
          "p.qnt:2:1: error: THE is missing in front of STATEMENT\n"

@@ -163,6 +163,8 @@ inline constexpr std::string_view kCharacterByNumber = "a character is written a
 inline constexpr std::string_view kLabelNotNumber = "a label goes here, and a label begins with a letter; %s is a number";
 // "%ls" the word written and the operand meant, "%s" what that is.
 inline constexpr std::string_view kProseOperand = "%ls is no operand: %s is written %ls";
+// "%ls" the word written, "%s" what the language has instead.
+inline constexpr std::string_view kNoStatementWord = "%ls is no statement: %s";
 inline constexpr std::string_view kToTakesNumber = "TO takes the entry number to go on at; %s is a label";
 inline constexpr std::string_view kSayingOneThing =
     "a SAYING prints one thing: give each its own SAYING statement, and list them last to first in a STATING";

@@ -628,6 +628,7 @@ class Reader {
     if (auto c = callingCause(itemAt, at)) return c;
     if (auto c = sayingCause(itemAt, at)) return c;
     if (auto c = toCause(at, expected)) return c;
+    if (auto c = statementWordCause(at, expected)) return c;
     return proseOperandCause(at, expected);
   }
 
@@ -952,6 +953,38 @@ class Reader {
         beginsItem(text_, at))
       return {};
     return Cause{at, platform::formatMessage(kToTakesNumber, {quotedWord(text_.substr(at, wordEndFrom(at) - at))}), at, {}};
+  }
+
+  // PRINT, RETURN, IF: a statement of another language where one begins.
+  std::optional<Cause> statementWordCause(size_t at, const std::vector<Expectation>& expected) const {
+    if (at >= text_.size() || !isLetter(text_[at]) || !expects(expected, kExpectStatement.shown) ||
+        beginsItem(text_, at))
+      return {};
+    constexpr std::string_view kNoControl = "the language has none, since a function's dispatch table decides what runs next";
+    const struct {
+      std::u16string_view word, keyword;
+      std::string_view does;
+    } kOthers[] = {
+        {u"PRINT", k::SAYING, "SAYING prints"},     {u"PRINTF", k::SAYING, "SAYING prints"},
+        {u"SAY", k::SAYING, "SAYING prints"},       {u"WRITE", k::SAYING, "SAYING prints"},
+        {u"CALL", k::CALLING, "CALLING calls a function"},
+        {u"RETURN", u"THAT RETURNS", "THAT RETURNS yields a value"},
+        {u"READ", k::READING, "READING reads a byte of input"}, {u"INPUT", k::READING, "READING reads a byte of input"},
+        {u"IF", {}, kNoControl},    {u"WHILE", {}, kNoControl}, {u"FOR", {}, kNoControl},
+        {u"LOOP", {}, kNoControl},  {u"GOTO", {}, kNoControl},
+    };
+    std::u16string_view word = text_.substr(at, wordEndFrom(at) - at);
+    // THAT left out in front of RETURNS.
+    if (word == k::RETURNS)
+      return Cause{at, platform::formatMessage(kMissingInFront, {k::THAT, k::RETURNS}), at,
+                   {edit(at, at, std::u16string(k::THAT) + u" ")}};
+    for (const auto& other : kOthers) {
+      if (mistypingDistance(word, other.word) != 0) continue;
+      Fix fix;
+      if (!other.keyword.empty()) fix = {edit(at, at + word.size(), std::u16string(other.keyword))};
+      return Cause{at, platform::formatMessage(kNoStatementWord, {word, other.does}), at, std::move(fix)};
+    }
+    return {};
   }
 
   // ACCUMULATOR and the like: what prose calls an operand, written where
