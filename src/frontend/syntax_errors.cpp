@@ -19,6 +19,9 @@ namespace {
 
 char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c; }
 bool isWordUnit(char16_t c) { return isLetter(c) || isDigit(c); }
+bool sameButCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return upper(x) == upper(y); });
+}
 
 // A word as a message quotes it: a word of a million letters would make the
 // message a megabyte, so a long one is shown by its start.
@@ -410,12 +413,16 @@ class Reader {
 
     bool unclosed = std::any_of(expected.begin(), expected.end(),
                                 [](const Expectation& e) { return e.shown == kExpectClosingQuote.shown; });
+    // Past the errors shown, only a cause that moves where reading goes on
+    // is looked for.
+    bool shown = out_.errors.size() < kMaxErrorsShown;
     std::optional<Cause> cause;
-    if (!unclosed) cause = causeOf(itemAt, at, expected, failures);
+    if (!unclosed) cause = shown ? causeOf(itemAt, at, expected, failures) : resumingCause(itemAt, at);
     // A keyword that matched the front of a word (NO of NONE) leaves the
     // rest of the word, which is no word written: the word is told whole,
     // with what was expected in front of it.
-    if (!cause && !unclosed && at > itemAt && at < text_.size() && isWordUnit(text_[at - 1]) && isWordUnit(text_[at])) {
+    if (shown && !cause && !unclosed && at > itemAt && at < text_.size() && isWordUnit(text_[at - 1]) &&
+        isWordUnit(text_[at])) {
       size_t word = wordBeforeStart(text_, at);
       if (word <= itemAt) {
         at = itemAt;
@@ -632,6 +639,11 @@ class Reader {
     return proseOperandCause(at, expected);
   }
 
+  std::optional<Cause> resumingCause(size_t itemAt, size_t at) const {
+    if (auto c = labelFirst(itemAt, at)) return c;
+    return numberCause(at);
+  }
+
   // STATEMENT SAYING ..., USES 2 LOCAL VARIABLES: the first word of the
   // frame left out, which makes the next a function's name.
   std::optional<Cause> missingInFront(size_t itemAt, const RuleFailure (&failures)[3]) const {
@@ -842,7 +854,7 @@ class Reader {
     }
     std::u16string_view written = text_.substr(begin, end - begin);
     for (const auto& other : kOthers) {
-      if (mistypingDistance(written, other.written) != 0) continue;
+      if (!sameButCase(written, other.written)) continue;
       if (wordBefore(text_, begin) != "IS") return {};
       std::string does = other.meant == k::NOT ? std::string(other.does)
                                                : platform::toUtf8(other.meant) + " " + std::string(other.does);
@@ -979,7 +991,7 @@ class Reader {
       return Cause{at, platform::formatMessage(kMissingInFront, {k::THAT, k::RETURNS}), at,
                    {edit(at, at, std::u16string(k::THAT) + u" ")}};
     for (const auto& other : kOthers) {
-      if (mistypingDistance(word, other.word) != 0) continue;
+      if (!sameButCase(word, other.word)) continue;
       Fix fix;
       if (!other.keyword.empty()) fix = {edit(at, at + word.size(), std::u16string(other.keyword))};
       return Cause{at, platform::formatMessage(kNoStatementWord, {word, other.does}), at, std::move(fix)};
@@ -1007,7 +1019,7 @@ class Reader {
     };
     std::u16string_view word = text_.substr(at, wordEndFrom(at) - at);
     for (const auto& prose : kProse) {
-      if (mistypingDistance(word, prose.word) != 0) continue;
+      if (!sameButCase(word, prose.word)) continue;
       return Cause{at, platform::formatMessage(kProseOperand, {word, prose.what, prose.written}), at,
                    {edit(at, at + word.size(), std::u16string(prose.keyword))}};
     }
