@@ -20,7 +20,8 @@ namespace {
 char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c; }
 bool isWordUnit(char16_t c) { return isLetter(c) || isDigit(c); }
 bool sameButCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return upper(x) == upper(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return upper(x) == upper(y); });
 }
 
 // A word as a message quotes it: a word of a million letters would make the
@@ -305,17 +306,17 @@ class Reader {
       return {};
     // A keyword there begins something else.
     std::u16string_view next = text_.substr(found, wordEndFrom(found) - found);
-    for (std::u16string_view k : {k::IS, k::A, k::FUNCTION, k::OF, k::NO, k::THAT, k::IMPLEMENTS, k::IT, k::USES, k::THE,
-                                  k::STATEMENT, k::LABELED, k::STATING, k::CALLING, k::COMING, k::FROM, k::GOING, k::TO,
-                                  k::RETURNS, k::READING, k::SAYING, k::AS, k::CHAR, k::IGNORED, k::IGNORE, k::NOT,
-                                  k::ANYTHING, k::NOTHING})
+    for (std::u16string_view k : {k::IS,     k::A,    k::FUNCTION, k::OF,        k::NO,      k::THAT,     k::IMPLEMENTS,
+                                  k::IT,     k::USES, k::THE,      k::STATEMENT, k::LABELED, k::STATING,  k::CALLING,
+                                  k::COMING, k::FROM, k::GOING,    k::TO,        k::RETURNS, k::READING,  k::SAYING,
+                                  k::AS,     k::CHAR, k::IGNORED,  k::IGNORE,    k::NOT,     k::ANYTHING, k::NOTHING})
       if (next == k) return {};
     // And what the label is followed by follows it.
     size_t after = skipBlanksFrom(found + next.size()), unused = 0;
     if (after < text_.size() && text_[after] != u'.' && text_[after] != u',' && !wordIs(after, k::TO, unused) &&
         !wordIs(after, k::IS, unused))
       return {};
-    return std::u16string(text_.substr(last, labelEnd - last)) + std::u16string(text_.substr(found, wordEndFrom(found) - found));
+    return std::u16string(text_.substr(last, labelEnd - last)) + std::u16string(next);
   }
 
   // The words from `from` on, up to what is neither a letter, a digit nor
@@ -524,9 +525,10 @@ class Reader {
               }))
             return note(std::string(kHintNumberLeft));
           // A letter past ASCII in a word (HÉLLO), which ends the word there.
-          if (isForeignLetter(c) && ((at > 0 && isWordUnit(text_[at - 1])) ||
-                                     (at + (c > 0xFFFF ? 2 : 1) < text_.size() && isWordUnit(text_[at + (c > 0xFFFF ? 2 : 1)]))))
-            return note(platform::formatMessage(kHintNotAscii, {platform::toUtf8(text_.substr(at, c > 0xFFFF ? 2 : 1))}));
+          if (size_t units = c > 0xFFFF ? 2 : 1;
+              isForeignLetter(c) &&
+              ((at > 0 && isWordUnit(text_[at - 1])) || (at + units < text_.size() && isWordUnit(text_[at + units]))))
+            return note(platform::formatMessage(kHintNotAscii, {platform::toUtf8(text_.substr(at, units))}));
           break;
       }
       // IS read as one more label behind a list's last ",".
@@ -648,13 +650,12 @@ class Reader {
   // frame left out, which makes the next a function's name.
   std::optional<Cause> missingInFront(size_t itemAt, const RuleFailure (&failures)[3]) const {
     size_t afterFirst = 0;
-    const struct {
-      std::u16string_view written, missing;
-    } kFrames[] = {{k::STATEMENT, k::THE}, {k::USES, k::IT}};
+    const struct { std::u16string_view written, missing; } kFrames[] = {{k::STATEMENT, k::THE}, {k::USES, k::IT}};
     for (const auto& frame : kFrames) {
       if (!wordIs(itemAt, frame.written, afterFirst) || offset(failures[2].failure.at) > afterFirst) continue;
       std::string message = platform::formatMessage(kMissingInFront, {frame.missing, frame.written});
-      return Cause{itemAt, std::move(message), afterFirst, {edit(itemAt, itemAt, std::u16string(frame.missing) + u" ")}};
+      Fix insert{edit(itemAt, itemAt, std::u16string(frame.missing) + u" ")};
+      return Cause{itemAt, std::move(message), afterFirst, std::move(insert)};
     }
     return {};
   }
@@ -716,8 +717,8 @@ class Reader {
     auto isMark = [](char16_t c) { return c == u'x' || c == u'X' || c == u'b' || c == u'B' || c == u'o' || c == u'O'; };
     if (at >= text_.size()) return {};
     size_t begin = text_[at] == u'0' && at + 1 < text_.size() && isMark(text_[at + 1]) ? at
-                   : isMark(text_[at]) && at > 0 && text_[at - 1] == u'0'          ? at - 1
-                                                                                    : text_.size();
+                   : isMark(text_[at]) && at > 0 && text_[at - 1] == u'0'              ? at - 1
+                                                                                       : text_.size();
     if (begin == text_.size() || (begin > 0 && isWordUnit(text_[begin - 1]))) return {};
     char16_t mark = upper(text_[begin + 1]);
     unsigned radix = mark == u'X' ? 16 : mark == u'B' ? 2 : 8;
@@ -759,8 +760,7 @@ class Reader {
         end += 4;
       }
       if (end == at) return {};
-      return Cause{begin, platform::formatMessage(kNotGrouped, {quotedWord(digits)}), end,
-                   {edit(begin, end, digits)}};
+      return Cause{begin, platform::formatMessage(kNotGrouped, {quotedWord(digits)}), end, {edit(begin, end, digits)}};
     }
     if (text_[at] != u'.') return {};
     size_t end = at + 1;
@@ -784,7 +784,9 @@ class Reader {
     Operand operand;
     if (!parser.parseOperand(operand)) return {};
     std::u16string_view written = text_.substr(word, offset(cursor.position) - word);
-    return Cause{word, platform::formatMessage(kAssignWithoutNot, {quotedWord(written)}), at,
+    return Cause{word,
+                 platform::formatMessage(kAssignWithoutNot, {quotedWord(written)}),
+                 at,
                  {edit(word, word, std::u16string(k::NOT) + u" ")}};
   }
 
@@ -794,8 +796,8 @@ class Reader {
   std::optional<Cause> characterCause(size_t at, const std::vector<Expectation>& expected) const {
     if (at + 2 >= text_.size() || !expects(expected, kExpectOperand.shown)) return {};
     char16_t open = text_[at], c = text_[at + 1], close = text_[at + 2];
-    bool quoted = (open == u'\'' && close == u'\'') || (open == 0x2018 && close == 0x2019) ||
-                  (open == 0x2019 && close == 0x2019);
+    bool quoted =
+        (open == u'\'' && close == u'\'') || (open == 0x2018 && close == 0x2019) || (open == 0x2019 && close == 0x2019);
     if (!quoted || c < 0x20 || c > 0x7E) return {};
     size_t behind = skipBlanksFrom(at + 3), unused = 0;
     if (expects(expected, kExpectQuote.shown) && !wordIs(behind, k::AS, unused)) return {};
@@ -825,17 +827,26 @@ class Reader {
       std::u16string_view written, meant;
       std::string_view does;
     } kOthers[] = {
-        {u"<>", k::NOT_EQUAL, "compares for not equal"},      {u"!==", k::NOT_EQUAL, "compares for not equal"},
-        {u"\u2260", k::NOT_EQUAL, "compares for not equal"},   {u"=<", k::LESS_EQUAL, "compares for less or equal"},
-        {u"\u2264", k::LESS_EQUAL, "compares for less or equal"}, {u"=>", k::GREATER_EQUAL, "compares for greater or equal"},
-        {u"\u2265", k::GREATER_EQUAL, "compares for greater or equal"}, {u"===", k::EQUAL, "compares for equal"},
-        {u":=", k::NOT, "IS NOT assigns"},                     {u"\u00D7", k::TIMES, "multiplies"},
-        {u"\u00F7", k::DIVIDED, "divides"},                     {u"\u2212", k::MINUS, "subtracts"},
-        {u"MOD", k::REMAINDER, "takes the remainder"},          {u"DIV", k::DIVIDED, "divides"},
+        {u"<>", k::NOT_EQUAL, "compares for not equal"},
+        {u"!==", k::NOT_EQUAL, "compares for not equal"},
+        {u"\u2260", k::NOT_EQUAL, "compares for not equal"},
+        {u"=<", k::LESS_EQUAL, "compares for less or equal"},
+        {u"\u2264", k::LESS_EQUAL, "compares for less or equal"},
+        {u"=>", k::GREATER_EQUAL, "compares for greater or equal"},
+        {u"\u2265", k::GREATER_EQUAL, "compares for greater or equal"},
+        {u"===", k::EQUAL, "compares for equal"},
+        {u":=", k::NOT, "IS NOT assigns"},
+        {u"\u00D7", k::TIMES, "multiplies"},
+        {u"\u00F7", k::DIVIDED, "divides"},
+        {u"\u2212", k::MINUS, "subtracts"},
+        {u"MOD", k::REMAINDER, "takes the remainder"},
+        {u"DIV", k::DIVIDED, "divides"},
         // These leave the left operand as it is, unless it is IGNORED: no
         // fix is certain.
-        {u"+=", k::PLUS, "adds, into the accumulator"},        {u"-=", k::MINUS, "subtracts, into the accumulator"},
-        {u"*=", k::TIMES, "multiplies, into the accumulator"}, {u"/=", k::DIVIDED, "divides, into the accumulator"},
+        {u"+=", k::PLUS, "adds, into the accumulator"},
+        {u"-=", k::MINUS, "subtracts, into the accumulator"},
+        {u"*=", k::TIMES, "multiplies, into the accumulator"},
+        {u"/=", k::DIVIDED, "divides, into the accumulator"},
         {u"%=", k::REMAINDER, "takes the remainder, into the accumulator"},
     };
     auto isPart = [](char16_t c) {
@@ -899,9 +910,10 @@ class Reader {
     size_t i = at + 1;
     for (;;) {
       size_t end = i;
-      while (end < text_.size() && text_[end] != u',' && text_[end] != u')' && text_[end] != u'\n' && text_[end] != u'.')
-        ++end;
-      if (end == text_.size() || (text_[end] != u',' && text_[end] != u')')) return Cause{at, std::string(kCallingSeparated), at, {}};
+      auto ends = [](char16_t u) { return u == u',' || u == u')' || u == u'\n' || u == u'.'; };
+      while (end < text_.size() && !ends(text_[end])) ++end;
+      if (end == text_.size() || (text_[end] != u',' && text_[end] != u')'))
+        return Cause{at, std::string(kCallingSeparated), at, {}};
       std::u16string_view piece = text_.substr(i, end - i);
       size_t first = 0;
       while (first < piece.size() && isBlank(piece[first])) ++first;
@@ -961,10 +973,11 @@ class Reader {
 
   // GOING FROM HELLO TO STEP: a label where the entry number goes.
   std::optional<Cause> toCause(size_t at, const std::vector<Expectation>& expected) const {
-    if (at >= text_.size() || !isLetter(text_[at]) || wordBefore(text_, at) != "TO" || !expects(expected, u"a number") ||
-        beginsItem(text_, at))
+    if (at >= text_.size() || !isLetter(text_[at]) || wordBefore(text_, at) != "TO" ||
+        !expects(expected, u"a number") || beginsItem(text_, at))
       return {};
-    return Cause{at, platform::formatMessage(kToTakesNumber, {quotedWord(text_.substr(at, wordEndFrom(at) - at))}), at, {}};
+    return Cause{
+        at, platform::formatMessage(kToTakesNumber, {quotedWord(text_.substr(at, wordEndFrom(at) - at))}), at, {}};
   }
 
   // PRINT, RETURN, IF: a statement of another language where one begins.
@@ -972,23 +985,32 @@ class Reader {
     if (at >= text_.size() || !isLetter(text_[at]) || !expects(expected, kExpectStatement.shown) ||
         beginsItem(text_, at))
       return {};
-    constexpr std::string_view kNoControl = "the language has none, since a function's dispatch table decides what runs next";
+    constexpr std::string_view kNoControl =
+        "the language has none, since a function's dispatch table decides what runs next";
     const struct {
       std::u16string_view word, keyword;
       std::string_view does;
     } kOthers[] = {
-        {u"PRINT", k::SAYING, "SAYING prints"},     {u"PRINTF", k::SAYING, "SAYING prints"},
-        {u"SAY", k::SAYING, "SAYING prints"},       {u"WRITE", k::SAYING, "SAYING prints"},
+        {u"PRINT", k::SAYING, "SAYING prints"},
+        {u"PRINTF", k::SAYING, "SAYING prints"},
+        {u"SAY", k::SAYING, "SAYING prints"},
+        {u"WRITE", k::SAYING, "SAYING prints"},
         {u"CALL", k::CALLING, "CALLING calls a function"},
         {u"RETURN", u"THAT RETURNS", "THAT RETURNS yields a value"},
-        {u"READ", k::READING, "READING reads a byte of input"}, {u"INPUT", k::READING, "READING reads a byte of input"},
-        {u"IF", {}, kNoControl},    {u"WHILE", {}, kNoControl}, {u"FOR", {}, kNoControl},
-        {u"LOOP", {}, kNoControl},  {u"GOTO", {}, kNoControl},
+        {u"READ", k::READING, "READING reads a byte of input"},
+        {u"INPUT", k::READING, "READING reads a byte of input"},
+        {u"IF", {}, kNoControl},
+        {u"WHILE", {}, kNoControl},
+        {u"FOR", {}, kNoControl},
+        {u"LOOP", {}, kNoControl},
+        {u"GOTO", {}, kNoControl},
     };
     std::u16string_view word = text_.substr(at, wordEndFrom(at) - at);
     // THAT left out in front of RETURNS.
     if (word == k::RETURNS)
-      return Cause{at, platform::formatMessage(kMissingInFront, {k::THAT, k::RETURNS}), at,
+      return Cause{at,
+                   platform::formatMessage(kMissingInFront, {k::THAT, k::RETURNS}),
+                   at,
                    {edit(at, at, std::u16string(k::THAT) + u" ")}};
     for (const auto& other : kOthers) {
       if (!sameButCase(word, other.word)) continue;
@@ -1020,7 +1042,9 @@ class Reader {
     std::u16string_view word = text_.substr(at, wordEndFrom(at) - at);
     for (const auto& prose : kProse) {
       if (!sameButCase(word, prose.word)) continue;
-      return Cause{at, platform::formatMessage(kProseOperand, {word, prose.what, prose.written}), at,
+      return Cause{at,
+                   platform::formatMessage(kProseOperand, {word, prose.what, prose.written}),
+                   at,
                    {edit(at, at + word.size(), std::u16string(prose.keyword))}};
     }
     return {};
