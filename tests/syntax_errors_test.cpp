@@ -511,6 +511,13 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "THE STATEMENT GOING FROM NEW LINE TO 1 IS LABELED E0.\n"
          "                             ^\n"
          "p.qnt:3:30: note: a label is one word: write NEWLINE\n"},
+      {"a letter past ASCII in MAIN's name",
+         "M\xC3\x84IN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:1:2: error: expected IS after M, found character U+00C4\n"
+         "M\xC3\x84IN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         " ^\n"
+         "p.qnt:1:2: note: names, labels and keywords are ASCII letters and digits only; \xC3\x84 cannot stand in one\n"},
       {"letter past ASCII",
          kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED H\xC3\x89""LLO.\n" + kTail,
          "p.qnt:2:39: error: expected . after H, found character U+00C9\n"

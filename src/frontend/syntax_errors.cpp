@@ -323,7 +323,7 @@ class Reader {
   // a blank within the line, joined as one, with each Latin-1 letter as
   // the letter without its mark: a label of two words (NEW LINE) or with a
   // letter past ASCII (HÉLLO) is what a later NEWLINE or HELLO names.
-  void keepJoined(size_t from, size_t to) {
+  void keepJoined(size_t from, size_t to, bool acrossBlanks = true) {
     constexpr size_t kLongest = 256;
     std::u16string joined, unmarked;
     bool foreign = false, parted = false;
@@ -333,7 +333,7 @@ class Reader {
         parted = parted || (i > from && isBlank(text_[i - 1]));
         joined += c;
         unmarked += c;
-      } else if (isBlank(c) && c != u'\n') {
+      } else if (acrossBlanks && isBlank(c) && c != u'\n') {
         continue;
       } else if (isForeignLetter(codePointAt(text_, i))) {
         foreign = true;
@@ -443,6 +443,13 @@ class Reader {
         tellExpected(at, expected, unclosed);
       if (!unclosed)
         out_.errors.back().fix = fixFor(itemAt, resume, at, expected, failures, cause ? cause->fix : Fix{});
+    }
+
+    // MÄIN: the word as it was meant, which a later MAIN names.
+    if (at < text_.size() && isForeignLetter(codePointAt(text_, at))) {
+      size_t word = at;
+      while (word > 0 && isWordUnit(text_[word - 1])) --word;
+      keepJoined(word, resume, false);
     }
 
     std::u16string_view unread = text_.substr(itemAt, resume - itemAt);
