@@ -439,6 +439,19 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "p.qnt:2:29: error: arguments follow the name with blanks between, without parentheses or commas, the first parameter last\n"
          "THE STATEMENT CALLING SHOW 2, 1 IS LABELED HELLO.\n"
          "                            ^\n"},
+      {"label left out",
+         kMain + "THE STATEMENT SAYING \"Hi\".\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:26: error: a statement ends with its label: IS LABELED and a name are missing\n"
+         "THE STATEMENT SAYING \"Hi\".\n"
+         "                         ^\n"},
+      // Told behind the statement, and the next line is read as the item it is.
+      {"label and full stop left out",
+         kMain + "THE STATEMENT THAT RETURNS 0\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:29: error: a statement ends with its label: IS LABELED and a name are missing\n"
+         "THE STATEMENT THAT RETURNS 0\n"
+         "                            ^\n"},
       {"label first",
          kMain + "HELLO: THE STATEMENT SAYING \"Hi\".\n" + kTail,
          "p.qnt:2:1: error: a statement's label comes at its end: THE STATEMENT ... IS LABELED HELLO\n"

@@ -204,6 +204,7 @@ inline constexpr std::string_view kCallingWritten =
     "arguments follow the name with blanks between, without parentheses or commas, the first parameter last: %s";
 inline constexpr std::string_view kCallingSeparated =
     "arguments follow the name with blanks between, without parentheses or commas, the first parameter last";
+inline constexpr std::string_view kLabelMissing = "a statement ends with its label: IS LABELED and a name are missing";
 inline constexpr std::string_view kLabelAtEnd = "a statement's label comes at its end: THE STATEMENT ... IS LABELED %s";
 
 // The source's bytes. "%s" of kCutOff is the last byte in hexadecimal.

@@ -638,6 +638,7 @@ class Reader {
     if (auto c = labelFirst(itemAt, at)) return c;
     if (auto c = numberCause(at)) return c;
     if (auto c = characterCause(at, expected)) return c;
+    if (auto c = labelMissingCause(itemAt, at, expected)) return c;
     if (auto c = labelNumberCause(at, expected)) return c;
     if (auto c = operatorCause(at)) return c;
     if (auto c = assignCause(at, expected)) return c;
@@ -795,6 +796,25 @@ class Reader {
                  platform::formatMessage(kAssignWithoutNot, {quotedWord(written)}),
                  at,
                  {edit(word, word, std::u16string(k::NOT) + u" ")}};
+  }
+
+  // THE STATEMENT SAYING "Hi".: a whole statement, and no IS LABELED. It
+  // is told just behind the statement, as a missing "." is; where the next
+  // line begins an item, reading goes on there.
+  std::optional<Cause> labelMissingCause(size_t itemAt, size_t at, const std::vector<Expectation>& expected) const {
+    if (!expects(expected, k::IS)) return {};
+    bool nextItem = at < text_.size() && text_[at] != u'.';
+    if (nextItem && !beginsItem(text_, at)) return {};
+    size_t i = 0;
+    if (!wordIs(itemAt, k::THE, i) || !wordIs(i, k::STATEMENT, i)) return {};
+    SourceCursor cursor(text_.data(), text_.size());
+    cursor.position = text_.data() + i;
+    Parser parser(cursor, scratch());
+    ParsedStatement statement;
+    if (!parser.parseStatement(statement) || offset(cursor.afterBlanks()) != at) return {};
+    size_t end = offset(cursor.position);
+    if (nextItem && text_.substr(end, at - end).find(u'\n') == std::u16string_view::npos) return {};
+    return Cause{end, std::string(kLabelMissing), nextItem ? end : at, {}};
   }
 
   // 'A' where an operand goes: a character as other languages write it.
