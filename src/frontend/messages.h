@@ -199,7 +199,7 @@ inline constexpr std::string_view kNoStatementWord = "%ls is no statement: %s";
 inline constexpr std::string_view kToTakesNumber = "TO takes the entry number to go on at; %s is a label";
 inline constexpr std::string_view kSayingOneThing =
     "a SAYING prints one thing: give each its own SAYING statement, and list them last to first in a STATING";
-// "%s" the call as it is written.
+// "%s" the call as the language writes it.
 inline constexpr std::string_view kCallingWritten =
     "arguments follow the name with blanks between, without parentheses or commas, the first parameter last: %s";
 inline constexpr std::string_view kCallingSeparated =
