@@ -418,7 +418,7 @@ class Reader {
     // is looked for.
     bool shown = out_.errors.size() < kMaxErrorsShown;
     std::optional<Cause> cause;
-    if (!unclosed) cause = shown ? causeOf(itemAt, at, expected, failures) : resumingCause(itemAt, at);
+    if (!unclosed) cause = shown ? causeOf(itemAt, at, expected, failures) : resumingCause(itemAt, at, expected);
     // A keyword that matched the front of a word (NO of NONE) leaves the
     // rest of the word, which is no word written: the word is told whole,
     // with what was expected in front of it.
@@ -649,9 +649,10 @@ class Reader {
     return proseOperandCause(at, expected);
   }
 
-  std::optional<Cause> resumingCause(size_t itemAt, size_t at) const {
+  std::optional<Cause> resumingCause(size_t itemAt, size_t at, const std::vector<Expectation>& expected) const {
     if (auto c = labelFirst(itemAt, at)) return c;
-    return numberCause(at);
+    if (auto c = numberCause(at)) return c;
+    return labelMissingCause(itemAt, at, expected);
   }
 
   // STATEMENT SAYING ..., USES 2 LOCAL VARIABLES: the first word of the
