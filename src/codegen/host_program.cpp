@@ -80,11 +80,11 @@ std::string HostProgram::unitHead() {
 namespace {
 
 // Every call of a source function or of a statement's own function passes
-// on its depth, `q_d`, and each call first checks it against q_max_depth,
-// and the room left on the stack: so a recursion that never ends stops,
-// also where the host compiler has turned a call in tail position into a
-// jump, which takes no stack (a STATING that reaches itself, a function
-// that calls itself last).
+// on its depth, `q_d`, and each call that may be part of a recursion first
+// checks it against q_max_depth, and the room left on the stack: so a
+// recursion that never ends stops, also where the host compiler has turned
+// a call in tail position into a jump, which takes no stack (a STATING that
+// reaches itself, a function that calls itself last).
 constexpr std::string_view kHelperParameters = "int q_d, int* lv, int& _";
 // A statement's own function, as the tables of the loops hold them.
 constexpr std::string_view kHelperType = "q_statement";
@@ -267,6 +267,9 @@ struct HostProgram::State {
   const frontend::DispatchIndexes::Functions& byName;
   std::unordered_map<const FunctionDecl*, size_t> ordinal;
   std::unordered_map<const FunctionDecl*, size_t> unitOf;
+  // By ordinal: whether a call of the function goes without the check of
+  // the depth and the stack (findUnchecked).
+  std::vector<bool> unchecked;
   // The site number of each statement of the function being written, by
   // its place in the function (0: none yet).
   std::vector<uint32_t> siteNumbers;
@@ -332,6 +335,86 @@ struct HostProgram::State {
         return "void ";
     return "static void ";
   }
+  // The functions whose calls need no check of their own: one that no
+  // chain of calls leads back to, whose slots lie in its frame, and below
+  // which such calls nest at most q_unchecked_calls deep, counting its own.
+  // Every endless recursion still passes a checked call on each round, and
+  // the checked calls leave the depth and the stack's margin for those
+  // below them; so g++ makes of a loop that calls small functions what it
+  // makes of a hand-written one, with no exit in it. The callers' strongly
+  // connected components, with a walk of its own stack (Tarjan's), since
+  // a chain of calls may be as long as the source.
+  void findUnchecked() {
+    size_t n = ordinal.size();
+    std::vector<const FunctionDecl*> byOrdinal(n);
+    for (const auto& [f, i] : ordinal) byOrdinal[i] = f;
+    std::vector<uint32_t> from(n + 1, 0), to;
+    for (size_t i = 0; i < n; ++i) {
+      from[i] = static_cast<uint32_t>(to.size());
+      for (const Statement* s = byOrdinal[i]->statements(); s; s = s->nextStatement()) {
+        if (s->kind() != StatementKind::Calling) continue;
+        auto callee = byName.find(s->operandA().payload.text.view());
+        if (callee != byName.end()) to.push_back(static_cast<uint32_t>(ordinal.at(callee->second)));
+      }
+    }
+    from[n] = static_cast<uint32_t>(to.size());
+    constexpr uint32_t kUnseen = UINT32_MAX;
+    std::vector<uint32_t> index(n, kUnseen), low(n, 0), open;
+    std::vector<bool> isOpen(n, false);
+    // How deep the unchecked calls nest from a call of the function, its
+    // own counted; 0 for one whose calls are checked.
+    std::vector<uint32_t> chain(n, 0);
+    unchecked.assign(n, false);
+    struct Step {
+      uint32_t v, edge;
+    };
+    std::vector<Step> path;
+    uint32_t next = 0;
+    auto enter = [&](uint32_t v) {
+      index[v] = low[v] = next++;
+      open.push_back(v);
+      isOpen[v] = true;
+      path.push_back({v, from[v]});
+    };
+    for (uint32_t root = 0; root < n; ++root) {
+      if (index[root] != kUnseen) continue;
+      enter(root);
+      while (!path.empty()) {
+        uint32_t v = path.back().v;
+        if (path.back().edge < from[v + 1]) {
+          uint32_t w = to[path.back().edge++];
+          if (index[w] == kUnseen)
+            enter(w);
+          else if (isOpen[w])
+            low[v] = std::min(low[v], index[w]);
+          continue;
+        }
+        path.pop_back();
+        if (!path.empty()) low[path.back().v] = std::min(low[path.back().v], low[v]);
+        if (low[v] != index[v]) continue;
+        // A component, whose callees outside it are all known.
+        bool alone = open.back() == v;
+        bool callsItself = false;
+        uint32_t deepest = 0;
+        for (uint32_t e = from[v]; e < from[v + 1]; ++e) {
+          callsItself = callsItself || to[e] == v;
+          if (to[e] != v) deepest = std::max(deepest, chain[to[e]]);
+        }
+        uint32_t w;
+        do {
+          w = open.back();
+          open.pop_back();
+          isOpen[w] = false;
+        } while (w != v);
+        if (!alone || callsItself || target::slotCount(byOrdinal[v]->localCount) > kFrameSlots ||
+            deepest + 1 > q_unchecked_calls)
+          continue;
+        chain[v] = deepest + 1;
+        unchecked[v] = true;
+      }
+    }
+  }
+
   // "void u_F(int, ...);" once per unit.
   void declare(Unit& unit, const FunctionDecl& function) {
     size_t n = ordinal.at(&function);
@@ -651,8 +734,10 @@ class FunctionWriter {
       out += "; ";
     }
     int64_t calleeSlots = target::slotCount(callee->localCount);
-    roomFor(out, s, "calls " + utf8(callee->name.view()), calleeSlots > kFrameSlots ? calleeSlots : 0);
-    out += ' ';
+    if (!state_.unchecked[state_.ordinal.at(callee)]) {
+      roomFor(out, s, "calls " + utf8(callee->name.view()), calleeSlots > kFrameSlots ? calleeSlots : 0);
+      out += ' ';
+    }
     out += target::kHostFunctionPrefix;
     platform::appendUtf8(out, platform::untilNul(callee->name.view()));
     out += "(q_d + 1";
@@ -1140,6 +1225,7 @@ HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchInd
     least.emplace(load + statements, u);
   }
 
+  st.findUnchecked();
   st.units.resize(count);
   std::string head = unitHead();
   for (size_t u = 0; u < count; ++u) {
