@@ -325,14 +325,15 @@ struct HostProgram::State {
   // How a function's declaration begins: in a program of one unit, where
   // nothing outside calls them, its functions are static, so that the host
   // compiler inlines them as it does a hand-written file's own functions
-  // (one called once, whole). Not one that calls itself: g++ splits off
-  // the test before such a function's own calls only where it is extern,
-  // and a recursion then takes half the calls.
+  // (one called once, whole). One that calls itself is static inline: the
+  // checks before its own calls make it larger than g++ unfolds into
+  // itself unasked, and a static one that g++ does not unfold loses the
+  // split of the test before those calls that an extern one gets.
   std::string_view linkage(const FunctionDecl& function) const {
     if (units.size() != 1) return "void ";
     for (const Statement* s = function.statements(); s; s = s->nextStatement())
       if (s->kind() == StatementKind::Calling && s->operandA().payload.text.view() == function.name.view())
-        return "void ";
+        return "static inline void ";
     return "static void ";
   }
   // The functions whose calls need no check of their own: one that no
