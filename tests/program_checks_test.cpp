@@ -317,8 +317,9 @@ TEST(ProgramChecks, StatingsThatStateEachOtherStopAtTheOneThatRanTheOtherAgain) 
 }
 
 // A recursion that also calls functions that cannot reach themselves, and
-// one through another function: every round passes a call that checks the
-// depth and the stack, so each stops with a message at one of those calls.
+// one through another function: every call checks the depth, and every
+// round passes a call that checks the stack too, so each stops with a
+// message at a call: the deepest, or one that checks the stack.
 TEST(ProgramChecks, ARecursionThroughOtherFunctionsStops) {
   const std::string head =
       "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
@@ -354,7 +355,7 @@ TEST(ProgramChecks, ARecursionThroughOtherFunctionsStops) {
   const Case cases[] = {
       {"calls itself and a chain",
        head + deep("THE STATEMENT CALLING C1 IS LABELED FIRST.\nTHE STATEMENT CALLING DEEP IS LABELED AGAIN.\n") + chain,
-       {stop(9, "AGAIN", "DEEP", "DEEP"), stop(14, "C1GO", "C1", "C2")}},
+       {stop(30, "C5GO", "C5", "C6"), stop(9, "AGAIN", "DEEP", "DEEP"), stop(14, "C1GO", "C1", "C2")}},
       {"calls itself through OTHER",
        head + deep("THE STATEMENT CALLING C6 IS LABELED FIRST.\nTHE STATEMENT CALLING OTHER IS LABELED AGAIN.\n") +
            "OTHER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS OBODY.\n"

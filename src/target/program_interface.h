@@ -9,14 +9,9 @@
 extern "C" {
 // The memory array has cells 0 to q_memory_cells - 1.
 enum { q_memory_cells = 2817 };
-// A call of a function that cannot reach itself, below which such calls
-// nest no deeper than this, is not checked; the checked calls leave them
-// room.
-enum { q_unchecked_calls = 4 };
-// Calls nested deeper than 10,000,000 stop the program, also where the
-// host compiler has turned a call into a jump, which takes no stack: a
-// checked call stops at this depth, the unchecked calls below it counted.
-enum { q_max_depth = 10000000 - q_unchecked_calls };
+// Calls nested deeper than this stop the program, also where the host
+// compiler has turned a call into a jump, which takes no stack.
+enum { q_max_depth = 10000000 };
 
 // A source place: the statement `label` of `function` (no label: the
 // function's declaration itself).

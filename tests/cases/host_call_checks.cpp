@@ -7,33 +7,35 @@ static void u_D1(int);
 static void u_BIG(int);
 static void u_MAIN(int);
 static const char q_f0_n[] = "MAIN";
-static const q_site q_f0_s1 = {71, 1, q_f0_n, "MSELF"};
-static const q_site q_f0_s2 = {72, 1, q_f0_n, "MPING"};
-static const q_site q_f0_s3 = {73, 1, q_f0_n, "MD1"};
-static const q_site q_f0_s4 = {74, 1, q_f0_n, "MBIG"};
+static const q_site q_f0_s1 = {70, 1, q_f0_n, "MLEAF"};
+static const q_site q_f0_s2 = {71, 1, q_f0_n, "MSELF"};
+static const q_site q_f0_s3 = {72, 1, q_f0_n, "MPING"};
+static const q_site q_f0_s4 = {73, 1, q_f0_n, "MD1"};
+static const q_site q_f0_s5 = {74, 1, q_f0_n, "MBIG"};
 static void u_MAIN(int q_d) {
 int lv[1] = {};
 int _ = 0;
 int q_v = 0;
 (void)q_v;
 q_e0:
-{ int q_t0 = 1; u_LEAF(q_d + 1, q_t0);  }
-{ int q_t0 = 3; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s1, "calls SELF"); u_SELF(q_d + 1, q_t0);  }
-{ int q_t0 = 3; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s2, "calls PING"); u_PING(q_d + 1, q_t0);  }
-{ if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s3, "calls D1"); u_D1(q_d + 1);  }
-{ if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor || q_heap_full(301), 0)) q_stop_overflow(&q_f0_s4, "calls BIG"); u_BIG(q_d + 1);  }
+{ int q_t0 = 1; if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f0_s1, "calls LEAF"); u_LEAF(q_d + 1, q_t0);  }
+{ int q_t0 = 3; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s2, "calls SELF"); u_SELF(q_d + 1, q_t0);  }
+{ int q_t0 = 3; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s3, "calls PING"); u_PING(q_d + 1, q_t0);  }
+{ if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s4, "calls D1"); u_D1(q_d + 1);  }
+{ if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor || q_heap_full(301), 0)) q_stop_overflow(&q_f0_s5, "calls BIG"); u_BIG(q_d + 1);  }
 { int q_a = 0; q_v = q_a; }
 q_end:;
 }
 static const char q_f1_n[] = "BIG";
 static const q_site q_f1_d = {63, 1, q_f1_n, 0};
+static const q_site q_f1_s1 = {65, 1, q_f1_n, "BCALL"};
 static void u_BIG(int q_d) {
 int* lv = q_locals(&q_f1_d, 301);
 int _ = 0;
 int q_v = 0;
 (void)q_v;
 q_e0:
-{ int q_t0 = lv[299]; u_LEAF(q_d + 1, q_t0); q_v = 0; }
+{ int q_t0 = lv[299]; if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f1_s1, "calls LEAF"); u_LEAF(q_d + 1, q_t0); q_v = 0; }
 q_end:;
 q_free_locals(lv, 301);
 }
@@ -50,45 +52,49 @@ q_end:;
 }
 static void u_D4(int);
 static const char q_f3_n[] = "D4";
+static const q_site q_f3_s1 = {54, 1, q_f3_n, "D4CALL"};
 static void u_D4(int q_d) {
 int lv[1] = {};
 int _ = 0;
 int q_v = 0;
 (void)q_v;
 q_e0:
-{ u_D5(q_d + 1); q_v = 0; }
+{ if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f3_s1, "calls D5"); u_D5(q_d + 1); q_v = 0; }
 q_end:;
 }
 static void u_D3(int);
 static const char q_f4_n[] = "D3";
+static const q_site q_f4_s1 = {49, 1, q_f4_n, "D3CALL"};
 static void u_D3(int q_d) {
 int lv[1] = {};
 int _ = 0;
 int q_v = 0;
 (void)q_v;
 q_e0:
-{ u_D4(q_d + 1); q_v = 0; }
+{ if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f4_s1, "calls D4"); u_D4(q_d + 1); q_v = 0; }
 q_end:;
 }
 static void u_D2(int);
 static const char q_f5_n[] = "D2";
+static const q_site q_f5_s1 = {44, 1, q_f5_n, "D2CALL"};
 static void u_D2(int q_d) {
 int lv[1] = {};
 int _ = 0;
 int q_v = 0;
 (void)q_v;
 q_e0:
-{ u_D3(q_d + 1); q_v = 0; }
+{ if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f5_s1, "calls D3"); u_D3(q_d + 1); q_v = 0; }
 q_end:;
 }
 static const char q_f6_n[] = "D1";
+static const q_site q_f6_s1 = {39, 1, q_f6_n, "D1CALL"};
 static void u_D1(int q_d) {
 int lv[1] = {};
 int _ = 0;
 int q_v = 0;
 (void)q_v;
 q_e0:
-{ u_D2(q_d + 1); q_v = 0; }
+{ if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f6_s1, "calls D2"); u_D2(q_d + 1); q_v = 0; }
 q_end:;
 }
 static void u_PONG(int, int);
@@ -125,7 +131,8 @@ q_e1:
 q_end:;
 }
 static const char q_f9_n[] = "SELF";
-static const q_site q_f9_s1 = {11, 1, q_f9_n, "SAGAIN"};
+static const q_site q_f9_s1 = {12, 1, q_f9_n, "SLEAF"};
+static const q_site q_f9_s2 = {11, 1, q_f9_n, "SAGAIN"};
 static inline void u_SELF(int q_d, int a0) {
 int lv[2] = {};
 int _ = 0;
@@ -137,8 +144,8 @@ q_e0:
 if (q_v) goto q_end;
 q_e1:
 { int q_a = _; int q_b = 1; _ = q_sub(q_a, q_b);  }
-{ int q_t0 = _; u_LEAF(q_d + 1, q_t0);  }
-{ int q_t0 = _; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f9_s1, "calls SELF"); u_SELF(q_d + 1, q_t0); q_v = 0; }
+{ int q_t0 = _; if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f9_s1, "calls LEAF"); u_LEAF(q_d + 1, q_t0);  }
+{ int q_t0 = _; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f9_s2, "calls SELF"); u_SELF(q_d + 1, q_t0); q_v = 0; }
 q_end:;
 }
 static const char q_f10_n[] = "LEAF";

@@ -6,7 +6,8 @@ static const char q_f0_n[] = "MAIN";
 static const char q_f0_t1[] = "once";
 static const char q_f0_t2[] = "twice\n";
 static const q_site q_f0_s1 = {17, 1, q_f0_n, "BACK"};
-static const q_site q_f0_s2 = {16, 1, q_f0_n, "AROUND"};
+static const q_site q_f0_s2 = {12, 1, q_f0_n, "CALL"};
+static const q_site q_f0_s3 = {16, 1, q_f0_n, "AROUND"};
 static inline int q_f0_r0(int q_d, int* lv, int& _);
 static inline int q_f0_r1(int q_d, int* lv, int& _);
 static inline int q_f0_r2(int q_d, int* lv, int& _);
@@ -52,13 +53,13 @@ return q_v;
 }
 static inline int q_f0_r1(int q_d, int* lv, int& _) {
 int q_v = 0;
-{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
+{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
 return q_v;
 }
 static inline int q_f0_r2(int q_d, int* lv, int& _) {
 int q_v = 0;
 { int q_a = _; int q_b = 1; _ = q_add(q_a, q_b);  }
-{ if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s2, "runs statement BACK"); q_f0_r2(q_d + 1, lv, _); }
+{ if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s3, "runs statement BACK"); q_f0_r2(q_d + 1, lv, _); }
 { int q_a = 0; q_v = q_a; }
 return q_v;
 }

@@ -7,8 +7,9 @@ static const q_site q_f0_s1 = {10, 1, q_f0_n, "DIVIDE"};
 static const q_site q_f0_s2 = {11, 1, q_f0_n, "REMAINDER"};
 static const q_site q_f0_s3 = {12, 1, q_f0_n, "STORE"};
 static const q_site q_f0_s4 = {13, 1, q_f0_n, "SAYCELL"};
-static const q_site q_f0_s5 = {20, 1, q_f0_n, "OUTSIDE"};
-static const q_site q_f0_s6 = {22, 1, q_f0_n, "E1"};
+static const q_site q_f0_s5 = {17, 1, q_f0_n, "CALL"};
+static const q_site q_f0_s6 = {20, 1, q_f0_n, "OUTSIDE"};
+static const q_site q_f0_s7 = {22, 1, q_f0_n, "E1"};
 static void u_MAIN(int q_d) {
 int lv[3] = {};
 int _ = 0;
@@ -24,12 +25,12 @@ q_e0:
 { int q_a = 65; (void)(putchar_unlocked(q_a)); }
 (void)(printf("%s", "a\tb"));
 { int q_b = getchar_unlocked(); lv[1] = q_b;  }
-{ int q_t1 = rand(); int q_t0 = rand(); u_SHOW(q_d + 1, q_t0, q_t1);  }
+{ int q_t1 = rand(); int q_t0 = rand(); if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f0_s5, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1);  }
 { int q_a = lv[1]; q_v = q_a; }
 if (q_v) goto q_e0;
 q_e1:
-{ int q_a = q_local(&q_f0_s5, 5, 2); q_v = printf("%d ", q_a); }
-if (q_v) q_stop_jump(&q_f0_s6, "BODY", 9, 2);
+{ int q_a = q_local(&q_f0_s6, 5, 2); q_v = printf("%d ", q_a); }
+if (q_v) q_stop_jump(&q_f0_s7, "BODY", 9, 2);
 q_end:;
 }
 static const char q_f1_n[] = "SHOW";
