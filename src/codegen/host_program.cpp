@@ -1164,10 +1164,8 @@ class FunctionWriter {
 
   bool writesTables() const { return state_.tableFunctions.count(&function_) != 0; }
 
- public:
-  // The STATINGs that would be functions of their own: the frames that the
-  // function's entries reach, as they are written.
-  size_t statingFunctions() {
+  // The GOING FROM statements that the function's dispatch table runs.
+  std::vector<const Statement*> entriesRun() {
     std::vector<const Statement*> going;
     for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
       if (s->kind() == StatementKind::ComingFrom && s->label().view() == function_.implementingLabel.view()) {
@@ -1175,6 +1173,14 @@ class FunctionWriter {
         break;
       }
     }
+    return going;
+  }
+
+ public:
+  // The STATINGs that would be functions of their own: the frames that the
+  // function's entries reach, as they are written.
+  size_t statingFunctions() {
+    std::vector<const Statement*> going = entriesRun();
     countListings(going);
     std::vector<uint32_t> items;
     std::string unused;
@@ -1371,13 +1377,7 @@ class FunctionWriter {
   }
 
   void functionBody(std::string& out) {
-    std::vector<const Statement*> going;
-    for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
-      if (s->kind() == StatementKind::ComingFrom && s->label().view() == function_.implementingLabel.view()) {
-        state_.indexes.of(function_).forEachMatch(*s, [&](const Statement& g) { going.push_back(&g); });
-        break;
-      }
-    }
+    std::vector<const Statement*> going = entriesRun();
     countListings(going);
     tables_ = writesTables();
     state_.mark(out, function_.sourceOffset);
