@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <streambuf>
@@ -92,6 +93,7 @@ class Session {
     return nullptr;
   }
   std::vector<json>& sent() { return sent_; }
+  const lsp::Document* document(const std::string& uri = kUri) const { return server_.document(uri); }
 
  private:
   std::vector<json> sent_;
@@ -211,6 +213,155 @@ TEST(LspDiagnostics, FollowEveryChangeAndGoWithTheDocument) {
   EXPECT_TRUE(session.lastDiagnostics()["diagnostics"].empty());
   json after = session.answer("textDocument/hover", {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 0}, {"character", 0}}}});
   EXPECT_EQ(after["error"]["code"], lsp::errors::InvalidParams);
+}
+
+// ---- Changes: ranges of the text replaced ----
+
+// The unit where the editor's line and character stand, counted here
+// apart from the server: lines end at "\n", "\r\n" or "\r"; a character past
+// a line's end is its end, a line past the last the text's end.
+size_t unitAt(const std::u16string& text, size_t line, size_t character) {
+  size_t start = 0;
+  for (; line > 0; --line) {
+    size_t at = text.find_first_of(u"\r\n", start);
+    if (at == std::u16string::npos) return text.size();
+    start = at + (text.compare(at, 2, u"\r\n") == 0 ? 2 : 1);
+  }
+  size_t end = std::min(text.find_first_of(u"\r\n", start), text.size());
+  return std::min(start + character, end);
+}
+
+struct Edit {
+  size_t startLine, startCharacter, endLine, endCharacter;
+  std::u16string text;
+};
+
+json changeOf(const Edit& edit) {
+  return {{"range", {{"start", {{"line", edit.startLine}, {"character", edit.startCharacter}}},
+                     {"end", {{"line", edit.endLine}, {"character", edit.endCharacter}}}}},
+          {"text", platform::toUtf8(edit.text)}};
+}
+
+void applyEdit(std::u16string& text, const Edit& edit) {
+  size_t begin = unitAt(text, edit.startLine, edit.startCharacter);
+  size_t end = unitAt(text, edit.endLine, edit.endCharacter);
+  if (end < begin) std::swap(begin, end);
+  text.replace(begin, end - begin, edit.text);
+}
+
+// Each message's edits in order, each on the text the one before left.
+TEST(LspChanges, ReplaceTheUnitsOfTheirRangesExactly) {
+  const std::u16string base = u"AB\r\nC\U0001F600D\rE\n\nF";
+  struct Row {
+    const char* what;
+    std::vector<Edit> edits;
+    std::u16string expected;
+  };
+  const Row rows[] = {
+      {"into a CRLF's line, at its end", {{0, 2, 0, 2, u"x"}}, u"ABx\r\nC\U0001F600D\rE\n\nF"},
+      {"past a line's end is its end", {{0, 9, 0, 99, u"x"}}, u"ABx\r\nC\U0001F600D\rE\n\nF"},
+      {"the line break replaced", {{0, 2, 1, 0, u""}}, u"ABC\U0001F600D\rE\n\nF"},
+      {"a surrogate pair, whole", {{1, 1, 1, 3, u"y"}}, u"AB\r\nCyD\rE\n\nF"},
+      {"between a pair's halves", {{1, 2, 1, 2, u"z"}}, u"AB\r\nC\xD83Dz\xDE00" u"D\rE\n\nF"},
+      {"after a lone CR", {{2, 0, 2, 0, u"\n"}}, u"AB\r\nC\U0001F600D\r\nE\n\nF"},
+      {"at the end", {{4, 1, 4, 1, u"G"}}, u"AB\r\nC\U0001F600D\rE\n\nFG"},
+      {"past the last line", {{9, 0, 9, 5, u"."}}, u"AB\r\nC\U0001F600D\rE\n\nF."},
+      {"end before start", {{0, 1, 0, 0, u""}}, u"B\r\nC\U0001F600D\rE\n\nF"},
+      {"several in one message", {{0, 0, 0, 0, u"1\n"}, {1, 0, 1, 1, u""}, {5, 1, 5, 1, u"\r"}, {5, 0, 5, 0, u"2"}},
+       u"1\nB\r\nC\U0001F600D\rE\n\n2F\r"},
+  };
+  for (const Row& row : rows) {
+    Session session;
+    session.open(platform::toUtf8(base));
+    json changes = json::array();
+    std::u16string expected = base;
+    for (const Edit& edit : row.edits) {
+      changes.push_back(changeOf(edit));
+      applyEdit(expected, edit);
+    }
+    EXPECT_EQ(expected, row.expected) << row.what;
+    session.notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
+    ASSERT_NE(session.document(), nullptr) << row.what;
+    EXPECT_EQ(session.document()->text(), row.expected) << row.what;
+    EXPECT_TRUE(session.document()->lines() == lsp::LineIndex(row.expected)) << row.what;
+  }
+}
+
+// A change the server cannot read leaves the text as it was: no edit of it
+// is made.
+TEST(LspChanges, ThatCannotBeReadChangeNothing) {
+  Session session;
+  session.open(kProgram);
+  const json broken[] = {
+      json::array({changeOf({0, 0, 0, 0, u"X"}), {{"range", {{"start", {{"line", 0}, {"character", 0}}}}}, {"text", "Y"}}}),
+      json::array({changeOf({0, 0, 0, 0, u"X"}), {{"range", {{"start", {{"line", -1}, {"character", 0}}},
+                                                              {"end", {{"line", 0}, {"character", 0}}}}},
+                                                   {"text", "Y"}}}),
+      json::array({changeOf({0, 0, 0, 0, u"X"}), {{"text", 5}}}),
+  };
+  for (const json& changes : broken) {
+    session.notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
+    EXPECT_EQ(platform::toUtf8(session.document()->text()), kProgram) << changes.dump();
+  }
+}
+
+// Whatever edits made a text, the server answers about it as about the
+// same text opened afresh: its diagnostics, words, hints, fixes and
+// symbols. The edits are random but the same on every run.
+TEST(LspChanges, AnswerAsAFreshOpenOfTheSameText) {
+  // Some CRLF lines, a pair in a text, a fix to offer (0x41) and a table.
+  const std::string base = std::string(kProgram) +
+                           "THE STATEMENT SAYING \"\xF0\x9F\x98\x80\" IS LABELED PAIR.\r\n"
+                           "THE STATEMENT THAT RETURNS 0x41 IS LABELED HEX.\r\n";
+  const std::u16string pieces[] = {u"",  u"X", u".", u" ", u"\r\n", u"\r", u"\n", u"\U0001F600", u"\"",
+                                   u"THE STATEMENT THAT RETURNS 0 IS LABELED Q.\n",
+                                   u"F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS Q.\r\n", u"GOING FROM "};
+  std::mt19937 random(31);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  Session changed;
+  changed.open(base);
+  std::u16string expected = lsp::fromUtf8(base);
+  for (int version = 2; version < 300; ++version) {
+    json changes = json::array();
+    for (size_t n = 1 + pick(3); n > 0; --n) {
+      size_t lines = static_cast<size_t>(std::count(expected.begin(), expected.end(), u'\n')) + 2;
+      Edit edit{pick(lines), pick(60), 0, 0, pieces[pick(std::size(pieces))]};
+      // Mostly short ranges, sometimes across lines.
+      edit.endLine = pick(4) == 0 ? edit.startLine + pick(3) : edit.startLine;
+      edit.endCharacter = edit.endLine == edit.startLine ? edit.startCharacter + pick(8) : pick(60);
+      changes.push_back(changeOf(edit));
+      applyEdit(expected, edit);
+    }
+    changed.notify("textDocument/didChange",
+                   {{"textDocument", {{"uri", kUri}, {"version", version}}}, {"contentChanges", changes}});
+    ASSERT_NE(changed.document(), nullptr);
+    ASSERT_EQ(changed.document()->text(), expected) << "version " << version;
+    // A lone half of a pair has no UTF-8 to open afresh with.
+    std::string utf8 = platform::toUtf8(expected);
+    if (lsp::fromUtf8(utf8) != expected) continue;
+    Session fresh;
+    fresh.open(utf8);
+    json all = {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 1000}, {"character", 0}}}};
+    json document = {{"uri", kUri}};
+    auto answers = [&](Session& s) {
+      json got = s.lastDiagnostics();
+      got.erase("version");
+      json out = {{"diagnostics", got},
+                  {"tokens", s.request("textDocument/semanticTokens/full", {{"textDocument", document}})},
+                  {"symbols", s.request("textDocument/documentSymbol", {{"textDocument", document}})},
+                  {"hints", s.request("textDocument/inlayHint", {{"textDocument", document}, {"range", all}})},
+                  {"fixes", s.request("textDocument/codeAction",
+                                      {{"textDocument", document}, {"range", all}, {"context", {{"diagnostics", json::array()}}}})}};
+      std::mt19937 places(static_cast<unsigned>(version));
+      for (int i = 0; i < 6; ++i) {
+        size_t line = places() % 24, character = places() % 60;
+        out["at"].push_back({s.at("textDocument/hover", line, character), s.at("textDocument/definition", line, character),
+                             s.at("textDocument/references", line, character)});
+      }
+      return out;
+    };
+    ASSERT_EQ(answers(changed), answers(fresh)) << "version " << version;
+  }
 }
 
 // A text with an error in every line, or a warning in every label, is told
@@ -1044,7 +1195,8 @@ TEST(LspProtocol, AnswersRequestsItCannotServeWithErrors) {
   EXPECT_EQ(serveText(initialize()).status, 1);
 }
 
-TEST(LspProtocol, DropsADocumentOf100MegabytesAndServesTheNextRequest) {
+// The limit is as large as a source; a smaller one shows what any does.
+TEST(LspProtocol, DropsADocumentOverTheLimitAndServesTheNextRequest) {
   const size_t size = size_t{100} << 20;
   std::string head = R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///big.qnt","version":1,"text":")";
   std::string tail = R"("}}})";
@@ -1056,7 +1208,7 @@ TEST(LspProtocol, DropsADocumentOf100MegabytesAndServesTheNextRequest) {
                   tail + after);
   std::istream in(&made);
   std::ostringstream out;
-  EXPECT_EQ(lsp::serve(in, out), 0);
+  EXPECT_EQ(lsp::serve(in, out, size_t{64} << 20), 0);
   std::vector<json> sent = messages(out.str());
   EXPECT_EQ(errorCodesWithoutId(sent), std::vector<int>{lsp::errors::InvalidRequest});
   bool told = false;

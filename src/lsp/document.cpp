@@ -41,6 +41,16 @@ Document::Document(std::u16string text, int64_t version)
   index();
 }
 
+Document::Document(std::u16string text, int64_t version, LineIndex lines, size_t wordsBefore)
+    : text_(std::move(text)), version_(version), lines_(std::move(lines)) {
+  lines_.moveTo(text_);
+  // An edit changes few words: room for as many as before, and a little
+  // more, spares the vector its doubling.
+  read_.words.reserve(wordsBefore + wordsBefore / 16);
+  check_ = std::make_unique<frontend::SourceCheck>(text_, &read_);
+  index();
+}
+
 // The words and items are the parser's, up to where it stopped; here they
 // are only looked up.
 void Document::index() {

@@ -27,11 +27,18 @@ using ItemSpan = frontend::SourceItem;
 class Document {
  public:
   Document(std::u16string text, int64_t version);
+  // A text edited from one held before: its lines as they were followed
+  // through the edits, and about as many words as it had.
+  Document(std::u16string text, int64_t version, LineIndex lines, size_t wordsBefore);
   // The model holds views into the text: a Document stays where it is made.
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
   const std::u16string& text() const { return text_; }
+  // The text and its lines, taken for the next version: nothing else may
+  // be asked of the document after.
+  std::u16string takeText() { return std::move(text_); }
+  LineIndex takeLines() { return std::move(lines_); }
   int64_t version() const { return version_; }
   const frontend::SourceCheck& check() const { return *check_; }
   const LineIndex& lines() const { return lines_; }

@@ -12,6 +12,32 @@ LineIndex::LineIndex(std::u16string_view text) : text_(text) {
   }
 }
 
+namespace {
+// A line begins at `at` when a line break ends there: "\n", or "\r" that
+// no "\n" follows.
+bool beginsLine(std::u16string_view text, size_t at) {
+  if (at == 0) return false;
+  char16_t before = text[at - 1];
+  return before == u'\n' || (before == u'\r' && (at == text.size() || text[at] != u'\n'));
+}
+}  // namespace
+
+void LineIndex::edit(std::u16string_view text, size_t begin, size_t end, size_t length) {
+  // Whether a line begins at `at` rests on the units at `at - 1` and `at`:
+  // those before `begin` and those from one past the old end on stand.
+  // The first line begins at 0 whatever the text.
+  auto kept = std::lower_bound(starts_.begin() + 1, starts_.end(), begin);
+  auto after = std::upper_bound(kept, starts_.end(), end);
+  std::vector<size_t> made;
+  for (size_t at = std::max<size_t>(begin, 1); at <= begin + length && at <= text.size(); ++at)
+    if (beginsLine(text, at)) made.push_back(at);
+  std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(end - begin);
+  for (auto s = after; s != starts_.end(); ++s) *s = static_cast<size_t>(static_cast<std::ptrdiff_t>(*s) + shift);
+  auto at = starts_.erase(kept, after);
+  starts_.insert(at, made.begin(), made.end());
+  text_ = text;
+}
+
 Position LineIndex::positionOf(size_t offset) const {
   offset = std::min(offset, text_.size());
   size_t line = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;

@@ -161,6 +161,58 @@ std::string shown(std::string_view name) {
   return out;
 }
 
+// A text whose source would be 4 GiB or more, which the compiler does not
+// read: its places would not fit the words' 32 bits.
+struct TooLarge : std::exception {};
+void checkSize(const std::u16string& text) {
+  // Two bytes a unit and the mark.
+  if (text.size() > (UINT32_MAX - 2) / 2) throw TooLarge();
+}
+
+// One of a didChange's contentChanges: the whole text, or the units of a
+// range replaced.
+struct TextChange {
+  bool whole = true;
+  Position start, end;
+  const std::string* text = nullptr;
+};
+
+// All of them read before any is made, so that one the server cannot read
+// leaves the text as it was.
+std::vector<TextChange> textChanges(const json& changes) {
+  std::vector<TextChange> read;
+  for (const json& change : changes) {
+    TextChange edit;
+    edit.text = &change.at("text").get_ref<const std::string&>();
+    auto range = change.find("range");
+    if (range != change.end()) {
+      edit.whole = false;
+      auto at = [](const json& p) -> Position {
+        return {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")};
+      };
+      edit.start = at(range->at("start"));
+      edit.end = at(range->at("end"));
+    }
+    read.push_back(edit);
+  }
+  return read;
+}
+
+// Positions past a line's end stand for its end, as everywhere; a range
+// given end first is the same range.
+void applyChange(std::u16string& text, LineIndex& lines, const TextChange& edit) {
+  std::u16string units = fromUtf8(*edit.text);
+  if (edit.whole) {
+    text = std::move(units);
+    lines = LineIndex(text);
+    return;
+  }
+  size_t begin = lines.offsetOf(edit.start), end = lines.offsetOf(edit.end);
+  if (end < begin) std::swap(begin, end);
+  text.replace(begin, end - begin, units);
+  lines.edit(text, begin, end, units.size());
+}
+
 }  // namespace
 
 const Document* Server::document(const std::string& uri) const {
@@ -264,27 +316,37 @@ void Server::handleNotification(const std::string& method, const json& params) {
     } else if (method == "textDocument/didOpen") {
       const json& item = params.at("textDocument");
       const std::string& uri = item.at("uri").get_ref<const std::string&>();
-      auto made = std::make_unique<Document>(fromUtf8(item.at("text").get_ref<const std::string&>()),
-                                             versionOf(item, 0));
+      std::u16string text = fromUtf8(item.at("text").get_ref<const std::string&>());
+      checkSize(text);
+      auto made = std::make_unique<Document>(std::move(text), versionOf(item, 0));
       publishDiagnostics(uri, *made);
       documents_[uri] = std::move(made);
     } else if (method == "textDocument/didChange") {
       const std::string& uri = uriOf(params);
       auto open = documents_.find(uri);
       const json& changes = params.at("contentChanges");
-      // The server asks for whole texts: the last one is the text now.
       if (open == documents_.end() || !changes.is_array() || changes.empty()) return;
-      const std::string& text = changes.back().at("text").get_ref<const std::string&>();
+      std::vector<TextChange> edits = textChanges(changes);
       int64_t version = versionOf(params.at("textDocument"), open->second->version() + 1);
+      size_t wordsBefore = open->second->words().size();
+      std::u16string text = open->second->takeText();
+      LineIndex lines = open->second->takeLines();
       // The old model is let go before the new one is made.
       open->second.reset();
-      open->second = std::make_unique<Document>(fromUtf8(text), version);
+      for (const TextChange& edit : edits) applyChange(text, lines, edit);
+      checkSize(text);
+      open->second = std::make_unique<Document>(std::move(text), version, std::move(lines), wordsBefore);
       publishDiagnostics(uri, *open->second);
     } else if (method == "textDocument/didClose") {
       const std::string& uri = uriOf(params);
       if (documents_.erase(uri)) notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
     }
   } catch (const json::exception&) {
+  } catch (const TooLarge&) {
+    // Not kept, as the compiler would not read it; the user is told.
+    std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    if (documents_.erase(uri)) notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+    tellUser("the text of " + uri + " is not checked: " + std::string(frontend::kSourceTooLarge));
   } catch (const RequestError&) {
   } catch (const std::bad_alloc&) {
     // A text too large for the memory left: not kept, and the user is told.
@@ -335,7 +397,7 @@ json Server::initialize(const json&) {
   json legend = {{"tokenTypes", kTokenTypes}, {"tokenModifiers", kTokenModifiers}};
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
             {"definitionProvider", true},
             {"referencesProvider", true},
             {"hoverProvider", true},
@@ -696,9 +758,9 @@ json Server::executeCommand(const json& params) {
   return {{"svg", std::move(drawn.svg)}};
 }
 
-int serve(std::istream& in, std::ostream& out) {
+int serve(std::istream& in, std::ostream& out, size_t limit) {
   Server server([&](const std::string& message) { writeMessage(out, message); });
-  MessageReader reader(in);
+  MessageReader reader(in, limit);
   std::string_view body;
   size_t length = 0;
   while (!server.exited()) {
@@ -711,7 +773,7 @@ int serve(std::istream& in, std::ostream& out) {
           break;
         case MessageReader::Status::TooLarge: {
           std::string why = "a message of " + std::to_string(length) + " bytes is past the limit of " +
-                            std::to_string(kMaxMessageBytes >> 20) + " MiB, so it was dropped";
+                            std::to_string(limit >> 20) + " MiB, so it was dropped";
           server.refuse(errors::InvalidRequest, why);
           server.tellUser(why);
           break;

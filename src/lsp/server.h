@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/document.h"
+#include "lsp/transport.h"
 
 namespace lsp {
 
@@ -86,7 +87,8 @@ class Server {
 inline constexpr const char* kShowTablesCommand = "quenthal.showTables";
 
 // Reads messages from `in` and answers them on `out` until "exit" or the
-// end of the input; returns the exit status.
-int serve(std::istream& in, std::ostream& out);
+// end of the input; returns the exit status. Messages over `limit` bytes
+// are dropped.
+int serve(std::istream& in, std::ostream& out, size_t limit = kMaxMessageBytes);
 
 }  // namespace lsp
