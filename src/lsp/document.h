@@ -27,9 +27,20 @@ using ItemSpan = frontend::SourceItem;
 class Document {
  public:
   Document(std::u16string text, int64_t version);
-  // A text edited from one held before: its lines as they were followed
-  // through the edits, and about as many words as it had.
-  Document(std::u16string text, int64_t version, LineIndex lines, size_t wordsBefore);
+
+  // What a text edited from one held before keeps of it: its words and
+  // items, and how many units at its start and at its end no edit touched.
+  struct Before {
+    frontend::SourceWords read;
+    bool whole = false;  // the parse read every item of it
+    size_t size = 0;
+    size_t kept = 0;      // at its start
+    size_t keptEnd = 0;   // at its end
+  };
+  // Its lines are those followed through the edits. Where the parse reads
+  // every item of both texts, the words of the items no edit touched are
+  // kept and only those between are read again.
+  Document(std::u16string text, int64_t version, LineIndex lines, Before before);
   // The model holds views into the text: a Document stays where it is made.
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
@@ -39,6 +50,7 @@ class Document {
   // be asked of the document after.
   std::u16string takeText() { return std::move(text_); }
   LineIndex takeLines() { return std::move(lines_); }
+  Before takeWords() { return {std::move(read_), whole_, text_.size(), 0, 0}; }
   int64_t version() const { return version_; }
   const frontend::SourceCheck& check() const { return *check_; }
   const LineIndex& lines() const { return lines_; }
@@ -89,19 +101,25 @@ class Document {
 
  private:
   void index();
+  // The words of `before`'s items that no edit touched, and those between
+  // read again; false where they cannot be told apart.
+  bool keepWords(Before& before);
 
   std::u16string text_;
   int64_t version_;
   frontend::SourceWords read_;
   std::unique_ptr<frontend::SourceCheck> check_;
   LineIndex lines_;
+  bool whole_ = false;
   std::vector<const frontend::FunctionDecl*> functions_;
-  std::unordered_map<const frontend::Statement*, size_t> labelWords_;
   std::unordered_map<std::u16string_view, const frontend::FunctionDecl*> byName_;
   struct Labels {
+    bool made = false;
     std::unordered_map<std::u16string_view, const frontend::Statement*> first;
   };
-  std::unordered_map<const frontend::FunctionDecl*, Labels> labels_;
+  // Made for a function when first asked for: a change is answered
+  // without them.
+  mutable std::unordered_map<const frontend::FunctionDecl*, Labels> labels_;
 };
 
 }  // namespace lsp

@@ -200,15 +200,20 @@ std::vector<TextChange> textChanges(const json& changes) {
 
 // Positions past a line's end stand for its end, as everywhere; a range
 // given end first is the same range.
-void applyChange(std::u16string& text, LineIndex& lines, const TextChange& edit) {
+// `before` keeps count of the units at the text's start and end that no
+// edit touched.
+void applyChange(std::u16string& text, LineIndex& lines, const TextChange& edit, Document::Before& before) {
   std::u16string units = fromUtf8(*edit.text);
   if (edit.whole) {
     text = std::move(units);
     lines = LineIndex(text);
+    before.kept = before.keptEnd = 0;
     return;
   }
   size_t begin = lines.offsetOf(edit.start), end = lines.offsetOf(edit.end);
   if (end < begin) std::swap(begin, end);
+  before.kept = std::min(before.kept, begin);
+  before.keptEnd = std::min(before.keptEnd, text.size() - end);
   text.replace(begin, end - begin, units);
   lines.edit(text, begin, end, units.size());
 }
@@ -328,14 +333,15 @@ void Server::handleNotification(const std::string& method, const json& params) {
       if (open == documents_.end() || !changes.is_array() || changes.empty()) return;
       std::vector<TextChange> edits = textChanges(changes);
       int64_t version = versionOf(params.at("textDocument"), open->second->version() + 1);
-      size_t wordsBefore = open->second->words().size();
+      Document::Before before = open->second->takeWords();
       std::u16string text = open->second->takeText();
       LineIndex lines = open->second->takeLines();
       // The old model is let go before the new one is made.
       open->second.reset();
-      for (const TextChange& edit : edits) applyChange(text, lines, edit);
+      before.kept = before.keptEnd = text.size();
+      for (const TextChange& edit : edits) applyChange(text, lines, edit, before);
       checkSize(text);
-      open->second = std::make_unique<Document>(std::move(text), version, std::move(lines), wordsBefore);
+      open->second = std::make_unique<Document>(std::move(text), version, std::move(lines), std::move(before));
       publishDiagnostics(uri, *open->second);
     } else if (method == "textDocument/didClose") {
       const std::string& uri = uriOf(params);
