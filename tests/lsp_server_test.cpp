@@ -1091,6 +1091,20 @@ TEST(LspWords, AreFoundForEveryItemOfEveryPrefixOfTheSamples) {
           end = word.offset + word.length;
           ASSERT_LE(end, document.check().restOffset);
         }
+        // The words, and the function and statement each belongs to, are
+        // those the parser reports in a check of the text with its words.
+        frontend::SourceWords reported;
+        frontend::SourceCheck check(texts[t], &reported);
+        ASSERT_EQ(document.words().size(), reported.words.size());
+        auto place = [](const auto* declared) { return declared ? int64_t{declared->sourceOffset} : -1; };
+        for (size_t i = 0; i < reported.words.size(); ++i) {
+          const lsp::Word& word = document.words()[i];
+          const frontend::SourceWord& expected = reported.words[i];
+          ASSERT_EQ(std::tuple(word.offset, word.length, word.listIndex, word.role),
+                    std::tuple(expected.offset, expected.length, expected.listIndex, expected.role));
+          ASSERT_EQ(place(document.functionOf(word)), place(expected.function)) << i;
+          ASSERT_EQ(place(document.statementOf(word)), place(expected.statement)) << i;
+        }
         for (const frontend::FunctionDecl* f : document.functions()) {
           const lsp::Word* name = document.wordAt(f->sourceOffset);
           ASSERT_TRUE(name);
@@ -1393,7 +1407,7 @@ TEST(LspProtocol, ToldWhenTheMemoryRunsOutAndGoesOn) {
       {"a message of 20,000,000 empty objects", R"({"jsonrpc":"2.0","method":"$/note","params":[)", 20'000'000, "{},",
        "{}]}"},
       // The text, its UTF-16 and its model take more than the room.
-      {"a text of 60 MB", open, 60'000'000, "A", R"("}}})"},
+      {"a text of 100 MB", open, 100'000'000, "A", R"("}}})"},
       {"a text of 60 MB of unreadable items", open, 20'000'000, "Y.\\n", R"("}}})"},
   };
   for (const Row& row : rows) {

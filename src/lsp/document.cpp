@@ -47,12 +47,13 @@ bool readWhole(std::u16string_view text, size_t restOffset) {
 
 }  // namespace
 
-Document::Document(std::u16string text, int64_t version)
-    : text_(std::move(text)),
-      version_(version),
-      check_(std::make_unique<frontend::SourceCheck>(text_, &read_)),
-      lines_(text_) {
+Document::Document(std::u16string text, int64_t version) : text_(std::move(text)), version_(version), lines_(text_) {
+  // Checked without the words first: where every item is read, they are
+  // read item by item, and held as they come.
+  check_ = std::make_unique<frontend::SourceCheck>(text_);
   whole_ = readWhole(text_, check_->restOffset);
+  Before none{{}, true, 0, 0, 0};
+  if (!whole_ || !keepWords(none)) checkWithWords({});
   index();
 }
 
@@ -60,48 +61,73 @@ Document::Document(std::u16string text, int64_t version, LineIndex lines, Before
     : text_(std::move(text)), version_(version), lines_(std::move(lines)) {
   lines_.moveTo(text_);
   if (before.whole) {
-    // Checked without the words first: where every item is read, those of
-    // the items no edit touched stand, moved.
+    // Where every item of both texts is read, the words of the items no
+    // edit touched stand, moved.
     check_ = std::make_unique<frontend::SourceCheck>(text_);
     whole_ = readWhole(text_, check_->restOffset);
     if (whole_ && keepWords(before)) {
       index();
       return;
     }
-    check_.reset();
   }
-  // The room of the words before is kept: an edit changes few words.
-  read_ = std::move(before.read);
-  size_t count = read_.words.size();
-  read_.words.clear();
-  read_.items.clear();
-  read_.words.reserve(count + count / 16);
-  check_ = std::make_unique<frontend::SourceCheck>(text_, &read_);
-  whole_ = readWhole(text_, check_->restOffset);
+  checkWithWords(std::move(before.read));
   index();
 }
 
 namespace {
 
-// `v` with its elements from `from` to `to` replaced by `by`, those behind
-// moved once.
-template <typename T>
-void replaceRange(std::vector<T>& v, size_t from, size_t to, std::vector<T>& by) {
+Word compact(const frontend::SourceWord& word) { return {word.offset, word.length, word.listIndex, word.role}; }
+
+// The words and items of `from` added to `to`, and `from` emptied.
+void takeOver(frontend::SourceWords& from, std::deque<Word>& words, std::vector<ItemSpan>& items) {
+  for (const frontend::SourceWord& word : from.words) words.push_back(compact(word));
+  items.insert(items.end(), from.items.begin(), from.items.end());
+  from.words.clear();
+  from.items.clear();
+}
+
+}  // namespace
+
+void Document::checkWithWords(Words room) {
+  check_.reset();
+  frontend::SourceWords read;
+  // Room for as many words as before and a little more: an edit changes few.
+  read.words.reserve(room.words.size() + room.words.size() / 16);
+  room = {};
+  check_ = std::make_unique<frontend::SourceCheck>(text_, &read);
+  whole_ = readWhole(text_, check_->restOffset);
+  read_ = {};
+  takeOver(read, read_.words, read_.items);
+}
+
+namespace {
+
+// `v` with its elements from `from` to `to` replaced by those of `by`.
+template <typename V>
+void replaceRange(V& v, size_t from, size_t to, V& by) {
+  if (from == 0 && to == v.size()) {
+    v.swap(by);
+    return;
+  }
   size_t removed = to - from;
+  auto at = v.begin() + static_cast<std::ptrdiff_t>(from);
   if (by.size() <= removed) {
-    std::copy(by.begin(), by.end(), v.begin() + static_cast<std::ptrdiff_t>(from));
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>(from + by.size()), v.begin() + static_cast<std::ptrdiff_t>(to));
+    std::copy(by.begin(), by.end(), at);
+    v.erase(at + static_cast<std::ptrdiff_t>(by.size()), v.begin() + static_cast<std::ptrdiff_t>(to));
   } else {
-    std::copy(by.begin(), by.begin() + static_cast<std::ptrdiff_t>(removed), v.begin() + static_cast<std::ptrdiff_t>(from));
+    std::copy(by.begin(), by.begin() + static_cast<std::ptrdiff_t>(removed), at);
     v.insert(v.begin() + static_cast<std::ptrdiff_t>(to), by.begin() + static_cast<std::ptrdiff_t>(removed), by.end());
   }
 }
+
+// Words read at a time before they are kept in their small form.
+constexpr size_t kWordsAtATime = 4096;
 
 }  // namespace
 
 bool Document::keepWords(Before& before) {
   std::vector<ItemSpan>& items = before.read.items;
-  std::vector<Word>& words = before.read.words;
+  std::deque<Word>& words = before.read.words;
   const int64_t shift = static_cast<int64_t>(text_.size()) - static_cast<int64_t>(before.size);
   // Kept at the start: the items that end with their "." before the first
   // unit edited, so that what the parse looked at behind them stands too.
@@ -117,27 +143,39 @@ bool Document::keepWords(Before& before) {
 
   // The items between, read as the parse reads them, until one begins
   // where a kept one does.
-  frontend::SourceWords between;
-  frontend::Program scratch;
-  if (first > 0) scratch.declareFunction(u"", 0, u"", 0);
+  std::deque<Word> betweenWords;
+  std::vector<ItemSpan> betweenItems;
+  frontend::SourceWords reading;
   frontend::SourceCursor cursor(text_.data(), text_.size());
   cursor.position = text_.data() + from;
-  frontend::Parser parser(cursor, scratch);
-  parser.reportWordsTo(&between);
-  for (;;) {
-    int64_t at = cursor.offsetAfterBlanks();
-    if (static_cast<size_t>(at) == text_.size()) {
-      last = items.size();
-      break;
+  bool functionBefore = first > 0, done = false;
+  while (!done) {
+    // A few thousand words at a time, each time with a model of their own
+    // that goes with them: the words are kept small, and no second model
+    // of a large text is made. What is read depends only on whether a
+    // function is declared before.
+    frontend::Program scratch;
+    if (functionBefore) scratch.declareFunction(u"", 0, u"", 0);
+    frontend::Parser parser(cursor, scratch);
+    parser.reportWordsTo(&reading);
+    while (!done && reading.words.size() < kWordsAtATime) {
+      int64_t at = cursor.offsetAfterBlanks();
+      if (static_cast<size_t>(at) == text_.size()) {
+        last = items.size();
+        done = true;
+        break;
+      }
+      while (last < items.size() && static_cast<int64_t>(items[last].begin) + shift < at) ++last;
+      if (last < items.size() && static_cast<int64_t>(items[last].begin) + shift == at) done = true;
+      else if (!parser.parseItem()) return false;
+      else if (!parser.parseItemEnd()) {
+        if (cursor.offsetAfterBlanks() != text_.size()) return false;
+        last = items.size();
+        done = true;
+      }
     }
-    while (last < items.size() && static_cast<int64_t>(items[last].begin) + shift < at) ++last;
-    if (last < items.size() && static_cast<int64_t>(items[last].begin) + shift == at) break;
-    if (!parser.parseItem()) return false;
-    if (!parser.parseItemEnd()) {
-      if (cursor.offsetAfterBlanks() != text_.size()) return false;
-      last = items.size();
-      break;
-    }
+    functionBefore = functionBefore || scratch.currentFunction() != nullptr;
+    takeOver(reading, betweenWords, betweenItems);
   }
 
   auto wordIndex = [&](size_t offset) {
@@ -148,11 +186,17 @@ bool Document::keepWords(Before& before) {
   size_t firstWord = wordIndex(from);
   size_t lastWord = last < items.size() ? wordIndex(items[last].begin) : words.size();
   size_t movedItems = items.size() - last, movedWords = words.size() - lastWord;
-  replaceRange(items, first, last, between.items);
-  replaceRange(words, firstWord, lastWord, between.words);
+  replaceRange(items, first, last, betweenItems);
+  replaceRange(words, firstWord, lastWord, betweenWords);
+  for (size_t i = items.size() - movedItems; i < items.size(); ++i) {
+    items[i].begin = static_cast<uint32_t>(items[i].begin + shift);
+    items[i].end = static_cast<uint32_t>(items[i].end + shift);
+  }
+  for (auto w = words.end() - static_cast<std::ptrdiff_t>(movedWords); w != words.end(); ++w)
+    w->offset = static_cast<uint32_t>(w->offset + shift);
 
-  // Every item and word now names the new model's function and statement,
-  // found by where they begin; those behind the edits move.
+  // Every item now names the new model's function and statement, found by
+  // where it begins.
   std::vector<const FunctionDecl*> functions;
   for (const FunctionDecl* f = check_->program.functions(); f; f = f->nextFunction) functions.push_back(f);
   std::reverse(functions.begin(), functions.end());
@@ -167,13 +211,7 @@ bool Document::keepWords(Before& before) {
     std::sort(functions.begin(), functions.end(), byOffset);
   if (!std::is_sorted(statements.begin(), statements.end(), byOffset))
     std::sort(statements.begin(), statements.end(), byOffset);
-  for (size_t i = items.size() - movedItems; i < items.size(); ++i) {
-    items[i].begin = static_cast<uint32_t>(items[i].begin + shift);
-    items[i].end = static_cast<uint32_t>(items[i].end + shift);
-  }
-  for (size_t i = words.size() - movedWords; i < words.size(); ++i)
-    words[i].offset = static_cast<uint32_t>(words[i].offset + shift);
-  size_t nextFunction = 0, nextStatement = 0, word = 0;
+  size_t nextFunction = 0, nextStatement = 0;
   const FunctionDecl* current = nullptr;
   for (ItemSpan& item : items) {
     item.statement = nullptr;
@@ -186,15 +224,8 @@ bool Document::keepWords(Before& before) {
     }
     if (!current) return false;
     item.function = current;
-    for (; word < words.size(); ++word) {
-      Word& w = words[word];
-      if (w.offset >= item.end) break;
-      if (w.offset < item.begin) return false;
-      w.function = item.function;
-      w.statement = item.statement;
-    }
   }
-  if (word != words.size() || nextFunction != functions.size() || nextStatement != statements.size()) return false;
+  if (nextFunction != functions.size() || nextStatement != statements.size()) return false;
   read_ = std::move(before.read);
   return true;
 }
@@ -211,12 +242,27 @@ void Document::index() {
 }
 
 const Word* Document::wordAt(size_t offset) const {
-  const std::vector<Word>& words = read_.words;
+  const std::deque<Word>& words = read_.words;
   auto after = std::upper_bound(words.begin(), words.end(), offset,
                                 [](size_t at, const Word& word) { return at < word.offset; });
   if (after == words.begin()) return nullptr;
   const Word& word = after[-1];
   return offset <= word.offset + word.length ? &word : nullptr;
+}
+
+const ItemSpan* Document::itemOf(const Word& word) const {
+  const ItemSpan* item = itemAt(word.offset);
+  return item && word.offset < item->end ? item : nullptr;
+}
+
+const FunctionDecl* Document::functionOf(const Word& word) const {
+  const ItemSpan* item = itemOf(word);
+  return item ? item->function : nullptr;
+}
+
+const Statement* Document::statementOf(const Word& word) const {
+  const ItemSpan* item = itemOf(word);
+  return item ? item->statement : nullptr;
 }
 
 const ItemSpan* Document::itemAt(size_t offset) const {
@@ -258,11 +304,12 @@ const FunctionDecl* Document::functionNamed(std::u16string_view name) const {
 const Word* Document::labelWord(const Statement& statement) const {
   const ItemSpan* item = itemAt(statement.sourceOffset);
   if (!item) return nullptr;
-  const std::vector<Word>& words = read_.words;
+  if (!item || item->statement != &statement) return nullptr;
+  const std::deque<Word>& words = read_.words;
   auto word = std::lower_bound(words.begin(), words.end(), item->begin,
                                [](const Word& w, size_t at) { return w.offset < at; });
-  for (; word != words.end() && word->offset <= item->end; ++word)
-    if (word->role == WordRole::LabelDeclared && word->statement == &statement) return &*word;
+  for (; word != words.end() && word->offset < item->end; ++word)
+    if (word->role == WordRole::LabelDeclared) return &*word;
   return nullptr;
 }
 
@@ -279,8 +326,9 @@ const Word* Document::declarationOf(const Word& word) const {
     if (!function) return nullptr;
     return wordAt(function->sourceOffset);
   }
-  if (!frontend::namesLabel(word.role) || !word.function) return nullptr;
-  const Statement* bearer = statementLabeled(*word.function, name);
+  const FunctionDecl* function = functionOf(word);
+  if (!frontend::namesLabel(word.role) || !function) return nullptr;
+  const Statement* bearer = statementLabeled(*function, name);
   return bearer ? labelWord(*bearer) : nullptr;
 }
 
@@ -289,10 +337,12 @@ std::vector<const Word*> Document::uses(const Word& word) const {
   WordType type = typeOf(word.role);
   if (type != WordType::Function && type != WordType::Label) return found;
   std::u16string_view name = wordText(text_, word);
+  const FunctionDecl* function = functionOf(word);
   for (const Word& other : read_.words) {
     if (typeOf(other.role) != type || other.length != word.length) continue;
-    if (type == WordType::Label && other.function != word.function) continue;
-    if (wordText(text_, other) == name) found.push_back(&other);
+    if (wordText(text_, other) != name) continue;
+    if (type == WordType::Label && functionOf(other) != function) continue;
+    found.push_back(&other);
   }
   return found;
 }

@@ -4,6 +4,7 @@
 // each was read as, which function's label or which function it names.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +22,24 @@ namespace lsp {
 enum class WordType : uint8_t { Keyword, Operator, Function, Label, Number, Text, Variable, Punctuation };
 WordType typeOf(frontend::WordRole role);
 
-using Word = frontend::SourceWord;
+// A word as the parser read it. Which function and statement it belongs to
+// is its item's: a word keeps no more than its place, so that the words of
+// a large text take a small multiple of it.
+struct Word {
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  // In a list: the label's place in it, from 0 in source order.
+  uint32_t listIndex = 0;
+  frontend::WordRole role = frontend::WordRole::Keyword;
+};
 using ItemSpan = frontend::SourceItem;
+
+// In source order. The words are kept in blocks: a text of millions of
+// words takes no room twice over while they are read.
+struct Words {
+  std::deque<Word> words;
+  std::vector<ItemSpan> items;
+};
 
 class Document {
  public:
@@ -31,7 +48,7 @@ class Document {
   // What a text edited from one held before keeps of it: its words and
   // items, and how many units at its start and at its end no edit touched.
   struct Before {
-    frontend::SourceWords read;
+    Words read;
     bool whole = false;  // the parse read every item of it
     size_t size = 0;
     size_t kept = 0;      // at its start
@@ -54,13 +71,19 @@ class Document {
   int64_t version() const { return version_; }
   const frontend::SourceCheck& check() const { return *check_; }
   const LineIndex& lines() const { return lines_; }
-  const std::vector<Word>& words() const { return read_.words; }
+  const std::deque<Word>& words() const { return read_.words; }
   const std::vector<ItemSpan>& items() const { return read_.items; }
   // In source order.
   const std::vector<const frontend::FunctionDecl*>& functions() const { return functions_; }
 
   // The word at `offset`, or the one that ends there; none between words.
   const Word* wordAt(size_t offset) const;
+  // The item that holds `word`, and the function and the labeled statement
+  // whose item that is (for a declaration's words the function declared);
+  // none where there is none.
+  const ItemSpan* itemOf(const Word& word) const;
+  const frontend::FunctionDecl* functionOf(const Word& word) const;
+  const frontend::Statement* statementOf(const Word& word) const;
   // The item that holds `offset`, or none.
   const ItemSpan* itemAt(size_t offset) const;
   // The function that the text at `offset` belongs to: the last declared
@@ -102,12 +125,15 @@ class Document {
  private:
   void index();
   // The words of `before`'s items that no edit touched, and those between
-  // read again; false where they cannot be told apart.
+  // read again; false where they cannot be told apart. Where `before` has
+  // no words, all are read.
   bool keepWords(Before& before);
+  // The words the check reports, for a text whose parse stops early.
+  void checkWithWords(Words room);
 
   std::u16string text_;
   int64_t version_;
-  frontend::SourceWords read_;
+  Words read_;
   std::unique_ptr<frontend::SourceCheck> check_;
   LineIndex lines_;
   bool whole_ = false;

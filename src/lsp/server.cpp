@@ -261,7 +261,7 @@ void Server::handleText(std::string_view body) {
   if (body.size() >= kReleaseAfter) platform::releaseFreeMemory();
 }
 
-void Server::handle(const json& message) {
+void Server::handle(json& message) {
   if (!message.is_object()) return refuse(errors::InvalidRequest, "the message is no JSON object");
   json id = message.contains("id") ? message.at("id") : json();
   bool isRequest = message.contains("id") && (id.is_number_integer() || id.is_string());
@@ -274,8 +274,8 @@ void Server::handle(const json& message) {
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
-  static const json kNoParams = json::object();
-  const json& params = message.contains("params") ? message.at("params") : kNoParams;
+  json noParams = json::object();
+  json& params = message.contains("params") ? message.at("params") : noParams;
   if (!isRequest) return handleNotification(name, params);
   try {
     if (!initialized_ && name != "initialize")
@@ -313,15 +313,20 @@ json Server::call(const std::string& method, const json& params) {
 }
 
 // Notifications have no answer: one that cannot be carried out is dropped.
-void Server::handleNotification(const std::string& method, const json& params) {
+void Server::handleNotification(const std::string& method, json& params) {
   try {
     if (method == "exit") {
       exited_ = true;
     } else if (method == "initialized" || !initialized_ || shutdown_) {
     } else if (method == "textDocument/didOpen") {
-      const json& item = params.at("textDocument");
+      json& item = params.at("textDocument");
       const std::string& uri = item.at("uri").get_ref<const std::string&>();
-      std::u16string text = fromUtf8(item.at("text").get_ref<const std::string&>());
+      std::u16string text;
+      {
+        // The text as sent goes before the document is made.
+        std::string sent = std::move(item.at("text").get_ref<std::string&>());
+        text = fromUtf8(sent);
+      }
       checkSize(text);
       auto made = std::make_unique<Document>(std::move(text), versionOf(item, 0));
       publishDiagnostics(uri, *made);
@@ -684,12 +689,13 @@ json Server::inlayHint(const json& params) {
                      {"kind", 2},
                      {"paddingLeft", true}});
   };
-  const std::vector<Word>& words = document.words();
+  const std::deque<Word>& words = document.words();
   auto word = std::lower_bound(words.begin(), words.end(), from,
                                [](const Word& w, size_t offset) { return w.offset < offset; });
   for (; word != words.end() && word->offset < to && hints.size() < kMaxHints; ++word) {
-    if (!word->statement) continue;
-    const Statement& s = *word->statement;
+    const Statement* statement = document.statementOf(*word);
+    if (!statement) continue;
+    const Statement& s = *statement;
     if (word->role == frontend::WordRole::LabelListed) {
       auto& entries = listed.try_emplace(&s, document.listedEntries(s)).first->second;
       if (word->listIndex >= entries.size()) continue;
@@ -704,13 +710,14 @@ json Server::inlayHint(const json& params) {
       if (word->listIndex >= size->second) continue;
       // The list runs from the last label written.
       hint(*word, "run " + std::to_string(size->second - word->listIndex));
-    } else if (word->role == frontend::WordRole::LabelFrom && word->function) {
-      auto [found, added] = tables.try_emplace(word->function);
+    } else if (word->role == frontend::WordRole::LabelFrom && document.functionOf(*word)) {
+      const FunctionDecl* function = document.functionOf(*word);
+      auto [found, added] = tables.try_emplace(function);
       if (added) {
         // The entries of a label run in statement-list order, which is
         // from the last written: a GOING FROM's place in that run.
         std::unordered_map<std::u16string_view, int64_t> bearers;
-        for (const Statement* t = word->function->statements(); t; t = t->nextStatement()) {
+        for (const Statement* t = function->statements(); t; t = t->nextStatement()) {
           if (frontend::rowOf(t->kind()).isTable) found->second.tables.push_back(t);
           if (t->kind() == frontend::StatementKind::GoingFrom) found->second.places[t] = bearers[t->label().view()]++;
         }
@@ -819,6 +826,8 @@ int serve(std::istream& in, std::ostream& out, size_t limit) {
               server.refuse(errors::ParseError, "the message is no JSON");
               break;
             }
+            // The body is parsed: its bytes go before what it asks is done.
+            reader.release();
             server.handle(message);
           }
           if (length >= kReleaseAfter) platform::releaseFreeMemory();

@@ -43,6 +43,8 @@ class MessageReader {
   // Reading goes on at `offset` in the body last read: where a body that
   // is no JSON turns out to hold the start of the next message.
   void resumeAt(size_t offset);
+  // The bytes of the body last read are let go of, once it is parsed.
+  void release();
 
  private:
   // Takes at least one byte more from the input, and whatever else has
