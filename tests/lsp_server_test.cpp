@@ -1100,7 +1100,7 @@ TEST(LspWords, AreFoundForEveryItemOfEveryPrefixOfTheSamples) {
         for (size_t i = 0; i < reported.words.size(); ++i) {
           const lsp::Word& word = document.words()[i];
           const frontend::SourceWord& expected = reported.words[i];
-          ASSERT_EQ(std::tuple(word.offset, word.length, word.listIndex, word.role),
+          ASSERT_EQ(std::tuple(word.offset, word.length, word.listIndex, word.role()),
                     std::tuple(expected.offset, expected.length, expected.listIndex, expected.role));
           ASSERT_EQ(place(document.functionOf(word)), place(expected.function)) << i;
           ASSERT_EQ(place(document.statementOf(word)), place(expected.statement)) << i;

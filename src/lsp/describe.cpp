@@ -55,7 +55,7 @@ std::vector<const Item*> sourceOrder(const Statement& s) {
 
 const FunctionDecl* functionOf(const Document& document, const Statement& s) {
   const ItemSpan* item = document.itemAt(s.sourceOffset);
-  return item ? item->function : nullptr;
+  return item ? document.functionOf(*item) : nullptr;
 }
 
 std::string entryList(const Document& document, const Statement& table, int64_t count) {
@@ -187,7 +187,7 @@ Reach reachOf(const Document& document, const Word& jumpTarget) {
 }
 
 std::string hoverText(const Document& document, const Word& word) {
-  switch (word.role) {
+  switch (word.role()) {
     case WordRole::JumpTarget: {
       Reach reach = reachOf(document, word);
       std::string head = "TO " + std::to_string(reach.number) + ": ";
@@ -234,7 +234,7 @@ std::string hoverText(const Document& document, const Word& word) {
     case WordRole::Text:
       break;
   }
-  if (frontend::isNumber(word.role)) return numberText(document, word);
+  if (frontend::isNumber(word.role())) return numberText(document, word);
   if (const Statement* statement = document.statementOf(word)) return statementText(document, *statement);
   // The other words of a declaration, or of a local-variable declaration.
   if (const FunctionDecl* function = document.functionOf(word)) return functionText(*function);

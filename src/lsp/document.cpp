@@ -81,7 +81,7 @@ Word compact(const frontend::SourceWord& word) { return {word.offset, word.lengt
 // The words and items of `from` added to `to`, and `from` emptied.
 void takeOver(frontend::SourceWords& from, std::deque<Word>& words, std::vector<ItemSpan>& items) {
   for (const frontend::SourceWord& word : from.words) words.push_back(compact(word));
-  items.insert(items.end(), from.items.begin(), from.items.end());
+  for (const frontend::SourceItem& item : from.items) items.emplace_back(item);
   from.words.clear();
   from.items.clear();
 }
@@ -145,6 +145,16 @@ bool Document::keepWords(Before& before) {
   // where a kept one does.
   std::deque<Word> betweenWords;
   std::vector<ItemSpan> betweenItems;
+  if (items.empty()) {
+    // All are read: the items are the model's, and a local-variable count
+    // for some of its functions.
+    size_t most = 0;
+    for (const FunctionDecl* f = check_->program.functions(); f; f = f->nextFunction) {
+      most += 2;
+      for (const Statement* s = f->statements(); s; s = s->nextStatement()) ++most;
+    }
+    betweenItems.reserve(most);
+  }
   frontend::SourceWords reading;
   frontend::SourceCursor cursor(text_.data(), text_.size());
   cursor.position = text_.data() + from;
@@ -214,16 +224,16 @@ bool Document::keepWords(Before& before) {
   size_t nextFunction = 0, nextStatement = 0;
   const FunctionDecl* current = nullptr;
   for (ItemSpan& item : items) {
-    item.statement = nullptr;
-    if (item.kind == frontend::ItemKind::FunctionDecl) {
+    item.setMade(nullptr);
+    if (item.kind() == frontend::ItemKind::FunctionDecl) {
       if (nextFunction == functions.size() || functions[nextFunction]->sourceOffset != item.begin) return false;
       current = functions[nextFunction++];
-    } else if (item.kind == frontend::ItemKind::Statement) {
+      item.setMade(current);
+    } else if (item.kind() == frontend::ItemKind::Statement) {
       if (nextStatement == statements.size() || statements[nextStatement]->sourceOffset != item.begin) return false;
-      item.statement = statements[nextStatement++];
+      item.setMade(statements[nextStatement++]);
     }
     if (!current) return false;
-    item.function = current;
   }
   if (nextFunction != functions.size() || nextStatement != statements.size()) return false;
   read_ = std::move(before.read);
@@ -239,6 +249,16 @@ void Document::index() {
     byName_.emplace(f->name.view(), f);
     labels_[f];
   }
+  for (size_t i = 0; i < read_.items.size(); ++i)
+    if (read_.items[i].kind() == frontend::ItemKind::FunctionDecl) declarations_.push_back(static_cast<uint32_t>(i));
+}
+
+const FunctionDecl* Document::functionOf(const ItemSpan& item) const {
+  if (const FunctionDecl* declared = item.declared()) return declared;
+  // The declaration before it.
+  auto place = static_cast<uint32_t>(&item - read_.items.data());
+  auto after = std::upper_bound(declarations_.begin(), declarations_.end(), place);
+  return after == declarations_.begin() ? nullptr : read_.items[after[-1]].declared();
 }
 
 const Word* Document::wordAt(size_t offset) const {
@@ -247,7 +267,7 @@ const Word* Document::wordAt(size_t offset) const {
                                 [](size_t at, const Word& word) { return at < word.offset; });
   if (after == words.begin()) return nullptr;
   const Word& word = after[-1];
-  return offset <= word.offset + word.length ? &word : nullptr;
+  return offset <= size_t{word.offset} + word.length ? &word : nullptr;
 }
 
 const ItemSpan* Document::itemOf(const Word& word) const {
@@ -257,12 +277,12 @@ const ItemSpan* Document::itemOf(const Word& word) const {
 
 const FunctionDecl* Document::functionOf(const Word& word) const {
   const ItemSpan* item = itemOf(word);
-  return item ? item->function : nullptr;
+  return item ? functionOf(*item) : nullptr;
 }
 
 const Statement* Document::statementOf(const Word& word) const {
   const ItemSpan* item = itemOf(word);
-  return item ? item->statement : nullptr;
+  return item ? item->statement() : nullptr;
 }
 
 const ItemSpan* Document::itemAt(size_t offset) const {
@@ -279,7 +299,7 @@ const FunctionDecl* Document::functionAt(size_t offset) const {
   auto after = std::upper_bound(items.begin(), items.end(), offset,
                                 [](size_t at, const ItemSpan& item) { return at < item.begin; });
   if (after == items.begin()) return nullptr;
-  return after[-1].function;
+  return functionOf(after[-1]);
 }
 
 const Statement* Document::statementLabeled(const FunctionDecl& function, std::u16string_view label) const {
@@ -304,12 +324,12 @@ const FunctionDecl* Document::functionNamed(std::u16string_view name) const {
 const Word* Document::labelWord(const Statement& statement) const {
   const ItemSpan* item = itemAt(statement.sourceOffset);
   if (!item) return nullptr;
-  if (!item || item->statement != &statement) return nullptr;
+  if (!item || item->statement() != &statement) return nullptr;
   const std::deque<Word>& words = read_.words;
   auto word = std::lower_bound(words.begin(), words.end(), item->begin,
                                [](const Word& w, size_t at) { return w.offset < at; });
   for (; word != words.end() && word->offset < item->end; ++word)
-    if (word->role == WordRole::LabelDeclared) return &*word;
+    if (word->role() == WordRole::LabelDeclared) return &*word;
   return nullptr;
 }
 
@@ -321,25 +341,25 @@ std::u16string_view wordText(const std::u16string& text, const Word& word) {
 
 const Word* Document::declarationOf(const Word& word) const {
   std::u16string_view name = wordText(text_, word);
-  if (frontend::namesFunction(word.role)) {
+  if (frontend::namesFunction(word.role())) {
     const FunctionDecl* function = functionNamed(name);
     if (!function) return nullptr;
     return wordAt(function->sourceOffset);
   }
   const FunctionDecl* function = functionOf(word);
-  if (!frontend::namesLabel(word.role) || !function) return nullptr;
+  if (!frontend::namesLabel(word.role()) || !function) return nullptr;
   const Statement* bearer = statementLabeled(*function, name);
   return bearer ? labelWord(*bearer) : nullptr;
 }
 
 std::vector<const Word*> Document::uses(const Word& word) const {
   std::vector<const Word*> found;
-  WordType type = typeOf(word.role);
+  WordType type = typeOf(word.role());
   if (type != WordType::Function && type != WordType::Label) return found;
   std::u16string_view name = wordText(text_, word);
   const FunctionDecl* function = functionOf(word);
   for (const Word& other : read_.words) {
-    if (typeOf(other.role) != type || other.length != word.length) continue;
+    if (typeOf(other.role()) != type || other.length != word.length) continue;
     if (wordText(text_, other) != name) continue;
     if (type == WordType::Label && functionOf(other) != function) continue;
     found.push_back(&other);
@@ -351,8 +371,9 @@ namespace {
 const frontend::GoingFromIndex* indexOf(const Document& document, frontend::SourceCheck& check,
                                         const Statement& comingFrom) {
   const ItemSpan* item = document.itemAt(comingFrom.sourceOffset);
-  if (!item || !item->function) return nullptr;
-  return &check.indexes.of(*item->function);
+  const FunctionDecl* function = item ? document.functionOf(*item) : nullptr;
+  if (!function) return nullptr;
+  return &check.indexes.of(*function);
 }
 }  // namespace
 
@@ -390,8 +411,8 @@ std::string Document::dispatchPicture(std::string_view title) const {
 
 const Statement* Document::tableOf(const Statement& goingFrom) const {
   const ItemSpan* item = itemAt(goingFrom.sourceOffset);
-  if (!item || !item->function) return nullptr;
-  const FunctionDecl& function = *item->function;
+  if (!item || !functionOf(*item)) return nullptr;
+  const FunctionDecl& function = *functionOf(*item);
   auto holds = [&](const Statement& table) { return entryNumber(table, goingFrom) >= 0; };
   const Statement* body = statementLabeled(function, function.implementingLabel.view());
   if (body && frontend::rowOf(body->kind()).isTable && holds(*body)) return body;

@@ -25,14 +25,58 @@ WordType typeOf(frontend::WordRole role);
 // A word as the parser read it. Which function and statement it belongs to
 // is its item's: a word keeps no more than its place, so that the words of
 // a large text take a small multiple of it.
+// A text has fewer than 2^31 units (its source is under 4 GiB), a list
+// fewer than 2^30 labels (each takes two units): the role takes the bits
+// left over.
 struct Word {
-  uint32_t offset = 0;
-  uint32_t length = 0;
+  Word() = default;
+  Word(uint32_t offset, uint32_t length, uint32_t listIndex, frontend::WordRole role)
+      : offset(offset & kMost), roleLow(static_cast<uint32_t>(role) & 1), length(length & kMost),
+        roleMiddle((static_cast<uint32_t>(role) >> 1) & 1), listIndex(listIndex), roleHigh(static_cast<uint32_t>(role) >> 2) {}
+  frontend::WordRole role() const { return static_cast<frontend::WordRole>(roleLow | roleMiddle << 1 | roleHigh << 2); }
+
+  static constexpr uint32_t kMost = (uint32_t{1} << 31) - 1;
+  uint32_t offset : 31 = 0;
+  uint32_t roleLow : 1 = 0;
+  uint32_t length : 31 = 0;
+  uint32_t roleMiddle : 1 = 0;
   // In a list: the label's place in it, from 0 in source order.
-  uint32_t listIndex = 0;
-  frontend::WordRole role = frontend::WordRole::Keyword;
+  uint32_t listIndex : 30 = 0;
+  uint32_t roleHigh : 2 = 0;
 };
-using ItemSpan = frontend::SourceItem;
+static_assert(sizeof(Word) == 12);
+// Where an item stands, its kind, and the statement it is (a labeled
+// statement) or the function it declares: which function the others
+// belong to is the declaration's before them.
+class ItemSpan {
+ public:
+  ItemSpan() : begin(0), kindLow(0), end(0), kindHigh(0) {}
+  explicit ItemSpan(const frontend::SourceItem& item)
+      : begin(item.begin),
+        kindLow(static_cast<uint32_t>(item.kind) & 1),
+        end(item.end),
+        kindHigh(static_cast<uint32_t>(item.kind) >> 1),
+        made_(item.kind == frontend::ItemKind::FunctionDecl ? static_cast<const void*>(item.function) : item.statement) {}
+
+  frontend::ItemKind kind() const { return static_cast<frontend::ItemKind>(kindLow | kindHigh << 1); }
+  const frontend::Statement* statement() const {
+    return kind() == frontend::ItemKind::Statement ? static_cast<const frontend::Statement*>(made_) : nullptr;
+  }
+  // The function a declaration declares; none for other items.
+  const frontend::FunctionDecl* declared() const {
+    return kind() == frontend::ItemKind::FunctionDecl ? static_cast<const frontend::FunctionDecl*>(made_) : nullptr;
+  }
+  void setMade(const void* made) { made_ = made; }
+
+  uint32_t begin : 31;  // its first word
+  uint32_t kindLow : 1;
+  uint32_t end : 31;  // behind its "." (behind its last word without one)
+  uint32_t kindHigh : 1;
+
+ private:
+  const void* made_ = nullptr;
+};
+static_assert(sizeof(ItemSpan) == 16);
 
 // In source order. The words are kept in blocks: a text of millions of
 // words takes no room twice over while they are read.
@@ -86,6 +130,8 @@ class Document {
   const frontend::Statement* statementOf(const Word& word) const;
   // The item that holds `offset`, or none.
   const ItemSpan* itemAt(size_t offset) const;
+  // The function the item declares or belongs to, or none.
+  const frontend::FunctionDecl* functionOf(const ItemSpan& item) const;
   // The function that the text at `offset` belongs to: the last declared
   // before it.
   const frontend::FunctionDecl* functionAt(size_t offset) const;
@@ -138,6 +184,8 @@ class Document {
   LineIndex lines_;
   bool whole_ = false;
   std::vector<const frontend::FunctionDecl*> functions_;
+  // The places in items() of the function declarations.
+  std::vector<uint32_t> declarations_;
   std::unordered_map<std::u16string_view, const frontend::FunctionDecl*> byName_;
   struct Labels {
     bool made = false;

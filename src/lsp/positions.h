@@ -18,6 +18,7 @@ struct Position {
 
 class LineIndex {
  public:
+  // `text` has fewer than 2^31 units, as a source does.
   explicit LineIndex(std::u16string_view text);
 
   Position positionOf(size_t offset) const;
@@ -37,7 +38,8 @@ class LineIndex {
 
  private:
   std::u16string_view text_;
-  std::vector<size_t> starts_;
+  // A text has fewer than 2^31 units.
+  std::vector<uint32_t> starts_;
 };
 
 // The protocol's texts are UTF-8; the source's are UTF-16. A byte sequence

@@ -164,10 +164,11 @@ std::string shown(std::string_view name) {
 // A text whose source would be 4 GiB or more, which the compiler does not
 // read: its places would not fit the words' 32 bits.
 struct TooLarge : std::exception {};
-void checkSize(const std::u16string& text) {
+void checkSize(size_t units) {
   // Two bytes a unit and the mark.
-  if (text.size() > (UINT32_MAX - 2) / 2) throw TooLarge();
+  if (units > (UINT32_MAX - 2) / 2) throw TooLarge();
 }
+void checkSize(const std::u16string& text) { checkSize(text.size()); }
 
 // One of a didChange's contentChanges: the whole text, or the units of a
 // range replaced.
@@ -206,6 +207,7 @@ void applyChange(std::u16string& text, LineIndex& lines, const TextChange& edit,
   std::u16string units = fromUtf8(*edit.text);
   if (edit.whole) {
     text = std::move(units);
+    checkSize(text);
     lines = LineIndex(text);
     before.kept = before.keptEnd = 0;
     return;
@@ -214,6 +216,9 @@ void applyChange(std::u16string& text, LineIndex& lines, const TextChange& edit,
   if (end < begin) std::swap(begin, end);
   before.kept = std::min(before.kept, begin);
   before.keptEnd = std::min(before.keptEnd, text.size() - end);
+  size_t size = text.size() - (end - begin) + units.size();
+  checkSize(size);
+  if (size > text.capacity()) text.reserve(size + size / 64);
   text.replace(begin, end - begin, units);
   lines.edit(text, begin, end, units.size());
 }
@@ -437,7 +442,7 @@ json Server::definition(const json& params) {
   const std::string& uri = uriOf(params);
   const Word* word = document.wordAt(offsetAt(document, params));
   if (!word) return nullptr;
-  if (word->role == frontend::WordRole::JumpTarget) {
+  if (word->role() == frontend::WordRole::JumpTarget) {
     Reach reach = reachOf(document, *word);
     if (reach.reached) return location(uri, document, document.labelWord(*reach.reached));
     if (reach.entry) return location(uri, document, document.labelWord(*reach.entry));
@@ -454,7 +459,7 @@ json Server::references(const json& params) {
   if (!word) return found;
   bool withDeclaration = params.contains("context") && params["context"].value("includeDeclaration", false);
   for (const Word* use : document.uses(*word)) {
-    if (frontend::declares(use->role) && !withDeclaration) continue;
+    if (frontend::declares(use->role()) && !withDeclaration) continue;
     found.push_back(location(uri, document, use));
   }
   return found;
@@ -478,13 +483,13 @@ json Server::documentSymbol(const json& params) {
     if (function) (*function)["range"]["end"] = position(document, functionEnd);
   };
   for (const ItemSpan& item : document.items()) {
-    if (item.kind == frontend::ItemKind::FunctionDecl) {
+    if (item.kind() == frontend::ItemKind::FunctionDecl) {
       close();
       const Word* name = document.wordAt(item.begin);
       function = nullptr;
       if (!name) continue;
-      symbols.push_back({{"name", utf8(item.function->name.view())},
-                         {"detail", "FUNCTION OF " + std::to_string(item.function->parameterCount) + " PARAMETERS"},
+      symbols.push_back({{"name", utf8(item.declared()->name.view())},
+                         {"detail", "FUNCTION OF " + std::to_string(item.declared()->parameterCount) + " PARAMETERS"},
                          {"kind", 12},
                          {"range", range(document, item.begin, item.end)},
                          {"selectionRange", wordRange(document, *name)},
@@ -492,12 +497,13 @@ json Server::documentSymbol(const json& params) {
       function = &symbols.back();
     }
     if (function) functionEnd = item.end;
-    if (!item.statement || !function) continue;
-    const Word* label = document.labelWord(*item.statement);
+    const Statement* statement = item.statement();
+    if (!statement || !function) continue;
+    const Word* label = document.labelWord(*statement);
     if (!label) continue;
-    (*function)["children"].push_back({{"name", utf8(item.statement->label().view())},
-                                       {"detail", frontend::formName(item.statement->kind())},
-                                       {"kind", frontend::rowOf(item.statement->kind()).isTable ? 23 : 6},
+    (*function)["children"].push_back({{"name", utf8(statement->label().view())},
+                                       {"detail", frontend::formName(statement->kind())},
+                                       {"kind", frontend::rowOf(statement->kind()).isTable ? 23 : 6},
                                        {"range", range(document, item.begin, item.end)},
                                        {"selectionRange", wordRange(document, *label)}});
   }
@@ -530,7 +536,7 @@ json Server::completion(const json& params) {
 }
 
 namespace {
-bool renames(const Word& word) { return frontend::namesFunction(word.role) || frontend::namesLabel(word.role); }
+bool renames(const Word& word) { return frontend::namesFunction(word.role()) || frontend::namesLabel(word.role()); }
 }  // namespace
 
 json Server::prepareRename(const json& params) {
@@ -552,7 +558,7 @@ json Server::rename(const json& params) {
     throw RequestError(errors::InvalidParams,
                        "'" + shown(newName) + "' is no name: a letter followed by letters and digits");
   std::vector<const Word*> uses = document.uses(*word);
-  if (frontend::namesFunction(word->role)) {
+  if (frontend::namesFunction(word->role())) {
     // The names the compiler refuses for a function, by its own rules.
     std::u16string_view old = std::u16string_view(document.text()).substr(word->offset, word->length);
     const FunctionDecl* declared = document.functionNamed(old);
@@ -564,7 +570,7 @@ json Server::rename(const json& params) {
                            : reserved == frontend::ReservedKind::Header    ? frontend::kReservedHeader
                                                                            : std::string_view();
     if (!why.empty()) throw RequestError(errors::InvalidParams, platform::formatMessage(why, {std::u16string_view(name)}));
-    bool called = std::any_of(uses.begin(), uses.end(), [](const Word* use) { return use->role == frontend::WordRole::FunctionCalled; });
+    bool called = std::any_of(uses.begin(), uses.end(), [](const Word* use) { return use->role() == frontend::WordRole::FunctionCalled; });
     if (called && frontend::isClassMember(name))
       throw RequestError(errors::InvalidParams,
                          "a function that a CALLING calls cannot be named " + newName +
@@ -587,8 +593,8 @@ json Server::semanticTokens(const json& params) {
     if (length == 0) return;
     uint32_t deltaLine = at.line - last.line;
     uint32_t deltaColumn = deltaLine == 0 ? at.character - last.character : at.character;
-    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(typeOf(word.role)),
-                             frontend::declares(word.role) ? 1u : 0u});
+    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(typeOf(word.role())),
+                             frontend::declares(word.role()) ? 1u : 0u});
     last = at;
   };
   for (const Word& word : document.words()) {
@@ -696,21 +702,21 @@ json Server::inlayHint(const json& params) {
     const Statement* statement = document.statementOf(*word);
     if (!statement) continue;
     const Statement& s = *statement;
-    if (word->role == frontend::WordRole::LabelListed) {
+    if (word->role() == frontend::WordRole::LabelListed) {
       auto& entries = listed.try_emplace(&s, document.listedEntries(s)).first->second;
       if (word->listIndex >= entries.size()) continue;
       frontend::ListedEntries e = entries[word->listIndex];
       if (e.count == 0) hint(*word, "no entry");
       else if (e.count == 1) hint(*word, "entry " + std::to_string(e.first));
       else hint(*word, "entries " + std::to_string(e.first) + " to " + std::to_string(e.first + e.count - 1));
-    } else if (word->role == frontend::WordRole::LabelStated) {
+    } else if (word->role() == frontend::WordRole::LabelStated) {
       auto [size, added] = listSizes.try_emplace(&s, 0);
       if (added)
         for (const frontend::Item* item = s.itemList(); item; item = item->nextItem()) ++size->second;
       if (word->listIndex >= size->second) continue;
       // The list runs from the last label written.
       hint(*word, "run " + std::to_string(size->second - word->listIndex));
-    } else if (word->role == frontend::WordRole::LabelFrom && document.functionOf(*word)) {
+    } else if (word->role() == frontend::WordRole::LabelFrom && document.functionOf(*word)) {
       const FunctionDecl* function = document.functionOf(*word);
       auto [found, added] = tables.try_emplace(function);
       if (added) {
