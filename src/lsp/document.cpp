@@ -35,42 +35,20 @@ WordType typeOf(WordRole role) {
   return WordType::Keyword;
 }
 
-namespace {
-
-// Whether the parse read every item: nothing but blanks follows where it
-// stopped.
-bool readWhole(std::u16string_view text, size_t restOffset) {
-  for (size_t i = restOffset; i < text.size(); ++i)
-    if (!frontend::isBlank(text[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 Document::Document(std::u16string text, int64_t version) : text_(std::move(text)), version_(version), lines_(text_) {
-  // Checked without the words first: where every item is read, they are
-  // read item by item, and held as they come.
+  // Checked without the words first: they are read item by item, and held
+  // as they come.
   check_ = std::make_unique<frontend::SourceCheck>(text_);
-  whole_ = readWhole(text_, check_->restOffset);
-  Before none{{}, true, 0, 0, 0};
-  if (!whole_ || !keepWords(none)) checkWithWords({});
+  Before none{{}, 0, 0, 0, 0};
+  if (!keepWords(none)) checkWithWords({});
   index();
 }
 
 Document::Document(std::u16string text, int64_t version, LineIndex lines, Before before)
     : text_(std::move(text)), version_(version), lines_(std::move(lines)) {
   lines_.moveTo(text_);
-  if (before.whole) {
-    // Where every item of both texts is read, the words of the items no
-    // edit touched stand, moved.
-    check_ = std::make_unique<frontend::SourceCheck>(text_);
-    whole_ = readWhole(text_, check_->restOffset);
-    if (whole_ && keepWords(before)) {
-      index();
-      return;
-    }
-  }
-  checkWithWords(std::move(before.read));
+  check_ = std::make_unique<frontend::SourceCheck>(text_);
+  if (!keepWords(before)) checkWithWords(std::move(before.read));
   index();
 }
 
@@ -95,7 +73,6 @@ void Document::checkWithWords(Words room) {
   read.words.reserve(room.words.size() + room.words.size() / 16);
   room = {};
   check_ = std::make_unique<frontend::SourceCheck>(text_, &read);
-  whole_ = readWhole(text_, check_->restOffset);
   read_ = {};
   takeOver(read, read_.words, read_.items);
 }
@@ -158,7 +135,7 @@ bool Document::keepWords(Before& before) {
   frontend::SourceWords reading;
   frontend::SourceCursor cursor(text_.data(), text_.size());
   cursor.position = text_.data() + from;
-  bool functionBefore = first > 0, done = false;
+  bool functionBefore = first > 0, done = false, resumed = false;
   while (!done) {
     // A few thousand words at a time, each time with a model of their own
     // that goes with them: the words are kept small, and no second model
@@ -176,10 +153,12 @@ bool Document::keepWords(Before& before) {
         break;
       }
       while (last < items.size() && static_cast<int64_t>(items[last].begin) + shift < at) ++last;
-      if (last < items.size() && static_cast<int64_t>(items[last].begin) + shift == at) done = true;
-      else if (!parser.parseItem()) return false;
-      else if (!parser.parseItemEnd()) {
-        if (cursor.offsetAfterBlanks() != text_.size()) return false;
+      if (last < items.size() && static_cast<int64_t>(items[last].begin) + shift == at) {
+        resumed = true;
+        done = true;
+      } else if (!parser.parseItem() || !parser.parseItemEnd()) {
+        // Where the parse stops: an item it cannot read has no words, one
+        // without its "." has them.
         last = items.size();
         done = true;
       }
@@ -187,6 +166,11 @@ bool Document::keepWords(Before& before) {
     functionBefore = functionBefore || scratch.currentFunction() != nullptr;
     takeOver(reading, betweenWords, betweenItems);
   }
+  // The parse stops where the check's did: behind the items kept, where it
+  // went on at one; else where this reading stopped.
+  size_t stop = resumed ? static_cast<size_t>(static_cast<int64_t>(before.rest) + shift)
+                        : static_cast<size_t>(cursor.position - text_.data());
+  if (stop != check_->restOffset) return false;
 
   auto wordIndex = [&](size_t offset) {
     return static_cast<size_t>(std::lower_bound(words.begin(), words.end(), offset,

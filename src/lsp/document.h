@@ -93,14 +93,13 @@ class Document {
   // items, and how many units at its start and at its end no edit touched.
   struct Before {
     Words read;
-    bool whole = false;  // the parse read every item of it
+    size_t rest = 0;  // where its parse stopped
     size_t size = 0;
     size_t kept = 0;      // at its start
     size_t keptEnd = 0;   // at its end
   };
-  // Its lines are those followed through the edits. Where the parse reads
-  // every item of both texts, the words of the items no edit touched are
-  // kept and only those between are read again.
+  // Its lines are those followed through the edits. The words of the
+  // items no edit touched are kept, and only those between are read again.
   Document(std::u16string text, int64_t version, LineIndex lines, Before before);
   // The model holds views into the text: a Document stays where it is made.
   Document(const Document&) = delete;
@@ -111,7 +110,7 @@ class Document {
   // be asked of the document after.
   std::u16string takeText() { return std::move(text_); }
   LineIndex takeLines() { return std::move(lines_); }
-  Before takeWords() { return {std::move(read_), whole_, text_.size(), 0, 0}; }
+  Before takeWords() { return {std::move(read_), check_->restOffset, text_.size(), 0, 0}; }
   int64_t version() const { return version_; }
   const frontend::SourceCheck& check() const { return *check_; }
   const LineIndex& lines() const { return lines_; }
@@ -182,7 +181,6 @@ class Document {
   Words read_;
   std::unique_ptr<frontend::SourceCheck> check_;
   LineIndex lines_;
-  bool whole_ = false;
   std::vector<const frontend::FunctionDecl*> functions_;
   // The places in items() of the function declarations.
   std::vector<uint32_t> declarations_;
