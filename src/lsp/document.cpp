@@ -66,12 +66,12 @@ void takeOver(frontend::SourceWords& from, std::deque<Word>& words, std::vector<
 
 }  // namespace
 
-void Document::checkWithWords(Words room) {
+void Document::checkWithWords(Words before) {
   check_.reset();
   frontend::SourceWords read;
   // Room for as many words as before and a little more: an edit changes few.
-  read.words.reserve(room.words.size() + room.words.size() / 16);
-  room = {};
+  read.words.reserve(before.words.size() + before.words.size() / 16);
+  before = {};
   check_ = std::make_unique<frontend::SourceCheck>(text_, &read);
   read_ = {};
   takeOver(read, read_.words, read_.items);

@@ -24,10 +24,9 @@ WordType typeOf(frontend::WordRole role);
 
 // A word as the parser read it. Which function and statement it belongs to
 // is its item's: a word keeps no more than its place, so that the words of
-// a large text take a small multiple of it.
-// A text has fewer than 2^31 units (its source is under 4 GiB), a list
-// fewer than 2^30 labels (each takes two units): the role takes the bits
-// left over.
+// a large text take a small multiple of it. A text has fewer than 2^31
+// units (its source is under 4 GiB), a list fewer than 2^30 labels (each
+// takes two units): the role takes the bits left over.
 struct Word {
   Word() = default;
   Word(uint32_t offset, uint32_t length, uint32_t listIndex, frontend::WordRole role)
@@ -45,6 +44,7 @@ struct Word {
   uint32_t roleHigh : 2 = 0;
 };
 static_assert(sizeof(Word) == 12);
+
 // Where an item stands, its kind, and the statement it is (a labeled
 // statement) or the function it declares: which function the others
 // belong to is the declaration's before them.
@@ -95,8 +95,8 @@ class Document {
     Words read;
     size_t rest = 0;  // where its parse stopped
     size_t size = 0;
-    size_t kept = 0;      // at its start
-    size_t keptEnd = 0;   // at its end
+    size_t kept = 0;     // at its start
+    size_t keptEnd = 0;  // at its end
   };
   // Its lines are those followed through the edits. The words of the
   // items no edit touched are kept, and only those between are read again.
@@ -173,8 +173,9 @@ class Document {
   // read again; false where they cannot be told apart. Where `before` has
   // no words, all are read.
   bool keepWords(Before& before);
-  // The words the check reports, for a text whose parse stops early.
-  void checkWithWords(Words room);
+  // The words as the check reports them, where keepWords cannot tell
+  // them; `before`, the words there were, tells how many to make room for.
+  void checkWithWords(Words before);
 
   std::u16string text_;
   int64_t version_;

@@ -199,10 +199,10 @@ std::vector<TextChange> textChanges(const json& changes) {
   return read;
 }
 
-// Positions past a line's end stand for its end, as everywhere; a range
-// given end first is the same range.
-// `before` keeps count of the units at the text's start and end that no
-// edit touched.
+// One edit made to the text and its lines. Positions past a line's end
+// stand for its end, as everywhere; a range given end first is the same
+// range. `before` keeps count of the units at the text's start and end
+// that no edit touched.
 void applyChange(std::u16string& text, LineIndex& lines, const TextChange& edit, Document::Before& before) {
   std::u16string units = fromUtf8(*edit.text);
   if (edit.whole) {
@@ -350,7 +350,6 @@ void Server::handleNotification(const std::string& method, json& params) {
       open->second.reset();
       before.kept = before.keptEnd = text.size();
       for (const TextChange& edit : edits) applyChange(text, lines, edit, before);
-      checkSize(text);
       open->second = std::make_unique<Document>(std::move(text), version, std::move(lines), std::move(before));
       publishDiagnostics(uri, *open->second);
     } else if (method == "textDocument/didClose") {
