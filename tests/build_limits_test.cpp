@@ -411,6 +411,54 @@ TEST(BuildLimits, AChainOfStatingsHasAtMostOneHostFunctionEach) {
   }
 }
 
+// However many STATINGs are listed in several places, in one function or
+// spread over many, the host program's functions stay as many: past a few
+// the STATINGs are rows of a table that one loop of their function runs.
+TEST(BuildLimits, StatingsListedInSeveralPlacesAddNoHostFunctionsPastAFew) {
+  // `functions` source functions, each a chain of `n` STATINGs that each
+  // state the next twice, MAIN calling them all.
+  auto chains = [](int functions, int n) {
+    std::string source, calls, list;
+    for (int f = 0; f < functions; ++f) {
+      std::string name = "F" + std::to_string(f);
+      source += name + " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+                "THE STATEMENT IGNORED IS + 1 IS LABELED INC.\n";
+      for (int i = 0; i < n; ++i) {
+        std::string next = i + 1 < n ? "L" + std::to_string(i + 1) : "INC";
+        source += "THE STATEMENT STATING " + next + ", " + next + " IS LABELED L" + std::to_string(i) + ".\n";
+      }
+      source += "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\nTHE STATEMENT STATING Z, L0 IS LABELED S.\n" + kMainTail;
+      calls += "THE STATEMENT CALLING " + name + " IS LABELED C" + std::to_string(f) + ".\n";
+      list = "C" + std::to_string(f) + (f ? ", " : "") + list;
+    }
+    return source + kMainHead + calls + "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\n" +
+           "THE STATEMENT STATING Z, " + list + " IS LABELED S.\n" + kMainTail;
+  };
+  // Definitions: a line that opens a body and begins as a function does.
+  auto functionsOf = [](const std::string& host) {
+    size_t n = 0;
+    for (size_t at = 0, end; at < host.size(); at = end + 1) {
+      end = host.find('\n', at);
+      if (end == std::string::npos) end = host.size();
+      std::string_view line(host.data() + at, end - at);
+      if ((line.starts_with("static ") || line.starts_with("void ")) && line.ends_with(") {")) ++n;
+    }
+    return n;
+  };
+  struct Shape {
+    const char* name;
+    int functions, n;
+  };
+  const Shape shapes[] = {{"one function", 1, 300}, {"forty functions", 40, 20}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    size_t few = functionsOf(hostProgramOf(chains(shape.functions, shape.n)));
+    size_t many = functionsOf(hostProgramOf(chains(shape.functions, 4 * shape.n)));
+    EXPECT_GT(few, static_cast<size_t>(shape.functions));
+    EXPECT_LE(many, few);
+  }
+}
+
 // Where the parse stops early, A.CPP is made of what it read, and the
 // messages of every item read on past the stop. Both come from the one
 // reading: a count past the limit that held at the stop is told and keeps

@@ -451,8 +451,14 @@ struct Built {
   size_t compiles = 0;
 };
 
-// QUENTHAL on `source` with `settings` in its environment, then the program.
-Built throughQuenthal(const std::string& source, const std::vector<std::string>& settings, bool count = false) {
+// A QUENTHAL whose host program has the STATINGs of every function that
+// has one of their own functions as tables.
+const fs::path kTablesExe = QUENTHAL_TABLES_EXE;
+
+// QUENTHAL (or `exe`) on `source` with `settings` in its environment, then
+// the program.
+Built throughQuenthal(const std::string& source, const std::vector<std::string>& settings, bool count = false,
+                      const fs::path& exe = ts::quenthalExe()) {
   ts::ScratchDir dir;
   ts::writeFile(dir / "prog.qnt", ts::utf16le(source));
   std::vector<std::string> env = settings;
@@ -468,7 +474,7 @@ Built throughQuenthal(const std::string& source, const std::vector<std::string>&
   ts::RunSetup setup;
   setup.environment = environmentWith(env);
   Built b;
-  b.compile = ts::run(ts::quenthalExe(), {"prog.qnt"}, dir.path(), setup);
+  b.compile = ts::run(exe, {"prog.qnt"}, dir.path(), setup);
   if (fs::exists(dir / "A.CPP")) b.acpp = ts::readFile(dir / "A.CPP");
   if (count && fs::exists(dir / "compiles")) {
     std::string lines = ts::readFile(dir / "compiles");
@@ -512,17 +518,21 @@ void runAll(const std::vector<std::function<void()>>& jobs) {
 const std::vector<std::string> kOneUnit = {"QUENTHAL_UNITS=1"};
 const std::vector<std::string> kSplit = {"QUENTHAL_UNITS=3", "QUENTHAL_JOBS=3"};
 
-// QUENTHAL's build as one unit and split, against the plain build of its A.CPP.
+// QUENTHAL's build as one unit, split, and split with its STATINGs as
+// tables, against the plain build of its A.CPP.
 struct Comparison {
   std::string name, source;
-  Built one, split, plain;
+  Built one, split, plain, tables;
 };
+
+Built withTables(const std::string& source) { return throughQuenthal(source, kSplit, false, kTablesExe); }
 
 void buildAll(std::vector<Comparison>& cases) {
   std::vector<std::function<void()>> jobs;
   for (Comparison& c : cases) {
     jobs.push_back([&c] { c.one = throughQuenthal(c.source, kOneUnit); });
     jobs.push_back([&c] { c.split = throughQuenthal(c.source, kSplit); });
+    jobs.push_back([&c] { c.tables = withTables(c.source); });
   }
   runAll(jobs);
   jobs.clear();
@@ -536,8 +546,9 @@ void expectSameRun(const Comparison& c) {
   ASSERT_EQ(c.one.compile.status, 0) << c.one.compile.err << "\n" << c.source;
   ASSERT_EQ(c.plain.compile.status, 0) << c.plain.compile.err;
   EXPECT_EQ(c.split.acpp, c.one.acpp);
-  for (const Built* b : {&c.one, &c.split}) {
-    SCOPED_TRACE(b == &c.one ? "one unit" : "split");
+  EXPECT_EQ(c.tables.acpp, c.one.acpp);
+  for (const Built* b : {&c.one, &c.split, &c.tables}) {
+    SCOPED_TRACE(b == &c.one ? "one unit" : b == &c.split ? "split" : "tables");
     EXPECT_EQ(b->compile.status, 0) << b->compile.err;
     EXPECT_EQ(b->program.status, c.plain.program.status) << b->program.err;
     EXPECT_EQ(b->program.out, c.plain.program.out) << c.source;
@@ -548,7 +559,7 @@ void expectSameRun(const Comparison& c) {
 TEST(Differential, GeneratedProgramsRunAsTheirACpp) {
   std::vector<Comparison> cases;
   for (uint64_t seed = 1; seed <= 12; ++seed)
-    cases.push_back({"seed " + std::to_string(seed), ProgramMaker(seed, 1 + seed % 3, 2 + seed % 3).make(), {}, {}, {}});
+    cases.push_back({"seed " + std::to_string(seed), ProgramMaker(seed, 1 + seed % 3, 2 + seed % 3).make(), {}, {}, {}, {}});
   buildAll(cases);
   for (const Comparison& c : cases) {
     expectSameRun(c);
@@ -560,8 +571,9 @@ TEST(Differential, GeneratedProgramsRunAsTheirACpp) {
 TEST(Differential, ALargeProgramSplitByItsSize) {
   std::string source = ProgramMaker(99, 6, 8).make();
   ASSERT_GT(std::count(source.begin(), source.end(), '\n'), 400);
-  Comparison c{"large", source, {}, {}, {}};
+  Comparison c{"large", source, {}, {}, {}, {}};
   runAll({[&] { c.one = throughQuenthal(source, kOneUnit); },
+          [&] { c.tables = withTables(source); },
           // No unit count given: the program's size alone makes the split.
           [&] { c.split = throughQuenthal(source, {"QUENTHAL_JOBS=3"}, true); }});
   c.plain = plainly(c.one.acpp);
@@ -615,12 +627,140 @@ TEST(Differential, StatementsListedInManyPlacesRunAsTheirACpp) {
       "THE STATEMENT GOING FROM D30 TO 0 IS LABELED E5.\n"
       "THE STATEMENT GOING FROM TWICE TO 0 IS LABELED E6.\n"
       "THE STATEMENT COMING FROM E6, E5, E4, E3, E2, E1, E0 IS LABELED BODY.\n";
-  std::vector<Comparison> cases{{"listed in many places", source, {}, {}, {}}};
+  std::vector<Comparison> cases{{"listed in many places", source, {}, {}, {}, {}}};
   buildAll(cases);
   expectSameRun(cases[0]);
   // Every statement ran, the chain's deepest too.
   EXPECT_NE(cases[0].plain.program.out.find("once!"), std::string::npos);
   EXPECT_GT(cases[0].plain.program.out.size(), 2000u);
+}
+
+// Where a function's STATINGs are tables, each runs as its own function
+// would: a chain of STATINGs that each run from two places, with CALLINGs,
+// THAT RETURNS and READING inside and their values deciding the jumps, as
+// its A.CPP says. And each stops as its own function does, with the same
+// output before the same message: STATINGs that reach themselves, directly
+// before an item of their own or through another (each frame a level
+// deeper, to the calls' depth), and stops in statements that a long STATING
+// and a chain run.
+TEST(Differential, StatingsAsTablesRunAndStopAsTheirOwnFunctions) {
+  const std::string show =
+      "SHOW IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS SB.\n"
+      "IT USES 1 LOCAL VARIABLE.\n"
+      "THE STATEMENT SAYING NOT 0 IS LABELED P0.\n"
+      "THE STATEMENT SAYING NOT 1 IS LABELED P1.\n"
+      "THE STATEMENT SAYING 10 AS CHAR IS LABELED NL.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED SZ.\n"
+      "THE STATEMENT STATING SZ, NL, P1, P0 IS LABELED SHOWALL.\n"
+      "THE STATEMENT GOING FROM SHOWALL TO 1 IS LABELED SE.\n"
+      "THE STATEMENT COMING FROM SE IS LABELED SB.\n\n"
+      "QUIET IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS QB.\n"
+      "THE STATEMENT IGNORED IS * NOT 0 IS LABELED Q0.\n"
+      "THE STATEMENT GOING FROM Q0 TO 0 IS LABELED QE.\n"
+      "THE STATEMENT COMING FROM QE IS LABELED QB.\n\n";
+  const std::string head =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "IT USES 2 LOCAL VARIABLES.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED ZERO.\n"
+      "THE STATEMENT THAT RETURNS 1 IS LABELED ONE.\n"
+      "THE STATEMENT READING NOT 1 IS LABELED READ.\n"
+      "THE STATEMENT SAYING NOT 1 IS LABELED SAYREAD.\n"
+      "THE STATEMENT NOT 1 IS != 4294967295 IS LABELED MORE.\n"
+      "THE STATEMENT IGNORED IS + 3 IS LABELED INC.\n"
+      "THE STATEMENT IGNORED IS + 1 IS LABELED COUNT.\n"
+      "THE STATEMENT CALLING SHOW IGNORED NOT 1 IS LABELED C.\n"
+      "THE STATEMENT CALLING QUIET IGNORED IS LABELED CQ.\n"
+      "THE STATEMENT SAYING \"once\" IS LABELED HELLO.\n"
+      "THE STATEMENT SAYING 46 AS CHAR IS LABELED DOT.\n"
+      "THE STATEMENT SAYING \"skipped\" IS LABELED SKIPPED.\n"
+      "THE STATEMENT IGNORED IS NOT 2817 IS LABELED SETBAD.\n"
+      "THE STATEMENT SAYING NOTHING IS LABELED READBAD.\n"
+      "THE STATEMENT IGNORED IS / 0 IS LABELED DIVZERO.\n";
+  // N STATINGs, each run by the one before it and by ALL; `last` what the
+  // last of them runs.
+  auto chain = [](int n, const std::string& last) {
+    std::string links, all;
+    for (int i = 0; i < n; ++i) {
+      std::string next = i + 1 < n ? "D" + std::to_string(i + 1) : last;
+      links += "THE STATEMENT STATING " + std::string(i % 2 ? "ZERO" : "ONE") + ", SAYREAD, " + next +
+               ", C, INC, READ IS LABELED D" + std::to_string(i) + ".\n";
+      all = "D" + std::to_string(i) + ", " + all;
+    }
+    return links + "THE STATEMENT STATING " + all + "ZERO IS LABELED ALL.\n";
+  };
+  auto body = [](const std::vector<std::string>& entries) {
+    std::string text, list;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      text += "THE STATEMENT GOING FROM " + entries[k] + " IS LABELED E" + std::to_string(k) + ".\n";
+      list = "E" + std::to_string(k) + (k ? ", " : "") + list;
+    }
+    return text + "THE STATEMENT COMING FROM " + list + " IS LABELED BODY.\n";
+  };
+  std::string thousand;
+  for (int i = 0; i < 1000; ++i) thousand += ", X";
+
+  // D1 yields 0 and goes on, D0 yields 1 and jumps past SKIPPED; DRAIN
+  // reads the rest of the input.
+  std::vector<Comparison> cases{
+      {"a chain with calls, values and input",
+       show + head + chain(30, "DOT") + "THE STATEMENT STATING MORE, SAYREAD, READ IS LABELED DRAIN.\n" +
+           body({"D1 TO 5", "D0 TO 3", "SKIPPED TO 5", "ALL TO 0", "DRAIN TO 4"}),
+       {}, {}, {}, {}}};
+  buildAll(cases);
+  expectSameRun(cases[0]);
+  EXPECT_EQ(cases[0].plain.program.out.find("skipped"), std::string::npos);
+  EXPECT_GT(cases[0].plain.program.out.size(), 2000u);
+
+  struct Stop {
+    const char* name;
+    std::string statements;
+    const char* message;  // the end of the stop's message
+  };
+  const Stop stops[] = {
+      {"a STATING that runs itself before an item of its own",
+       "THE STATEMENT STATING COUNT, AGAIN, DOT IS LABELED AGAIN.\n"
+       "THE STATEMENT STATING AGAIN, HELLO IS LABELED RUN.\n" + body({"RUN TO 1"}),
+       "statement AGAIN of function MAIN runs statement AGAIN: stack overflow: the calls nest too deep\n"},
+      {"two STATINGs that state each other, each run from two places",
+       "THE STATEMENT STATING BACK, DOT, CQ IS LABELED THERE.\n"
+       "THE STATEMENT STATING THERE, COUNT IS LABELED BACK.\n"
+       "THE STATEMENT STATING THERE, BACK, HELLO IS LABELED RUN.\n" + body({"RUN TO 1"}),
+       "statement CQ of function MAIN calls QUIET: stack overflow: the calls nest too deep\n"},
+      {"a stop in a long STATING",
+       "THE STATEMENT STATING ZERO, DOT, C IS LABELED X.\n"
+       "THE STATEMENT STATING DIVZERO" + thousand + " IS LABELED LONG.\n" + body({"LONG TO 1"}),
+       "statement DIVZERO of function MAIN divides 0 by zero\n"},
+      {"a stop at the end of a chain",
+       chain(20, "READBAD") + "THE STATEMENT STATING ALL, SETBAD IS LABELED RUN.\n" + body({"RUN TO 1"}),
+       "statement READBAD of function MAIN uses memory cell 2877, outside 0 to 2816\n"},
+  };
+  struct Run {
+    const Stop* stop;
+    Built one, tables;
+  };
+  std::vector<Run> runs;
+  for (const Stop& stop : stops) runs.push_back({&stop, {}, {}});
+  std::vector<std::function<void()>> jobs;
+  for (Run& r : runs) {
+    std::string source = show + head + r.stop->statements;
+    jobs.push_back([&r, source] { r.one = throughQuenthal(source, kOneUnit); });
+    jobs.push_back([&r, source] { r.tables = withTables(source); });
+  }
+  runAll(jobs);
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.stop->name);
+    ASSERT_EQ(r.one.compile.status, 0) << r.one.compile.err;
+    ASSERT_EQ(r.tables.compile.status, 0) << r.tables.compile.err;
+    EXPECT_EQ(r.one.program.status, 1);
+    EXPECT_TRUE(r.one.program.err.ends_with(r.stop->message)) << r.one.program.err;
+    EXPECT_EQ(r.tables.program.status, 1);
+    EXPECT_EQ(r.tables.program.err, r.one.program.err);
+    // Millions of dots where the depth decides: compared whole, told by size.
+    EXPECT_TRUE(r.tables.program.out == r.one.program.out)
+        << r.tables.program.out.size() << " bytes, not " << r.one.program.out.size();
+  }
+  // Each frame of the first is one level deeper: the depth of the calls.
+  EXPECT_EQ(runs[0].tables.program.out.size(), 4u + 10000000u);
 }
 
 // A program that stops at its statement STOP..., and its twin that prints
@@ -676,7 +816,7 @@ TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
 
   struct Run {
     std::string name, source, twin;
-    Built one, split, plain;
+    Built one, split, plain, tables;
   };
   std::vector<Run> runs;
   uint64_t seed = 200;
@@ -689,7 +829,7 @@ TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
     };
     runs.push_back({s.name, withFaults(ProgramMaker(seed, 2, 3).make(s.stopper, functions)),
                     withFaults(ProgramMaker(seed, 2, 3).make(std::string("SAYING \"") + kMarker + "\"", functions)),
-                    {}, {}, {}});
+                    {}, {}, {}, {}});
     ++seed;
   }
   // A jump outside the table: MAIN's last entry jumps when its stopper
@@ -705,13 +845,14 @@ TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
     main.entries.push_back({"E1", main.stating({after, zero}), 0});
     std::string stopping = main.source();
     main.entries[0].runs = main.stating({before, marker, zero});
-    runs.push_back({"jump outside the table", stopping, main.source(), {}, {}, {}});
+    runs.push_back({"jump outside the table", stopping, main.source(), {}, {}, {}, {}});
   }
 
   std::vector<std::function<void()>> jobs;
   for (Run& r : runs) {
     jobs.push_back([&r] { r.one = throughQuenthal(r.source, kOneUnit); });
     jobs.push_back([&r] { r.split = throughQuenthal(r.source, kSplit); });
+    jobs.push_back([&r] { r.tables = withTables(r.source); });
     jobs.push_back([&r] {
       Built twin = throughQuenthal(r.twin, kOneUnit);
       r.plain = twin.compile.status == 0 ? plainly(twin.acpp) : twin;
@@ -726,14 +867,16 @@ TEST(Differential, StoppingProgramsPrintWhatTheirACppPrintsBeforeTheStop) {
     size_t marker = r.plain.program.out.find(kMarker);
     ASSERT_NE(marker, std::string::npos) << "the twin never reaches the stopper";
     std::string before = r.plain.program.out.substr(0, marker);
-    for (const Built* b : {&r.one, &r.split}) {
-      SCOPED_TRACE(b == &r.one ? "one unit" : "split");
+    for (const Built* b : {&r.one, &r.split, &r.tables}) {
+      SCOPED_TRACE(b == &r.one ? "one unit" : b == &r.split ? "split" : "tables");
       ASSERT_EQ(b->compile.status, 0) << b->compile.err << "\n" << r.source;
       EXPECT_EQ(b->program.status, 1);
       EXPECT_EQ(b->program.out, before);
       EXPECT_NE(b->program.err.find("prog.qnt"), std::string::npos) << b->program.err;
       EXPECT_NE(b->program.err.find("runtime error: "), std::string::npos) << b->program.err;
     }
+    // The same stop, at the same statement.
+    EXPECT_EQ(r.tables.program.err, r.one.program.err);
   }
 }
 
@@ -801,7 +944,7 @@ TEST(Differential, ArithmeticWrapsAtTheEdgesOfTheInt) {
     main.entries.push_back({"E" + std::to_string(main.entries.size()), main.stating(runs), 0});
     expected += std::to_string(row.expected) + " ";
   }
-  std::vector<Comparison> cases{{"edges", main.source(), {}, {}, {}}};
+  std::vector<Comparison> cases{{"edges", main.source(), {}, {}, {}, {}}};
   buildAll(cases);
   expectSameRun(cases[0]);
   EXPECT_EQ(cases[0].one.program.out, expected);

@@ -20,6 +20,12 @@ constexpr const char* kHello = "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n"
 constexpr const char* kEntry = "THE STATEMENT GOING FROM HELLO TO 1 IS LABELED ENTRY0.\n";
 constexpr const char* kBody = "THE STATEMENT COMING FROM ENTRY0 IS LABELED BODY.\n";
 
+// A second function, of a statement X.
+constexpr const char* kShow =
+    "SHOW IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS SBODY.\n"
+    "THE STATEMENT SAYING \"x\" IS LABELED X.\nTHE STATEMENT GOING FROM X TO 1 IS LABELED X0.\n"
+    "THE STATEMENT COMING FROM X0 IS LABELED SBODY.\n";
+
 std::string program(std::string main, std::string hello, std::string entry, std::string body,
                     std::string more = "") {
   return main + hello + entry + body + more;
@@ -100,6 +106,22 @@ TEST(Fixes, EachMendsItsMistakeAndTheMessageGoes) {
                "SHOW IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS SBODY.\n"
                "THE STATEMENT SAYING \"x\" IS LABELED X.\nTHE STATEMENT GOING FROM X TO 1 IS LABELED X0.\n"
                "THE STATEMENT COMING FROM X0 IS LABELED SBODY.\n")},
+      {"a label stated misspelt",
+       program(kMain, kHello, "THE STATEMENT STATING HELO IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody),
+       "states HELO", "change \"HELO\" to \"HELLO\"",
+       program(kMain, kHello, "THE STATEMENT STATING HELLO IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody)},
+      {"a statement called, a function of a name like it declared",
+       program(kMain, kHello, "THE STATEMENT CALLING HELLO IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody,
+               "HELLA IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS HBODY.\n"
+               "THE STATEMENT COMING FROM HBODY IS LABELED HBODY.\n"),
+       "calls HELLO", "change \"CALLING\" to \"STATING\"",
+       program(kMain, kHello, "THE STATEMENT STATING HELLO IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody,
+               "HELLA IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS HBODY.\n"
+               "THE STATEMENT COMING FROM HBODY IS LABELED HBODY.\n")},
       {"full stop missing", program(kMain, "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO\n", kEntry, kBody),
        "expected . after HELLO", "insert \".\"", program(kMain, kHello, kEntry, kBody)},
       {"full stop missing before a declaration",
@@ -188,6 +210,27 @@ TEST(Fixes, NoneWhereTheMendIsUncertain) {
                "THE STATEMENT SAYING \"x\" IS LABELED X.\nTHE STATEMENT GOING FROM X TO 1 IS LABELED X0.\n"
                "THE STATEMENT COMING FROM X0 IS LABELED SBODY.\n"),
        "states SHOW", "", ""},
+      {"a statement of another function called",
+       program(kMain, kHello, "THE STATEMENT CALLING X IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody, kShow),
+       "calls X", "", ""},
+      {"a table called: stating it runs nothing either",
+       program(kMain, kHello, "THE STATEMENT CALLING BODY IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody),
+       "calls BODY", "", ""},
+      {"a function of parameters stated",
+       program(kMain, kHello, "THE STATEMENT STATING TWO IS LABELED GREET.\n"
+                              "THE STATEMENT GOING FROM GREET TO 1 IS LABELED ENTRY0.\n", kBody,
+               "TWO IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS TBODY.\nIT USES 1 LOCAL VARIABLE.\n"
+               "THE STATEMENT COMING FROM TBODY IS LABELED TBODY.\n"),
+       "states TWO", "", ""},
+      {"a function gone from", program(kMain, kHello, "THE STATEMENT GOING FROM SHOW TO 1 IS LABELED ENTRY0.\n",
+                                       kBody, kShow),
+       "goes from SHOW", "", ""},
+      {"a function implemented, a label like it borne",
+       program("MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS SHOW.\n", kHello, kEntry,
+               "THE STATEMENT COMING FROM ENTRY0 IS LABELED SHOWW.\n", kShow),
+       "implements SHOW", "", ""},
       {"a text not closed", program(kMain, "THE STATEMENT SAYING \"Hi IS LABELED HELLO.\n", kEntry, kBody),
        "no closing", "", ""},
       {"a number too large to be one", program(kMain, "THE STATEMENT SAYING 0x1FFFFFFFF AS CHAR IS LABELED HELLO.\n",

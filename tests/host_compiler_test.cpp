@@ -97,8 +97,48 @@ TEST(HostCompiler, QuenthalCxxPicksTheCompiler) {
       EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "ok");
     }
   }
-  // Every compile and the link.
-  EXPECT_EQ(ts::readFile(tools / "runs"), "wrapped\nwrapped\n");
+  // The one call that compiles and links a one-unit program.
+  EXPECT_EQ(ts::readFile(tools / "runs"), "wrapped\n");
+}
+
+// A one-unit program is compiled and linked by one call; when that fails,
+// the compile and the link run apart, so that the one that fails is the
+// one told. The compiler fails the calls that the case names.
+TEST(HostCompiler, OneCallThatFailsIsFollowedByTheCompileAndTheLinkApart) {
+  struct Case {
+    const char* name;
+    const char* fails;  // o: the one call, c: a compile, l: a link
+    int status;
+    std::string err;
+    std::string calls;  // as they came
+  };
+  const Case cases[] = {
+      {"none", "-", 0, "", "o"},
+      {"the one call", "o", 0, "", "ocl"},
+      {"every link", "ol", 1, "refused\n", "ocll"},
+      {"every compile", "oc", 1, "refused\n", "oc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ts::ScratchDir tools, dir;
+    fs::path compiler = tools / "c++";
+    std::string runs = (tools / "runs").string();
+    ts::writeFile(compiler, R"(#!/bin/sh
+case "$*" in *" -c "*) k=c;; *u0.o*) k=l;; *) k=o;; esac
+printf %s $k >> ')" + runs + R"('
+case )" + c.fails + R"( in *$k*) echo refused >&2; exit 1;; esac
+exec c++ "$@"
+)");
+    fs::permissions(compiler, fs::perms::owner_all);
+    ts::RunResult compiled = compileIn(dir, {"QUENTHAL_CXX=" + compiler.string()});
+    EXPECT_EQ(compiled.status, c.status);
+    EXPECT_EQ(compiled.err, c.err);
+    EXPECT_EQ(ts::readFile(runs), c.calls);
+    EXPECT_EQ(fs::exists(dir / "a"), c.status == 0);
+    if (c.status == 0) {
+      EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "ok");
+    }
+  }
 }
 
 // PATH holds the assembler and the default linker and, where asked, a

@@ -762,6 +762,26 @@ TEST(CompileStep, AFullTemporaryFolderIsNamed) {
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
+// Split, the compiles write no assembly file, and the folder may fill at
+// the link instead, where the linker's own words are cut short by the full
+// folder that holds its error file: named as full all the same.
+TEST(LinkStep, AFullTemporaryFolderIsNamed) {
+  ts::ScratchDir dir;
+  fs::create_directory(dir / "tmp");
+  Generated g = manyFunctions(8, 40);
+  ts::writeFile(dir / "source.qnt", ts::utf16le(g.source));
+  std::string tmp = (dir / "tmp").string();
+  std::string script = "mount -t tmpfs -o size=52k none '" + tmp + "' || exit 77\nTMPDIR='" + tmp +
+                       "' QUENTHAL_UNITS=2 exec '" + ts::quenthalExe().string() + "' source.qnt\n";
+  if (!fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "no unshare here";
+  ts::RunResult r = ts::run("/usr/bin/unshare", {geteuid() == 0 ? "-m" : "-Urm", "sh", "-c", script}, dir.path());
+  if (r.status == 77 || r.err.starts_with("unshare:")) GTEST_SKIP() << r.err;
+  EXPECT_EQ(r.status, 1);
+  // What is left of the linker's words follows.
+  EXPECT_TRUE(r.err.starts_with("quenthal-cl: the link failed: the temporary folder " + tmp + " is full\n")) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
 // The linker chosen first that dies (as a fast one can under a memory
 // limit, where it starts a thread for each processor): the default linker
 // links the program instead, and none of the first one's words are shown.
@@ -784,14 +804,15 @@ TEST(LinkStep, AFirstLinkerThatDiesGivesWayToTheDefault) {
 
 // A lean link that lacks what the units need from the C++ library (here a
 // compiler that puts <iostream> in every unit): the whole default link
-// follows, silently, and the program runs.
+// follows, silently, and the program runs. The one call that compiles and
+// links the unit is lean too; then the compile and the lean link run apart.
 TEST(LinkStep, ALeanLinkThatLacksALibraryGivesWayToTheWholeOne) {
   ts::ScratchDir dir;
   fs::path links = dir / "links";
   fs::path compiler = dir / "cxx-with-iostream";
   ts::writeFile(compiler, "#!/bin/sh\n"
                           "case \" $* \" in *' -c '*) exec c++ -include iostream \"$@\";; esac\n"
-                          "echo \"$*\" >> '" + links.string() + "'\nexec c++ \"$@\"\n");
+                          "echo \"$*\" >> '" + links.string() + "'\nexec c++ -include iostream \"$@\"\n");
   fs::permissions(compiler, fs::perms::owner_all);
   ts::writeFile(dir / "source.qnt", ts::utf16le(kStopsAtRunTime));
   ts::ScopedEnv env{{"QUENTHAL_CXX", compiler.c_str()}, {"QUENTHAL_CXXFLAGS", nullptr}, {"QUENTHAL_LDFLAGS", nullptr}};
@@ -800,11 +821,13 @@ TEST(LinkStep, ALeanLinkThatLacksALibraryGivesWayToTheWholeOne) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ts::run(dir / "a", {}, dir.path()).out, "A");
   std::string tried = ts::readFile(links);
-  size_t cut = tried.find('\n');
-  ASSERT_NE(cut, std::string::npos) << tried;
-  EXPECT_NE(tried.substr(0, cut).find("-nodefaultlibs"), std::string::npos) << tried;
-  EXPECT_EQ(tried.substr(cut + 1).find("-nodefaultlibs"), std::string::npos) << tried;
-  EXPECT_EQ(std::count(tried.begin(), tried.end(), '\n'), 2) << tried;
+  ASSERT_EQ(std::count(tried.begin(), tried.end(), '\n'), 3) << tried;
+  size_t cut = tried.find('\n'), last = tried.rfind('\n', tried.size() - 2);
+  // The first compiles the unit itself: it links no object of it.
+  EXPECT_EQ(tried.substr(0, cut).find("u0.o"), std::string::npos) << tried;
+  for (std::string lean : {tried.substr(0, cut), tried.substr(cut + 1, last - cut)})
+    EXPECT_NE(lean.find("-nodefaultlibs"), std::string::npos) << tried;
+  EXPECT_EQ(tried.substr(last + 1).find("-nodefaultlibs"), std::string::npos) << tried;
 }
 
 // Under the memory limit of a shared build host the program is built.

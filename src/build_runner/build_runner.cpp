@@ -54,13 +54,14 @@ struct Step {
 };
 
 // Under so little room a compile or a link that fails has most likely
-// failed to write: its words, if any, then name files the user never made.
+// failed to write: its words, if any, then name files the user never made,
+// or are cut short, as its error file lies in the same full folder.
 constexpr long long kNearlyFull = 1024 * 1024;
 
 bool temporaryFull(const Step& step, const platform::Folder& folder) {
   if (step.words.find(std::strerror(ENOSPC)) != std::string::npos) return true;
   long long free = platform::freeBytesIn(folder);
-  return step.words.empty() && free >= 0 && free < kNearlyFull;
+  return free >= 0 && free < kNearlyFull;
 }
 
 // A failed step told in our words where its own say nothing, or would
@@ -76,6 +77,9 @@ void tellFailure(const Step& step, const platform::Folder& folder) {
     tell(platform::isOutrightKill(step.end.signal) ? m::kKilledForMemory : m::kKilled, {step.what, name});
   } else if (temporaryFull(step, folder)) {
     tell(m::kTemporaryFull, {step.what, platform::temporaryBase()});
+    // A nearly full folder may still have seen a real error: its words,
+    // whatever is left of them, follow ours.
+    if (step.words.find(std::strerror(ENOSPC)) == std::string::npos) platform::errorWrite(step.words);
   } else if (step.words.empty()) {
     tell(m::kFailedSilently, {step.what, std::to_string(step.end.status)});
   } else {
@@ -95,6 +99,40 @@ class Build {
       : folder_(folder), units_(units), environment_(environment), settings_(settings) {}
 
   Outcome run() {
+    std::vector<Step> steps;
+    if (oneCall()) {
+      platform::Job job{compileAndLinkArguments(unitName(0) + ".cpp", std::string(kLinked), firstLink(0)),
+                        unitName(0) + ".err"};
+      job.argv[0] = programPath(job.argv[0]);
+      if (int stop = runSteps({job}, 1, steps)) return {0, stop};
+      // A full temporary folder fails the two apart as well: told at once.
+      if (!steps[0].failed() || steps[0].end.startError != 0 || temporaryFull(steps[0], folder_))
+        return {told(steps), 0};
+      // Its words, about a compile or a link, are dropped: the two apart
+      // tell which failed, as for any other program.
+      platform::removeFileIn(folder_, std::string(kLinked));
+    }
+    return compileThenLink(steps);
+  }
+
+  // What the build wrote into the folder beside the units.
+  void removeBuildFiles() {
+    for (size_t u = 0; u < units_; ++u)
+      for (const char* end : {".o", ".err"}) platform::removeFileIn(folder_, unitName(u) + end);
+    platform::removeFileIn(folder_, std::string(kLinkErrors));
+  }
+
+  void restoreSignals() { pool_.restore(); }
+
+ private:
+  // A launcher (ccache, distcc) takes compiles alone, so it gets them apart.
+  bool oneCall() const {
+    if (units_ != 1 || !settings_.launcher.empty()) return false;
+    long long bytes = platform::fileBytesIn(folder_, unitName(0) + ".cpp");
+    return bytes >= 0 && bytes < kOneCallBelow;
+  }
+
+  Outcome compileThenLink(std::vector<Step>& steps) {
     std::vector<platform::Job> compiles;
     std::vector<std::string> objects;
     for (size_t u = 0; u < units_; ++u) {
@@ -107,7 +145,6 @@ class Build {
       compiles.push_back(std::move(job));
       objects.push_back(name + ".o");
     }
-    std::vector<Step> steps;
     if (int stop = runSteps(compiles, settings_.jobs, steps)) return {0, stop};
     if (int status = told(steps)) return {status, 0};
 
@@ -134,16 +171,6 @@ class Build {
     return {told(steps), 0};
   }
 
-  // What the build wrote into the folder beside the units.
-  void removeBuildFiles() {
-    for (size_t u = 0; u < units_; ++u)
-      for (const char* end : {".o", ".err"}) platform::removeFileIn(folder_, unitName(u) + end);
-    platform::removeFileIn(folder_, std::string(kLinkErrors));
-  }
-
-  void restoreSignals() { pool_.restore(); }
-
- private:
   // Runs the jobs; `steps` gets how each went. Gives the stop signal that
   // ended them early, or 0.
   int runSteps(const std::vector<platform::Job>& jobs, size_t limit, std::vector<Step>& steps) {
@@ -228,7 +255,8 @@ size_t unitsIn(const platform::Folder& folder) {
 }
 
 // No -fwrapv: the host program wraps the language's arithmetic itself.
-std::vector<std::string> hostFlags() { return {"-O2", "-w"}; }
+// -pipe: the assembly goes to the assembler through a pipe, not a file.
+std::vector<std::string> hostFlags() { return {"-O2", "-w", "-pipe"}; }
 
 std::string hostCompiler() {
   const char* named = std::getenv("QUENTHAL_CXX");
@@ -276,17 +304,36 @@ std::vector<std::string> compileArguments(const std::string& unit, const std::st
   return args;
 }
 
-std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
-                                       const LinkChoice& choice) {
-  std::vector<std::string> args{hostCompiler()};
+namespace {
+
+// The link's part of a command line, after the compiler and what it
+// compiles with: the linker, the user's flags, `inputs` and the libraries.
+void addLinkArguments(std::vector<std::string>& args, const std::vector<std::string>& inputs,
+                      const std::string& output, const LinkChoice& choice) {
   if (!choice.linker.empty()) args.push_back(choice.linker);
   if (choice.lean) args.push_back("-nodefaultlibs");
   for (const char* name : {"QUENTHAL_CXXFLAGS", "QUENTHAL_LDFLAGS"})
     for (std::string& flag : environmentFlags(name)) args.push_back(std::move(flag));
-  args.insert(args.end(), objects.begin(), objects.end());
+  args.insert(args.end(), inputs.begin(), inputs.end());
   args.push_back(runtimeObject());
   if (choice.lean) args.insert(args.end(), {"-lc", "-lgcc"});
   args.insert(args.end(), {"-o", output});
+}
+
+}  // namespace
+
+std::vector<std::string> compileAndLinkArguments(const std::string& unit, const std::string& output,
+                                                 const LinkChoice& choice) {
+  std::vector<std::string> args{hostCompiler()};
+  for (std::string& flag : hostFlags()) args.push_back(std::move(flag));
+  addLinkArguments(args, {unit}, output, choice);
+  return args;
+}
+
+std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
+                                       const LinkChoice& choice) {
+  std::vector<std::string> args{hostCompiler()};
+  addLinkArguments(args, objects, output, choice);
   return args;
 }
 

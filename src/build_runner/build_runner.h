@@ -36,9 +36,9 @@ std::optional<BuildSettings> readSettings();
 // The units in `folder`: u0.cpp, u1.cpp, ... up to the first missing.
 size_t unitsIn(const platform::Folder& folder);
 
-// The host compiler's flags for a program's units: optimised, int
-// arithmetic that wraps, and no warnings, so that no host compiler message
-// ever reaches the user.
+// The host compiler's flags for a program's units: optimised, no warnings,
+// so that no host compiler message ever reaches the user, and no file for
+// the assembly.
 std::vector<std::string> hostFlags();
 
 // The host compiler: QUENTHAL_CXX where it is set and not empty (a path, or
@@ -88,6 +88,18 @@ LinkChoice firstLink(long long objectBytes);
 std::vector<std::string> compileArguments(const std::string& unit, const std::string& object);
 std::vector<std::string> linkArguments(const std::vector<std::string>& objects, const std::string& output,
                                        const LinkChoice& choice);
+// One command line that compiles `unit` and links it with the program
+// runtime into `output`, as `choice` says: a one-unit program's build, which
+// starts the compiler's driver once instead of twice.
+std::vector<std::string> compileAndLinkArguments(const std::string& unit, const std::string& output,
+                                                 const LinkChoice& choice);
+
+// A one-unit program below this many bytes of host program, with no
+// launcher, is compiled and linked by one call, by the small linker: its
+// object is far below kFastLinkFrom. Past it, or when that call fails, the
+// compile and the link run apart, and a failure is told by the one of them
+// that fails.
+inline constexpr long long kOneCallBelow = kFastLinkFrom / 8;
 
 // The program runtime that every program links, found relative to
 // quenthal-cl; empty when its own folder is unknown.

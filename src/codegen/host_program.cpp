@@ -5,6 +5,7 @@
 #include <functional>
 #include <queue>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "codegen/statement_forms.h"
 #include "codegen/templates.h"
@@ -50,6 +51,12 @@ constexpr size_t kInlineDepth = 16;
 // arguments, a STATING that runs up to this many such statements in all.
 constexpr size_t kCopiedArguments = 4;
 constexpr uint8_t kCopiedStatements = 8;
+// The most STATINGs of their own function that a program has: the host
+// compiler takes about a millisecond and 75 KB for each function, a table's
+// row next to nothing. Past it, the source functions that have the most of
+// them have their STATINGs as data instead, until the rest are no more;
+// the functions run faster where there are few.
+constexpr size_t kStatingFunctions = 128;
 // A unit's text goes to its file in blocks of about this size.
 constexpr size_t kFlushAt = size_t{1} << 20;
 // Below this many statements a program is one unit; above, one unit for
@@ -267,6 +274,8 @@ struct HostProgram::State {
   const frontend::DispatchIndexes::Functions& byName;
   std::unordered_map<const FunctionDecl*, size_t> ordinal;
   std::unordered_map<const FunctionDecl*, size_t> unitOf;
+  // The functions whose STATINGs are tables.
+  std::unordered_set<const FunctionDecl*> tableFunctions;
   // The site number of each statement of the function being written, by
   // its place in the function (0: none yet).
   std::vector<uint32_t> siteNumbers;
@@ -366,6 +375,7 @@ class FunctionWriter {
     functionBody(body);
     // Helpers queued while writing, and the helpers that they queue.
     for (size_t i = 0; i < helperQueue_.size(); ++i) writeHelper(i);
+    if (tables_) writeTables();
     for (const FunctionDecl* callee : callees_) state_.declare(unit_, *callee);
     state_.declare(unit_, function_);
     state_.put(unit_, sites_);
@@ -826,15 +836,21 @@ class FunctionWriter {
     return state_.runs[placeOf(s)] <= kCopiedStatements;
   }
 
-  // Runs `s` from where `body` is: written out where it is listed once, or
-  // small, and the body has room; else its own function called.
+  // Whether `s` is written out where `body` runs it: where it is listed
+  // once, or small, and the body has room.
+  bool expands(const Body& body, const Statement& s) {
+    bool stating = s.kind() == StatementKind::Stating;
+    return (state_.listings[placeOf(s)] <= 1 || copiedWhereListed(s)) &&
+           (!stating || (std::find(body.running.begin(), body.running.end(), &s) == body.running.end() &&
+                         body.running.size() < kInlineDepth && listedCount(s) <= kInlineItems &&
+                         listedCount(s) < body.budget));
+  }
+
+  // Runs `s` from where `body` is: written out where it expands; else its
+  // own function called.
   void run(Body& body, const Statement& s, std::string_view target) {
     bool stating = s.kind() == StatementKind::Stating;
-    bool expand = (state_.listings[placeOf(s)] <= 1 || copiedWhereListed(s)) &&
-                  (!stating || (std::find(body.running.begin(), body.running.end(), &s) == body.running.end() &&
-                                body.running.size() < kInlineDepth && listedCount(s) <= kInlineItems &&
-                                listedCount(s) < body.budget));
-    if (expand) {
+    if (expands(body, s)) {
       // A STATING's items are reserved up front, each a statement or a
       // call, so that a body stays within its budget.
       if (stating) body.budget -= std::min(body.budget, listedCount(s));
@@ -847,7 +863,8 @@ class FunctionWriter {
       body.copied = copied;
       return;
     }
-    const std::string& helper = helperFor(s);
+    // A STATING of a function written as tables runs in the tables' loop.
+    const std::string helper = tables_ && stating ? tableCall(s) : helperFor(s) + "(";
     std::string& out = body.out;
     // The call is the statement's work here.
     state_.mark(out, s.sourceOffset);
@@ -857,7 +874,7 @@ class FunctionWriter {
       roomFor(out, caller, "runs statement " + utf8(s.label().view()));
       out += target.empty() ? " " : " int q_h = ";
       out += helper;
-      out += "(q_d + 1, lv, _);";
+      out += "q_d + 1, lv, _);";
       if (!target.empty()) {
         out += ' ';
         yield(out, target, "q_h");
@@ -873,7 +890,7 @@ class FunctionWriter {
       out += " = ";
     }
     out += helper;
-    out += "(q_d, lv, _);";
+    out += "q_d, lv, _);";
     if (!target.empty() && known) {
       out += ' ';
       yield(out, target, formOf(s.kind()).hostValue);
@@ -930,9 +947,14 @@ class FunctionWriter {
     out += "static inline int " + name + "(" + std::string(kHelperParameters) + ") {\nint q_v = 0;\n";
     state_.oneLine(out, head);
     auto write = [&](std::string_view into) {
-      if (s.kind() == StatementKind::Stating && listedCount(s) > kTableItems) {
+      if (tables_ && s.kind() == StatementKind::Stating) {
+        out += std::string(into) + " = " + tableCall(s) + "q_d, lv, _);\n";
+      } else if (s.kind() == StatementKind::Stating && listedCount(s) > kTableItems) {
         state_.mark(out, s.sourceOffset);
         size_t loop = out.size();
+        // Its cheer line first, as its statement method has it.
+        if (int cheer = state_.cheers.of(s); cheer >= 0)
+          out += "puts(" + quoted(templates::kCheerLines[cheer]) + ");\n";
         std::string table;
         for (auto [item, end] = itemsOf(s); item != end; ++item)
           table += helperFor(at(*item)) + (item + 1 != end ? "," : "");
@@ -1038,6 +1060,227 @@ class FunctionWriter {
     return out + "q_i = q_to;\n}\n";
   }
 
+  // STATINGs as tables. In a function that would have many STATINGs of
+  // their own function, each of them is a frame instead: a row of items in
+  // one table, run by one loop with its own stack. Each item runs a
+  // statement (a case of the loop's switch, written once), or another
+  // frame: exactly where the own functions would call each other, with the
+  // same checks of the depth and the stack at the same places and the same
+  // depths, so that a program stops where and as it would with them. What
+  // the function body writes out itself stays as it is.
+  // What an item does, as the loop's switch has it: runs a statement; enters
+  // a frame at its depth, or after the check, a level deeper; or checks and
+  // runs the rest of its own frame a level deeper (a long STATING's).
+  static constexpr uint32_t kRunsStatement = 0, kEnters = 1, kEntersChecked = 2, kDeepens = 3;
+
+  bool writesTables() const { return state_.tableFunctions.count(&function_) != 0; }
+
+ public:
+  // The STATINGs that would be functions of their own: the frames that the
+  // function's entries reach, as they are written.
+  size_t statingFunctions() {
+    std::vector<const Statement*> going;
+    for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
+      if (s->kind() == StatementKind::ComingFrom && s->label().view() == function_.implementingLabel.view()) {
+        state_.indexes.of(function_).forEachMatch(*s, [&](const Statement& g) { going.push_back(&g); });
+        break;
+      }
+    }
+    countListings(going);
+    std::vector<uint32_t> items;
+    std::string unused;
+    Body body{unused, kBodyBudget, {}};
+    for (uint32_t place : state_.entryPlaces) {
+      const Statement& s = at(place);
+      if (going.size() <= kDirectEntries)
+        itemsOf(body, s, items);
+      else if (s.kind() == StatementKind::Stating)
+        frameOf(s);  // each entry's own function, in the table of the loop
+    }
+    for (size_t f = 0; f < frames_.size(); ++f) frameItems(*frames_[f], items);
+    return frames_.size();
+  }
+
+ private:
+  // "q_fN_x(FRAME, ": the loop's call up to its depth, which the caller adds.
+  std::string tableCall(const Statement& s) {
+    if (frames_.empty()) declarations_ += "static int " + id_ + "_x(int, int, int*, int&);\n";
+    return id_ + "_x(" + std::to_string(frameOf(s)) + ", ";
+  }
+  uint32_t frameOf(const Statement& s) {
+    auto [at, added] = frameIds_.try_emplace(&s, static_cast<uint32_t>(frames_.size()));
+    if (added) frames_.push_back(&s);
+    return at->second;
+  }
+  // An item: what it does in its low two bits, its case, frame or entry above.
+  static uint32_t item(uint32_t what, uint32_t index) { return index << 2 | what; }
+  uint32_t runs(const Statement& s) {
+    auto [at, added] = leafIds_.try_emplace(&s, static_cast<uint32_t>(leaves_.size()));
+    if (added) leaves_.push_back(&s);
+    return item(kRunsStatement, at->second);
+  }
+  // The way into `callee`'s frame from `caller`: the place a stop there
+  // names.
+  uint32_t entrance(uint32_t what, const Statement& caller, const Statement& callee) {
+    uint64_t key = uint64_t{static_cast<uint32_t>(placeOf(caller))} << 32 | placeOf(callee);
+    auto [at, added] = entranceIds_.try_emplace(key, static_cast<uint32_t>(entrances_.size()));
+    if (added) entrances_.push_back({&caller, frameOf(callee)});
+    return item(what, at->second);
+  }
+
+  // The items of the frame of `s`, as its own function runs them.
+  void frameItems(const Statement& s, std::vector<uint32_t>& items) {
+    if (listedCount(s) > kTableItems) {
+      // Its cheer line, one check, then every item one level deeper.
+      if (state_.cheers.of(s) >= 0) items.push_back(runs(s));
+      items.push_back(entrance(kDeepens, s, s));
+      for (auto [listed, end] = itemsOf(s); listed != end; ++listed) {
+        const Statement& next = at(*listed);
+        items.push_back(next.kind() == StatementKind::Stating ? entrance(kEnters, s, next) : runs(next));
+      }
+      return;
+    }
+    std::string unused;
+    Body body{unused, kHelperBudget, {}, &s};
+    if (body.budget > 0) --body.budget;
+    listItems(body, s, items);
+  }
+  void listItems(Body& body, const Statement& s, std::vector<uint32_t>& items) {
+    if (state_.cheers.of(s) >= 0) items.push_back(runs(s));
+    body.running.push_back(&s);
+    for (auto [listed, end] = itemsOf(s); listed != end; ++listed) itemsOf(body, at(*listed), items);
+    body.running.pop_back();
+  }
+  // What run() would write for `s` from `body`, as items.
+  void itemsOf(Body& body, const Statement& s, std::vector<uint32_t>& items) {
+    bool stating = s.kind() == StatementKind::Stating;
+    if (!expands(body, s)) {
+      if (!stating)
+        items.push_back(runs(s));
+      else
+        items.push_back(entrance(callIsChecked(body, s) ? kEntersChecked : kEnters,
+                                 body.running.empty() ? s : *body.running.back(), s));
+      return;
+    }
+    if (stating) body.budget -= std::min(body.budget, listedCount(s));
+    if (body.budget > 0) --body.budget;
+    if (stating)
+      listItems(body, s, items);
+    else
+      items.push_back(runs(s));
+  }
+
+  // The tables, and the loop that runs them, after the helpers.
+  void writeTables() {
+    if (frames_.empty()) return;
+    std::vector<uint32_t> items, starts;
+    for (size_t f = 0; f < frames_.size(); ++f) {  // frames_ grows as they are walked
+      starts.push_back(static_cast<uint32_t>(items.size()));
+      frameItems(*frames_[f], items);
+    }
+    starts.push_back(static_cast<uint32_t>(items.size()));
+    std::string& out = helpers_;
+    auto list = [&](const std::string& type, const std::string& name, auto&& each, size_t count) {
+      out += "static const " + type + " " + id_ + name + "[] = {";
+      for (size_t i = 0; i < count; ++i) {
+        each(i);
+        out += ',';
+      }
+      out += "0};\n";
+    };
+    list("int", "_xi", [&](size_t i) { appendNumber(out, items[i]); }, items.size());
+    list("int", "_xa", [&](size_t i) { appendNumber(out, starts[i]); }, starts.size());
+    // The texts of the stops, in one array (for the host compiler a
+    // string is dearer than a row): "runs statement LABEL" once for each
+    // STATING, and its label at its end.
+    constexpr std::string_view kRuns = "runs statement ";
+    std::string texts;
+    std::unordered_map<const Statement*, size_t> textAt;
+    auto text = [&](const Statement& s) {
+      auto [at, added] = textAt.try_emplace(&s, texts.size());
+      if (added) {
+        texts += kRuns;
+        texts += utf8(s.label().view());
+        texts += '\0';
+      }
+      return at->second;
+    };
+    std::vector<size_t> whats, labels;
+    for (const Statement* frame : frames_) whats.push_back(text(*frame));
+    for (const Entrance& e : entrances_) labels.push_back(text(*e.caller) + kRuns.size());
+    out += "static const char " + id_ + "_xt[] = ";
+    appendQuoted(out, texts);
+    out += ";\n";
+    list("int", "_xw", [&](size_t i) { appendNumber(out, static_cast<int64_t>(whats[i])); }, whats.size());
+    list("int", "_xf", [&](size_t i) { appendNumber(out, entrances_[i].frame); }, entrances_.size());
+    // The places of the statements whose items enter frames, as numbers: a
+    // stop makes its q_site of them (as site() has it), and a row of
+    // numbers costs the host compiler less than one of addresses.
+    std::vector<frontend::SourceLines::Place> places;
+    for (const Entrance& e : entrances_) places.push_back(state_.lines.placeOf(e.caller->sourceOffset));
+    list("int", "_xl", [&](size_t i) { appendNumber(out, static_cast<int64_t>(places[i].line)); }, places.size());
+    list("int", "_xc", [&](size_t i) { appendNumber(out, static_cast<int64_t>(places[i].column)); }, places.size());
+    list("int", "_xo", [&](size_t i) { appendNumber(out, static_cast<int64_t>(labels[i])); }, labels.size());
+    out += "static q_site " + id_ + "_xp(int q_k) { return {" + id_ + "_xl[q_k], " + id_ + "_xc[q_k], " + id_ +
+           "_n, " + id_ + "_xt + " + id_ + "_xo[q_k]}; }\n";
+    std::string cases;
+    for (size_t k = 0; k < leaves_.size(); ++k) {
+      const Statement& s = *leaves_[k];
+      cases += "case ";
+      appendNumber(cases, static_cast<int64_t>(k));
+      cases += ": {\n";
+      if (s.kind() == StatementKind::Stating) {
+        // A STATING's own part: its cheer line, before its items.
+        cases += "puts(";
+        appendQuoted(cases, templates::kCheerLines[state_.cheers.of(s)]);
+        cases += ");\n";
+      } else {
+        // Written once here, a text among the others.
+        Body body{cases, kHelperBudget, {}};
+        body.copied = true;
+        statement(body, s, "q_v");
+      }
+      cases += "} break;\n";
+    }
+    const std::string x = id_ + "_x";
+    const std::string check =
+        "if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < "
+        "q_stack_floor, 0)) {\nq_site q_s = " + x + "p(q_k);\nq_stop_overflow(&q_s, " + x + "t + " + x + "w[" + x +
+        "f[q_k]]);\n}\n";
+    // The frames to go on with, three ints each: the next item, the end, the
+    // depth. The first few lie here; more on the heap, counted with the
+    // local variables there.
+    out += "static int " + x + "(int q_h, int q_d, int* lv, int& _) {\n"
+           "int q_v = 0, q_at = " + x + "a[q_h], q_end = " + x + "a[q_h + 1];\n"
+           "int q_own[24];\nint* q_st = q_own;\nint q_n = 0, q_cap = 24;\n"
+           "for (;;) {\n"
+           "if (q_at == q_end) {\n"
+           "if (q_n == 0) break;\n"
+           "q_n -= 3; q_at = q_st[q_n]; q_end = q_st[q_n + 1]; q_d = q_st[q_n + 2];\n"
+           "continue;\n}\n"
+           "int q_item = " + x + "i[q_at++], q_k = q_item >> 2, q_to = q_k, q_in = q_d;\n"
+           "switch (q_item & 3) {\n"
+           "case 0:\nswitch (q_k) {\n" + cases + "}\ncontinue;\n"
+           "case 1:\nq_to = " + x + "f[q_k];\nbreak;\n"
+           "case 2:\n" + check + "q_to = " + x + "f[q_k];\nq_in = q_d + 1;\nbreak;\n"
+           "default:\n" + check + "++q_d;\ncontinue;\n"
+           "}\n"
+           // The rest of this frame after the other; none to keep after its last item.
+           "if (q_at != q_end) {\n"
+           "if (q_n + 3 > q_cap) {\n"
+           "q_site q_s = " + x + "p(q_k);\n"
+           "if (q_heap_full(2 * q_cap)) q_stop_overflow(&q_s, " + x + "t + " + x + "w[q_to]);\n"
+           "int* q_more = q_locals(&q_s, 2 * q_cap);\n"
+           "for (int q_i = 0; q_i < q_n; ++q_i) q_more[q_i] = q_st[q_i];\n"
+           "if (q_st != q_own) q_free_locals(q_st, q_cap);\n"
+           "q_st = q_more;\nq_cap *= 2;\n}\n"
+           "q_st[q_n] = q_at; q_st[q_n + 1] = q_end; q_st[q_n + 2] = q_d; q_n += 3;\n}\n"
+           "q_at = " + x + "a[q_to]; q_end = " + x + "a[q_to + 1]; q_d = q_in;\n"
+           "}\n"
+           "if (q_st != q_own) q_free_locals(q_st, q_cap);\n"
+           "return q_v;\n}\n";
+  }
+
   void functionBody(std::string& out) {
     std::vector<const Statement*> going;
     for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
@@ -1047,6 +1290,7 @@ class FunctionWriter {
       }
     }
     countListings(going);
+    tables_ = writesTables();
     state_.mark(out, function_.sourceOffset);
     size_t head = out.size();
     out += std::string(state_.linkage(function_)) + hostName(function_) + "(" + parameterList(function_, true) + ") {\n";
@@ -1098,6 +1342,17 @@ class FunctionWriter {
   std::vector<const Statement*> helperQueue_;
   std::vector<const FunctionDecl*> callees_;
   std::vector<const Item*> items_;  // a CALLING's arguments, reused
+  // The tables, where the function has them: the STATINGs' frames, the
+  // statements their items run, the frames their items enter and from where.
+  bool tables_ = false;
+  std::unordered_map<const Statement*, uint32_t> frameIds_, leafIds_;
+  std::vector<const Statement*> frames_, leaves_;
+  struct Entrance {
+    const Statement* caller;
+    uint32_t frame;
+  };
+  std::unordered_map<uint64_t, uint32_t> entranceIds_;
+  std::vector<Entrance> entrances_;
 };
 
 }  // namespace
@@ -1167,6 +1422,31 @@ size_t HostProgram::unitCount() const { return state_->units.size(); }
 
 void HostProgram::writeFunctions() {
   State& st = *state_;
+  // Which functions have their STATINGs as tables: none where the program
+  // has few STATINGs of their own function, as where it has few STATINGs.
+  auto statings = [](const FunctionDecl& f) {
+    size_t n = 0;
+    for (const Statement* s = f.statements(); s; s = s->nextStatement()) n += s->kind() == StatementKind::Stating;
+    return n;
+  };
+  size_t all = 0;
+  for (const FunctionDecl* f = st.program.functions(); f && all <= kStatingFunctions; f = f->nextFunction)
+    all += statings(*f);
+  if (!st.settings.trace && !st.settings.debugLines && (all > kStatingFunctions || st.settings.statingTables)) {
+    std::vector<std::pair<size_t, const FunctionDecl*>> counts;
+    size_t total = 0;
+    for (const FunctionDecl* f = st.program.functions(); f; f = f->nextFunction) {
+      size_t n = statings(*f) == 0 ? 0 : FunctionWriter(st, st.units[st.unitOf.at(f)], *f).statingFunctions();
+      if (n != 0) counts.emplace_back(n, f);
+      total += n;
+    }
+    std::stable_sort(counts.begin(), counts.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& [n, f] : counts) {
+      if (total <= kStatingFunctions && !st.settings.statingTables) break;
+      st.tableFunctions.insert(f);
+      total -= n;
+    }
+  }
   for (const FunctionDecl* f = st.program.functions(); f && !st.failed; f = f->nextFunction)
     FunctionWriter(st, st.units[st.unitOf.at(f)], *f).write();
 }

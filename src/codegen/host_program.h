@@ -4,7 +4,8 @@
 // each source function is one C++ function whose dispatch table is a chain
 // of its entries, each entry's statements written out in the order they
 // run (a STATING expanded; a larger statement listed in several places a
-// function of its own, written once), jumps direct, calls direct, the
+// function of its own, written once; where a program would have many such
+// STATINGs, rows of a table that one loop runs), jumps direct, calls direct, the
 // local variables in its frame. Every run-time check stays, with its source place as C
 // data. The program is cut into units by size, one file each, which the
 // build runner compiles at the same time.

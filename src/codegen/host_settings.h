@@ -20,6 +20,10 @@ struct HostSettings {
   bool trace = false;
   size_t traceLimit = 0;
   std::string traceFile;
+  // Every source function that would have STATINGs of their own function
+  // has them as a table run by one loop instead, not only where there are
+  // many (a test's, which runs such programs without large sources).
+  bool statingTables = false;
 };
 
 }  // namespace codegen

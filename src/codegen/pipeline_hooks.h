@@ -17,6 +17,9 @@ struct PipelineHooks {
   // Given the folder that holds the host program's units; empty: the build
   // runner quenthal-cl.
   std::function<int(const std::string& hostFolder)> compileStep;
+  // The host program's STATINGs are tables wherever they would be functions
+  // of their own (HostSettings::statingTables).
+  bool statingTables = false;
 };
 
 }  // namespace codegen

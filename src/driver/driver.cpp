@@ -294,8 +294,10 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   // Its units are reached through the folder's descriptor, never its name;
   // the caller's folder is the working folder by now.
   std::string hostReach = own ? own->reach() : ".";
+  codegen::HostSettings settings = options.host;
+  settings.statingTables = settings.statingTables || hooks.statingTables;
   codegen::HostProgram host(program, indexes, cheers, source.text, fileName, hostReach, counts->jobs, counts->units,
-                            options.host);
+                            settings);
   host.writeFunctions();
   if (!host.finish()) {
     platform::errorWrite("quenthal: cannot write the program's units into " + hostFolder + ": " +

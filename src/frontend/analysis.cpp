@@ -165,11 +165,21 @@ class Checker {
       facts.statements.resize(count);
       for (const Statement* s = functions_[i]->statements(); s; s = s->nextStatement()) facts.statements[--count] = s;
     }
+    // Labels borne twice are judged first: where they show a forgotten
+    // declaration of a function that is called, its CALLINGs are the same
+    // mistake and get no error of their own, wherever they stand.
+    std::vector<char> joined(facts_.size(), 0);
+    for (size_t i = 0; i < facts_.size(); ++i) {
+      if (facts_[i].function->name.length == 0) continue;
+      prepare(facts_[i]);
+      joined[i] = checkRelabeled(facts_[i].statements);
+    }
     bool hasMain = false;
-    for (FunctionFacts& facts : facts_) {
+    for (size_t i = 0; i < facts_.size(); ++i) {
+      FunctionFacts& facts = facts_[i];
       if (facts.function->name.length == 0) continue;
       hasMain = hasMain || facts.function->name.view() == target::kEntryFunction;
-      checkFunction(facts);
+      checkFunction(facts, joined[i] != 0);
     }
     if (!hasMain && !mayBeUnread(target::kEntryFunction)) {
       result_.errorFound = true;
@@ -210,24 +220,23 @@ class Checker {
         }
   }
 
-  void checkFunction(const FunctionFacts& facts) {
-    const FunctionDecl& function = *facts.function;
-    function_ = &function;
+  void prepare(const FunctionFacts& facts) {
+    function_ = facts.function;
     // Who bears each label, kept for the writers.
-    labels_ = &indexes_.labels(function);
+    labels_ = &indexes_.labels(*facts.function);
     statements_ = &facts.statements;
     labelMapBuilt_ = false;
     relabeled_.clear();
     for (const Statement* s : facts.statements)
       if (labels_->find(s->label().view()) != s) relabeled_.push_back(s);
+  }
+
+  void checkFunction(const FunctionFacts& facts, bool bodiesJoined) {
+    const FunctionDecl& function = *facts.function;
+    prepare(facts);
     checkDeclaration(function);
 
     bool hasTable = false;
-    for (const Statement* s : relabeled_) {
-      add(Severity::Error, places_.label(*s), kLabelTwice, {function.name.view(), s->label().view()},
-          Finding::Note{places_.label(*labels_->find(s->label().view())),
-                        platform::formatMessage(kLabelFirst, {s->label().view()})});
-    }
     listed_.clear();
     for (const Statement* s : facts.statements) {
       if (!isTable(*s)) continue;
@@ -243,8 +252,103 @@ class Checker {
     }
     checkStatingCycles(facts);
     const Statement* implemented = labels_->find(function.implementingLabel.view());
-    if (implemented && isTable(*implemented))
+    // Where two bodies joined, the table holds the entries of both.
+    if (implemented && isTable(*implemented) && !bodiesJoined)
       checkEndless(*implemented, *index);
+  }
+
+  // A label borne twice is one error each; but where a function's
+  // declaration line was forgotten, its statements join the function in
+  // front, and their labels repeat that one's. So the statements are cut
+  // into runs in which no label is borne twice: first each as long as it
+  // goes, then each begun as early as it can be without a label twice and
+  // without taking the only dispatch table of the run in front. A run that
+  // repeats two labels or more and holds a dispatch table of its own reads
+  // as a second function's body: one error, with a note where it begins.
+  // Returns whether one was told.
+  bool checkRelabeled(const std::vector<const Statement*>& statements) {
+    std::u16string_view fn = function_->name.view();
+    auto twice = [&](const Statement& s) {
+      add(Severity::Error, places_.label(s), kLabelTwice, {fn, s.label().view()},
+          Finding::Note{places_.label(*labels_->find(s.label().view())),
+                        platform::formatMessage(kLabelFirst, {s.label().view()})});
+    };
+    if (relabeled_.size() < 2) {
+      for (const Statement* s : relabeled_) twice(*s);
+      return false;
+    }
+    const size_t n = statements.size();
+    struct Bearer {
+      size_t first = 0, run = 0;
+    };
+    std::unordered_map<std::u16string_view, Bearer> bearers;
+    bearers.reserve(n);
+    std::vector<size_t> begins{0};
+    for (size_t i = 0; i < n; ++i) {
+      auto [bearer, fresh] = bearers.try_emplace(statements[i]->label().view(), Bearer{i, begins.size() - 1});
+      if (fresh) continue;
+      if (bearer->second.run == begins.size() - 1) begins.push_back(i);
+      bearer->second.run = begins.size() - 1;
+    }
+    std::vector<size_t> tables(n + 1, 0);  // before each statement
+    for (size_t i = 0; i < n; ++i) tables[i + 1] = tables[i] + (isTable(*statements[i]) ? 1 : 0);
+    // Emptied label by label: a clear() would cost the room of the largest
+    // run for each of a million small ones.
+    std::unordered_set<std::u16string_view> inRun;
+    for (size_t r = begins.size() - 1; r >= 1; --r) {
+      size_t end = r + 1 < begins.size() ? begins[r + 1] : n;
+      for (size_t i = begins[r]; i < end; ++i) inRun.insert(statements[i]->label().view());
+      size_t& begin = begins[r];
+      while (begin > begins[r - 1] + 1 && !inRun.count(statements[begin - 1]->label().view()) &&
+             !(isTable(*statements[begin - 1]) && tables[begin - 1] == tables[begins[r - 1]]))
+        inRun.insert(statements[--begin]->label().view());
+      for (size_t i = begin; i < end; ++i) inRun.erase(statements[i]->label().view());
+    }
+
+    constexpr size_t kNamed = 8;
+    bool told = false;
+    for (size_t r = 1; r < begins.size(); ++r) {
+      size_t end = r + 1 < begins.size() ? begins[r + 1] : n;
+      std::vector<const Statement*> repeats;
+      for (size_t i = begins[r]; i < end; ++i)
+        if (bearers.at(statements[i]->label().view()).first != i) repeats.push_back(statements[i]);
+      if (repeats.size() < 2 || tables[end] == tables[begins[r]]) {
+        for (const Statement* s : repeats) twice(*s);
+        continue;
+      }
+      told = true;
+      std::string labels;
+      size_t named = std::min(repeats.size(), kNamed);
+      for (size_t i = 0; i < named; ++i) {
+        if (i != 0) labels += i + 1 == named && named == repeats.size() ? " and " : ", ";
+        labels += platform::toUtf8(repeats[i]->label().view());
+      }
+      if (size_t more = repeats.size() - named; more != 0)
+        labels += " and " + grouped(static_cast<int64_t>(more)) + (more == 1 ? " other" : " others");
+      std::u16string_view called = calledOnlyUndeclared();
+      if (!called.empty()) undeclaredExplained_ = called;
+      add(Severity::Error, places_.label(*repeats[0]), kLabelsRepeated, {fn, labels},
+          Finding::Note{statements[begins[r]]->sourceOffset,
+                        called.empty() ? platform::formatMessage(kDeclarationMissing, {fn})
+                                       : platform::formatMessage(kDeclarationMissingOf, {called, called, fn})});
+    }
+    return told;
+  }
+
+  // The one name that CALLINGs call and no function bears, the function
+  // whose declaration is the likeliest missing; empty where there are none
+  // or several.
+  std::u16string_view calledOnlyUndeclared() {
+    std::u16string_view only;
+    for (const FunctionFacts& facts : facts_)
+      for (const Statement* s : facts.statements) {
+        if (rowOf(s->kind()).a != OperandUse::FunctionName) continue;
+        std::u16string_view called = s->operandA().payload.text.view();
+        if (byName_->count(called) || mayBeUnread(called) || isClassMember(called) || called == only) continue;
+        if (!only.empty()) return {};
+        only = called;
+      }
+    return only;
   }
 
   // "X states itself" or "X states itself through Y, then Z", naming at
@@ -294,10 +398,21 @@ class Checker {
 
   // Whether a statement that runs without a stop surely yields non-zero:
   // a SAYING (printf counts what it printed, putchar gives back the byte),
-  // an assignment of a non-zero number, a STATING whose value, that of its
-  // first label (run last), is one of these.
+  // an assignment of a non-zero number, a THAT RETURNS of one, a STATING
+  // whose value, that of its first label (run last), is one of these.
   bool alwaysNonZero(const Statement& s, int depth = 0) {
-    switch (rowOf(s.kind()).nonZero) {
+    const StatementKindRow& row = rowOf(s.kind());
+    switch (row.yields) {
+      case ValueRule::Zero:
+        return false;
+      case ValueRule::LiteralA:
+        return s.operandA().kind == OperandKind::Literal && s.operandA().payload.number != 0;
+      case ValueRule::NumberB:
+        return s.operandB().payload.number != 0;
+      case ValueRule::ByNonZeroRule:
+        break;
+    }
+    switch (row.nonZero) {
       case NonZeroRule::Always:
         return true;
       case NonZeroRule::LiteralLowByte:
@@ -342,7 +457,8 @@ class Checker {
         }
         add(Severity::Warning, places_.label(table), kEndlessDispatch,
             {function_->name.view(), table.label().view(),
-             std::string(walk.size() == 1 ? "entry " : "entries ") + involved});
+             std::string(walk.size() == 1 ? "entry " : "entries ") + involved},
+            zeroListedLate(entries, walk));
         return;
       }
       seen[i] = true;
@@ -353,6 +469,28 @@ class Checker {
       if (target < 0) return;
       i = static_cast<size_t>(target);
     }
+  }
+
+  // A THAT RETURNS 0 listed after the first label of a STATING that an
+  // endless walk runs was meant to end it; but the first label's value is
+  // the STATING's, so the 0 is dropped. Told at the first such label.
+  std::optional<Finding::Note> zeroListedLate(const std::vector<const Statement*>& entries,
+                                              const std::vector<size_t>& walk) {
+    for (size_t i : walk) {
+      const Statement* stating = labels_->find(entries[i]->operandA().payload.text.view());
+      if (!stating || stating->kind() != StatementKind::Stating) continue;
+      const std::vector<const Item*>& items = sourceOrder(stating->itemList());
+      for (size_t n = 1; n < items.size(); ++n) {
+        const Statement* bearer = labels_->find(items[n]->payload().text.view());
+        if (!bearer || bearer->kind() != StatementKind::Returns || bearer->operandA().kind != OperandKind::Literal ||
+            bearer->operandA().payload.number != 0)
+          continue;
+        std::u16string_view zero = items[n]->payload().text.view(), first = items[0]->payload().text.view();
+        return Finding::Note{places_.name(*stating, items[n]->payload().text),
+                             platform::formatMessage(kHintZeroListedLate, {zero, first, zero})};
+      }
+    }
+    return std::nullopt;
   }
 
   void checkDeclaration(const FunctionDecl& function) {
@@ -421,7 +559,11 @@ class Checker {
     std::u16string_view implemented = function.implementingLabel.view();
     const Statement* bearer = labels_->find(implemented);
     if (!bearer) {
-      if (!mayBeUnread(implemented))
+      if (mayBeUnread(implemented)) return;
+      if (std::optional<Finding::Note> hint = functionHint(implemented, Named::Implemented))
+        add(Severity::Error, places_.implementingLabel(function), kImplementsUnknown,
+            {name, implemented, name, implemented}, std::move(hint));
+      else
         add(Severity::Error, places_.implementingLabel(function), kImplementsUnknown,
             {name, implemented, name, implemented}, nearLabel(implemented));
     }
@@ -505,32 +647,84 @@ class Checker {
       add(Severity::Error, where(), kTargetTable, {fn, s.label().view(), verb, label, label});
       return;
     }
-    // Which function bears it is looked up only for a message that is told.
-    const FunctionDecl* owner = nullptr;
-    if (labelOwners_.empty())
-      for (const FunctionFacts& other : facts_)
-        if (other.function->name.length != 0)
-          for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
-    auto found = labelOwners_.find(label);
-    if (found != labelOwners_.end()) owner = found->second;
-    if (owner) {
+    if (const FunctionDecl* owner = labelOwner(label)) {
       add(Severity::Error, where(), kTargetElsewhere, {fn, s.label().view(), verb, label, label, owner->name.view()});
     } else if (!mayBeUnread(label)) {
       // A STATING of one function of no parameters was meant as its CALLING.
       auto called = byName_->find(label);
       int64_t keyword = places_.before(where(), keyword::STATING);
-      std::optional<Suggestion> near = nearLabel(label);
+      std::optional<Finding::Note> hint =
+          functionHint(label, s.kind() == StatementKind::Stating ? Named::Stated : Named::Entry);
+      std::optional<Suggestion> near = hint ? std::nullopt : nearLabel(label);
+      if (near) hint = near->note;
+      std::vector<Finding::Edit> fix;
       if (s.kind() == StatementKind::Stating && s.itemList() && !s.itemList()->nextItem() &&
           called != byName_->end() && called->second->parameterCount == 0 && keyword >= 0) {
         auto at = static_cast<uint32_t>(keyword);
-        addMessage(Severity::Error, where(),
-                   platform::formatMessage(kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}), false,
-                   near ? std::optional<Finding::Note>(near->note) : std::nullopt,
-                   {{at, static_cast<uint32_t>(at + keyword::STATING.size()), std::u16string(keyword::CALLING)}});
-      } else {
-        add(Severity::Error, where(), kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}, near);
+        fix = {{at, static_cast<uint32_t>(at + keyword::STATING.size()), std::u16string(keyword::CALLING)}};
+      } else if (near && places_.holds(where(), label)) {
+        fix = {{where(), static_cast<uint32_t>(where() + label.size()), std::u16string(near->meant)}};
       }
+      addMessage(Severity::Error, where(),
+                 platform::formatMessage(kTargetUnknown, {fn, s.label().view(), verb, label, fn, label}), false,
+                 std::move(hint), std::move(fix));
     }
+  }
+
+  // The first function bearing `label`, looked up only for a message that
+  // is told.
+  const FunctionDecl* labelOwner(std::u16string_view label) {
+    if (labelOwners_.empty())
+      for (const FunctionFacts& other : facts_)
+        if (other.function->name.length != 0)
+          for (const Statement* bearer : other.statements) labelOwners_.emplace(bearer->label().view(), other.function);
+    auto found = labelOwners_.find(label);
+    return found == labelOwners_.end() ? nullptr : found->second;
+  }
+
+  // Where a label is wanted and a function's name is written, what runs
+  // the function instead, at its declaration.
+  enum class Named { Stated, Entry, Listed, Implemented };
+  std::optional<Finding::Note> functionHint(std::u16string_view name, Named where) {
+    auto declared = byName_->find(name);
+    if (declared == byName_->end()) return std::nullopt;
+    const FunctionDecl& f = *declared->second;
+    std::string message;
+    int32_t parameters = f.parameterCount;
+    switch (where) {
+      case Named::Stated:
+        message = parameters > 0 && parameters <= kMaxParameters
+                      ? platform::formatMessage(kHintFunctionStatedWith,
+                                                {name, name, counted(parameters, "argument", "arguments")})
+                      : platform::formatMessage(kHintFunctionStated, {name, name});
+        break;
+      case Named::Entry:
+        message = platform::formatMessage(kHintFunctionEntry, {name, name});
+        break;
+      case Named::Listed:
+        message = platform::formatMessage(kHintFunctionListed, {name, name});
+        break;
+      case Named::Implemented:
+        message = platform::formatMessage(kHintFunctionImplemented, {name, function_->name.view()});
+        break;
+    }
+    return Finding::Note{f.sourceOffset, std::move(message)};
+  }
+
+  // Where a function is wanted and a statement's label is written: whose
+  // statement it is, at its label. A table is left to the other notes.
+  std::optional<Finding::Note> statementHint(std::u16string_view label) {
+    std::u16string_view fn = function_->name.view();
+    if (const Statement* here = labels_->find(label))
+      return isTable(*here) ? std::nullopt
+                            : std::optional<Finding::Note>(Finding::Note{
+                                  places_.label(*here), platform::formatMessage(kHintStatementHere, {label, fn})});
+    const FunctionDecl* owner = labelOwner(label);
+    if (!owner) return std::nullopt;
+    const Statement* there = indexes_.labels(*owner).find(label);
+    if (!there || isTable(*there)) return std::nullopt;
+    return Finding::Note{places_.label(*there), platform::formatMessage(kHintStatementThere,
+                                                                        {label, owner->name.view(), owner->name.view()})};
   }
 
   void checkCall(const Statement& s) {
@@ -546,16 +740,22 @@ class Checker {
       return;
     }
     if (declared == byName_->end()) {
-      if (mayBeUnread(called)) return;
+      if (mayBeUnread(called) || called == undeclaredExplained_) return;
       // A CALLING of a statement of this function, with no arguments, was
       // meant as its STATING.
       int64_t keyword = places_.before(at, keyword::CALLING);
-      std::optional<Suggestion> near = nearest(called, *byName_, [](const auto& f) { return f.second->sourceOffset; });
-      if (arguments == 0 && labels_->find(called) && keyword >= 0) {
+      std::optional<Finding::Note> hint = statementHint(called);
+      std::optional<Suggestion> near =
+          hint ? std::nullopt : nearest(called, *byName_, [](const auto& f) { return f.second->sourceOffset; });
+      if (arguments == 0 && labels_->find(called) && !isTable(*labels_->find(called)) && keyword >= 0) {
         auto from = static_cast<uint32_t>(keyword);
         addMessage(Severity::Error, at, platform::formatMessage(kCallsUndeclared, {fn, s.label().view(), called, called}),
-                   false, near ? std::optional<Finding::Note>(near->note) : std::nullopt,
+                   false, hint ? hint : near ? std::optional<Finding::Note>(near->note) : std::nullopt,
                    {{from, static_cast<uint32_t>(from + keyword::CALLING.size()), std::u16string(keyword::STATING)}});
+        return;
+      }
+      if (hint) {
+        add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called}, std::move(hint));
         return;
       }
       add(Severity::Error, at, kCallsUndeclared, {fn, s.label().view(), called, called}, near);
@@ -749,9 +949,14 @@ class Checker {
       std::u16string_view label = items[i]->payload().text.view();
       const Statement* bearer = labels_->find(label);
       if (!bearer) {
-        if (!mayBeUnread(label))
-          add(Severity::Warning, places_.name(comingFrom, items[i]->payload().text), kListsNoGoingFrom,
-              {fn, comingFrom.label().view(), label, fn, label}, nearLabel(label));
+        if (mayBeUnread(label)) continue;
+        uint32_t at = places_.name(comingFrom, items[i]->payload().text);
+        if (std::optional<Finding::Note> hint = functionHint(label, Named::Listed))
+          add(Severity::Warning, at, kListsNoGoingFrom, {fn, comingFrom.label().view(), label, fn, label},
+              std::move(hint));
+        else
+          add(Severity::Warning, at, kListsNoGoingFrom, {fn, comingFrom.label().view(), label, fn, label},
+              nearLabel(label));
       }
       else if (!rowOf(bearer->kind()).isEntry)
         add(Severity::Warning, places_.name(comingFrom, items[i]->payload().text), kListsOtherStatement,
@@ -913,6 +1118,8 @@ class Checker {
   bool labelMapBuilt_ = false;
   const std::vector<const Statement*>* statements_ = nullptr;  // source order
   std::vector<const Statement*> relabeled_;
+  // The function whose forgotten declaration a joined body was told with.
+  std::u16string_view undeclaredExplained_;
   // The labels the function's tables list.
   std::unordered_set<std::u16string_view> listed_;
   // The first function bearing each label, made only for a message that

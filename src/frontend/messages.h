@@ -114,6 +114,37 @@ inline constexpr std::string_view kArgumentPairsPastSize =
     "past the limit of %s for a source of %s bytes";
 inline constexpr std::string_view kTablesPastLimit =
     "in function %ls, table %ls brings the entries of all tables to %s, past the limit of %s";
+// Labels borne again in a run that reads as another function's body: one
+// error for them all, and its note.
+inline constexpr std::string_view kLabelsRepeated =
+    "function %ls bears the labels %s twice: from here on its statements repeat the labels of those in front, as a "
+    "second function's would";
+inline constexpr std::string_view kDeclarationMissing =
+    "a function declaration seems missing in front of this statement: without one, the statements from here on "
+    "belong to %ls";
+inline constexpr std::string_view kDeclarationMissingOf =
+    "a function declaration seems missing in front of this statement, perhaps of %ls, which is called but not "
+    "declared: without the declaration of %ls, the statements from here on belong to %ls";
+// The notes that name the cause of a finding of the analysis. A
+// statement's label where a function is wanted, at the label:
+inline constexpr std::string_view kHintStatementHere = "%ls is a statement of %ls; a STATING runs it";
+inline constexpr std::string_view kHintStatementThere =
+    "%ls is a statement of function %ls; only a STATING in %ls runs it";
+// a function's name where a label is wanted, at its declaration:
+inline constexpr std::string_view kHintFunctionStated = "%ls is a function: CALLING %ls runs it";
+inline constexpr std::string_view kHintFunctionStatedWith = "%ls is a function: CALLING %ls with %s runs it";
+inline constexpr std::string_view kHintFunctionEntry =
+    "%ls is a function: an entry runs a statement, so go from the label of a statement CALLING %ls";
+inline constexpr std::string_view kHintFunctionListed =
+    "%ls is a function: a table lists GOING FROM statements, and one can go from a statement CALLING %ls";
+inline constexpr std::string_view kHintFunctionImplemented =
+    "%ls is a function: IMPLEMENTS names a COMING FROM statement of %ls, its dispatch table";
+// a THAT RETURNS 0 listed after the first label of a STATING that an
+// endless dispatch runs, at the label listed:
+inline constexpr std::string_view kHintZeroListedLate =
+    "%ls yields 0, but a THAT RETURNS ends nothing: a STATING yields the value of its first label, %ls, which "
+    "runs last; list %ls first";
+
 // The last line where messages were left out: "3 errors" or "1 warning",
 // and the number shown.
 inline constexpr std::string_view kMoreNotShown = "%s more not shown, after the first %s";

@@ -133,9 +133,9 @@ constexpr StatementKindRow rowFor(K kind) {
               NonZeroRule::TextBeginsPrintable, false, false, WordRole::Keyword, {}, {}, {},
               "prints the text and yields the number of bytes written.", "print %t"};
     case K::Returns:
-      return {kind, "THAT RETURNS", U::Read, U::None, ItemUse::None, StopRule::MayStop, NonZeroRule::Unknown,
-              false, false, WordRole::Keyword, {}, {}, {}, "yields %a and does nothing else.", "yield %a",
-              ValueRule::LiteralA};
+      return {kind, "THAT RETURNS", U::Read, U::None, ItemUse::None, StopRule::IfOperandsSafe,
+              NonZeroRule::Unknown, false, false, WordRole::Keyword, {}, {}, {}, "yields %a and does nothing else.",
+              "yield %a", ValueRule::LiteralA};
     case K::Calling:
       return {kind, "CALLING", U::FunctionName, U::None, ItemUse::Arguments, StopRule::MayStop,
               NonZeroRule::Unknown, false, false, WordRole::Keyword, {}, {}, {}, {}, "call %f(%i)", ValueRule::Zero};
@@ -143,7 +143,7 @@ constexpr StatementKindRow rowFor(K kind) {
       return {kind, "STATING", U::None, U::None, ItemUse::Labels, StopRule::IfStatedNever,
               NonZeroRule::FirstStated, false, false, WordRole::Keyword, {}, "states", {}, {}, "run %i"};
     case K::GoingFrom:
-      return {kind, "GOING FROM", U::Label, U::JumpNumber, ItemUse::None, StopRule::MayStop,
+      return {kind, "GOING FROM", U::Label, U::JumpNumber, ItemUse::None, StopRule::NeverStops,
               NonZeroRule::Unknown, false, true, WordRole::Keyword, {}, "goes from", {}, {}, "yield %n",
               ValueRule::NumberB};
     case K::ComingFrom:

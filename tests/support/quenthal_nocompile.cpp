@@ -10,6 +10,8 @@
 //                               hold at most BYTES (EFBIG beyond)
 //   --keep-host DIR             copies the host program's units (u0.cpp,
 //                               u1.cpp, ...) into the folder DIR
+//   --stating-tables            the host program has its STATINGs as tables
+//                               wherever they would be functions of their own
 //   --peak-memory FILE          writes the peak resident size in KiB to FILE
 //                               (VmHWM: unlike ru_maxrss, it does not count
 //                               the test process that forked us)
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   int first = 1;
   const char* peakMemoryFile = nullptr;
   std::string keepHost;
+  bool tables = false;
   constexpr std::string_view kDraws = "--draws=";
   std::vector<int> draws;
   for (; first < argc; ++first) {
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
       platform::limitStreamsTo(static_cast<uint32_t>(std::strtoul(argv[++first], nullptr, 10)));
     } else if (option == "--keep-host" && first + 1 < argc) {
       keepHost = argv[++first];
+    } else if (option == "--stating-tables") {
+      tables = true;
     } else if (option == "--peak-memory" && first + 1 < argc) {
       peakMemoryFile = argv[++first];
     } else {
@@ -128,6 +133,7 @@ int main(int argc, char** argv) {
   size_t next = 0;
   size_t beyond = 0;
   driver::Hooks hooks;
+  hooks.statingTables = tables;
   hooks.drawRandom = [&] {
     if (next < draws.size()) return draws[next++];
     ++beyond;
