@@ -63,13 +63,13 @@ int main(int argc, char** argv) {
                               {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}}}
                         .dump());
 
+  // The last blank becomes a line feed and back: the same program, a text
+  // other than the one before.
   size_t blank = units.rfind(u' ');
   if (blank == std::u16string::npos) blank = 0;
+  size_t at = text.rfind(' ');
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
-    // The blank before the last full stop becomes a line feed and back:
-    // the same program, a new text.
-    size_t at = text.rfind(' ');
     if (at != std::string::npos) text[at] = round % 2 ? ' ' : '\n';
     lsp::json changes = {{{"text", text}}};
     if (!full) {
