@@ -321,6 +321,237 @@ TEST(SyntaxErrors, EachMistakeIsToldAtItsWord) {
   }
 }
 
+// Mistakes whose cause is known are told by it, in a sentence, at the
+// word a reader would point at: a habit of another language, a word of
+// prose for an operand, a word left out or put first. Each is one error,
+// with nothing that follows from it, and nothing is built.
+TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
+  const std::string kMain = "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n";
+  const std::string kTail =
+      "THE STATEMENT GOING FROM HELLO TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
+  const std::string kShow =
+      "SHOW IS A FUNCTION OF 2 PARAMETERS THAT IMPLEMENTS SHOWBODY.\n"
+      "IT USES 1 LOCAL VARIABLE.\n"
+      "THE STATEMENT SAYING NOT 1 IS LABELED SAYB.\n"
+      "THE STATEMENT GOING FROM SAYB TO 1 IS LABELED S0.\n"
+      "THE STATEMENT COMING FROM S0 IS LABELED SHOWBODY.\n";
+  const Mistake kMistakes[] = {
+      {"<> for not equal",
+         kMain + "THE STATEMENT IGNORED IS <> 2 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:26: error: <> is no operator: != compares for not equal\n"
+         "THE STATEMENT IGNORED IS <> 2 IS LABELED HELLO.\n"
+         "                         ^\n"},
+      {"=> for greater or equal",
+         kMain + "THE STATEMENT NOT 0 IS => 10 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:24: error: => is no operator: >= compares for greater or equal\n"
+         "THE STATEMENT NOT 0 IS => 10 IS LABELED HELLO.\n"
+         "                       ^\n"},
+      {"a typographic sign",
+         kMain + "THE STATEMENT IGNORED IS \xE2\x89\xA4"" 9 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:26: error: \xE2\x89\xA4"" is no operator: <= compares for less or equal\n"
+         "THE STATEMENT IGNORED IS \xE2\x89\xA4"" 9 IS LABELED HELLO.\n"
+         "                         ^\n"},
+      {"+= for adding",
+         kMain + "THE STATEMENT IGNORED IS += 1 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:26: error: += is no operator: + adds, into the accumulator\n"
+         "THE STATEMENT IGNORED IS += 1 IS LABELED HELLO.\n"
+         "                         ^\n"},
+      {"a word for an operator",
+         kMain + "THE STATEMENT NOT 0 IS MOD 10 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:24: error: MOD is no operator: % takes the remainder\n"
+         "THE STATEMENT NOT 0 IS MOD 10 IS LABELED HELLO.\n"
+         "                       ^\n"},
+      {"a character in single quotes",
+         kMain + "THE STATEMENT SAYING 'A' AS CHAR IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:22: error: a character is written as its number: write 65 for 'A'\n"
+         "THE STATEMENT SAYING 'A' AS CHAR IS LABELED HELLO.\n"
+         "                     ^\n"},
+      {"digits in groups",
+         kMain + "THE STATEMENT IGNORED IS < 1,000 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:28: error: a number is written without separators: write 1000\n"
+         "THE STATEMENT IGNORED IS < 1,000 IS LABELED HELLO.\n"
+         "                           ^\n"},
+      {"a number where a label goes",
+         kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n"
+         "THE STATEMENT GOING FROM 0 TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:3:26: error: a label goes here, and a label begins with a letter; 0 is a number\n"
+         "THE STATEMENT GOING FROM 0 TO 1 IS LABELED E0.\n"
+         "                         ^\n"},
+      {"hexadecimal",
+         kMain + "THE STATEMENT SAYING 0x41 AS CHAR IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:22: error: numbers are decimal: write 65\n"
+         "THE STATEMENT SAYING 0x41 AS CHAR IS LABELED HELLO.\n"
+         "                     ^\n"},
+      {"binary count",
+         "MAIN IS A FUNCTION OF 0b0 PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "THE STATEMENT SAYING 1 IS LABELED HELLO.\n"
+         "THE STATEMENT GOING FROM HELLO TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:1:23: error: numbers are decimal: write 0\n"
+         "MAIN IS A FUNCTION OF 0b0 PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "                      ^\n"},
+      {"fraction",
+         kMain + "THE STATEMENT IGNORED IS * 1.5 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:28: error: numbers are whole: 1.5 has a fraction, and its . ends the item\n"
+         "THE STATEMENT IGNORED IS * 1.5 IS LABELED HELLO.\n"
+         "                           ^\n"},
+      {"accumulator",
+         kMain + "THE STATEMENT ACCUMULATOR IS + 1 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:15: error: ACCUMULATOR is no operand: the accumulator is written IGNORED\n"
+         "THE STATEMENT ACCUMULATOR IS + 1 IS LABELED HELLO.\n"
+         "              ^\n"},
+      {"label after TO",
+         "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n"
+         "THE STATEMENT THAT RETURNS 0 IS LABELED STEP.\n"
+         "THE STATEMENT GOING FROM HELLO TO STEP IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:4:35: error: TO takes the entry number to go on at; STEP is a label\n"
+         "THE STATEMENT GOING FROM HELLO TO STEP IS LABELED E0.\n"
+         "                                  ^\n"},
+      // A word in a sentence is quoted by its start, as in any message.
+      {"a long label after TO",
+         kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n"
+         "THE STATEMENT GOING FROM HELLO TO " + std::string(100, 'X') + " IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:3:35: error: TO takes the entry number to go on at; " + std::string(64, 'X') + "... is a label\n"
+         "THE STATEMENT GOING FROM HELLO TO " + std::string(100, 'X') + " IS LABELED E0.\n" +
+         std::string(34, ' ') + "^\n"},
+      {"text and number",
+         kMain + "THE STATEMENT SAYING \"Total: \" NOT 0 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:32: error: a SAYING prints one thing: give each its own SAYING statement, and list them last to first in a STATING\n"
+         "THE STATEMENT SAYING \"Total: \" NOT 0 IS LABELED HELLO.\n"
+         "                               ^\n"},
+      {"texts joined",
+         kMain + "THE STATEMENT SAYING \"Hello, \" + \"world\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:32: error: a SAYING prints one thing: give each its own SAYING statement, and list them last to first in a STATING\n"
+         "THE STATEMENT SAYING \"Hello, \" + \"world\" IS LABELED HELLO.\n"
+         "                               ^\n"},
+      {"call with parentheses",
+         kMain + "THE STATEMENT CALLING SHOW(2, 1) IS LABELED HELLO.\n" + kTail + kShow,
+         "p.qnt:2:27: error: arguments follow the name with blanks between, without parentheses or commas, the first parameter last: CALLING SHOW 1 2\n"
+         "THE STATEMENT CALLING SHOW(2, 1) IS LABELED HELLO.\n"
+         "                          ^\n"},
+      {"call with commas",
+         kMain + "THE STATEMENT CALLING SHOW 2, 1 IS LABELED HELLO.\n" + kTail + kShow,
+         "p.qnt:2:29: error: arguments follow the name with blanks between, without parentheses or commas, the first parameter last\n"
+         "THE STATEMENT CALLING SHOW 2, 1 IS LABELED HELLO.\n"
+         "                            ^\n"},
+      {"label left out",
+         kMain + "THE STATEMENT SAYING \"Hi\".\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:26: error: a statement ends with its label: IS LABELED and a name are missing\n"
+         "THE STATEMENT SAYING \"Hi\".\n"
+         "                         ^\n"},
+      // Told behind the statement, and the next line is read as the item it is.
+      {"label and full stop left out",
+         kMain + "THE STATEMENT THAT RETURNS 0\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:29: error: a statement ends with its label: IS LABELED and a name are missing\n"
+         "THE STATEMENT THAT RETURNS 0\n"
+         "                            ^\n"},
+      {"label first",
+         kMain + "HELLO: THE STATEMENT SAYING \"Hi\".\n" + kTail,
+         "p.qnt:2:1: error: a statement's label comes at its end: THE STATEMENT ... IS LABELED HELLO\n"
+         "HELLO: THE STATEMENT SAYING \"Hi\".\n"
+         "^\n"},
+      {"label on the line above",
+         kMain + "HELLO:\n"
+         "THE STATEMENT SAYING \"Hi\".\n" + kTail,
+         "p.qnt:2:1: error: a statement's label comes at its end: THE STATEMENT ... IS LABELED HELLO\n"
+         "HELLO:\n"
+         "^\n"},
+      {"label after STATEMENT",
+         kMain + "THE STATEMENT LABELED HELLO SAYING \"Hi\".\n" + kTail,
+         "p.qnt:2:15: error: a statement's label comes at its end: THE STATEMENT ... IS LABELED HELLO\n"
+         "THE STATEMENT LABELED HELLO SAYING \"Hi\".\n"
+         "              ^\n"},
+      {"THAT left out",
+         kMain + "THE STATEMENT RETURNS 0 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:15: error: THAT is missing in front of RETURNS\n"
+         "THE STATEMENT RETURNS 0 IS LABELED HELLO.\n"
+         "              ^\n"},
+      {"a statement of another language",
+         kMain + "THE STATEMENT PRINT \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:15: error: PRINT is no statement: SAYING prints\n"
+         "THE STATEMENT PRINT \"Hi\" IS LABELED HELLO.\n"
+         "              ^\n"},
+      {"control flow of another language",
+         kMain + "THE STATEMENT IF NOT 0 IS == 1 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:15: error: IF is no statement: the language has none, since a function's dispatch table decides "
+         "what runs next\n"
+         "THE STATEMENT IF NOT 0 IS == 1 IS LABELED HELLO.\n"
+         "              ^\n"},
+      {"THE left out",
+         kMain + "STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:1: error: THE is missing in front of STATEMENT\n"
+         "STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n"
+         "^\n"},
+      {"keyword the front of a word",
+         "MAIN IS A FUNCTION OF NONE PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "THE STATEMENT SAYING 1 IS LABELED HELLO.\n"
+         "THE STATEMENT GOING FROM HELLO TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:1:23: error: expected NO or a number after OF, found NONE\n"
+         "MAIN IS A FUNCTION OF NONE PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "                      ^\n"},
+      {"an assignment without NOT, which matches the front of NOTHING",
+         kMain + "THE STATEMENT IGNORED IS NOTHING IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:26: error: IS NOT assigns: write IS NOT NOTHING\n"
+         "THE STATEMENT IGNORED IS NOTHING IS LABELED HELLO.\n"
+         "                         ^\n"},
+      {"an assignment without NOT",
+         kMain + "THE STATEMENT NOT 0 IS 5 IS LABELED HELLO.\n" + kTail,
+         "p.qnt:2:24: error: IS NOT assigns: write IS NOT 5\n"
+         "THE STATEMENT NOT 0 IS 5 IS LABELED HELLO.\n"
+         "                       ^\n"},
+      {"label of two words",
+         "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED NEW LINE.\n"
+         "THE STATEMENT GOING FROM NEWLINE TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:2:41: error: expected . after NEW, found LINE\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED NEW LINE.\n"
+         "                                        ^\n"
+         "p.qnt:2:41: note: a label is one word: write NEWLINE\n"},
+      {"a label of two words where it is named",
+         kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED NEWLINE.\n"
+         "THE STATEMENT GOING FROM NEW LINE TO 1 IS LABELED E0.\n"
+         "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n",
+         "p.qnt:3:30: error: expected TO after NEW, found LINE\n"
+         "THE STATEMENT GOING FROM NEW LINE TO 1 IS LABELED E0.\n"
+         "                             ^\n"
+         "p.qnt:3:30: note: a label is one word: write NEWLINE\n"},
+      {"a letter past ASCII in MAIN's name",
+         "M\xC3\x84IN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED HELLO.\n" + kTail,
+         "p.qnt:1:2: error: expected IS after M, found character U+00C4\n"
+         "M\xC3\x84IN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+         " ^\n"
+         "p.qnt:1:2: note: names, labels and keywords are ASCII letters and digits only; \xC3\x84 cannot stand in one\n"},
+      {"letter past ASCII",
+         kMain + "THE STATEMENT SAYING \"Hi\" IS LABELED H\xC3\x89""LLO.\n" + kTail,
+         "p.qnt:2:39: error: expected . after H, found character U+00C9\n"
+         "THE STATEMENT SAYING \"Hi\" IS LABELED H\xC3\x89""LLO.\n"
+         "                                      ^\n"
+         "p.qnt:2:39: note: names, labels and keywords are ASCII letters and digits only; \xC3\x89"" cannot stand in one\n"},
+  };
+  for (const Mistake& m : kMistakes) {
+    SCOPED_TRACE(m.name);
+    ScratchDir dir;
+    writeFile(dir / "p.qnt", utf16le(m.source));
+    testing_support::RunResult r = testing_support::run(QUENTHAL_NOCOMPILE_EXE, {"p.qnt"}, dir.path());
+    EXPECT_EQ(r.err, m.told);
+    size_t errors = 0;
+    for (size_t at = r.err.find(": error: "); at != std::string::npos; at = r.err.find(": error: ", at + 1)) ++errors;
+    EXPECT_EQ(errors, 1u);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("(compile step)"), std::string::npos) << r.out;
+  }
+}
+
 TEST(SyntaxErrors, MistypingDistance) {
   constexpr size_t kNo = frontend::kNotClose;
   const struct {

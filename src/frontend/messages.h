@@ -174,6 +174,38 @@ inline constexpr std::string_view kHintTrailingComma =
     "the , in front makes IS one more label; a list has no , at its end";
 inline constexpr std::string_view kHintTextRuns =
     "the text in front begins here and runs over a line break; is a closing \" missing?";
+inline constexpr std::string_view kHintOneWordLabel = "a label is one word: write %s";
+inline constexpr std::string_view kHintNotAscii =
+    "names, labels and keywords are ASCII letters and digits only; %s cannot stand in one";
+
+// Where the cause of an unreadable item is known, a sentence about it
+// stands in place of "expected ..., found ...": a word left out, a habit of
+// another language, a word of prose written for an operand.
+inline constexpr std::string_view kMissingInFront = "%s is missing in front of %s";
+// "%s" the operator written, then the one meant and what it does.
+inline constexpr std::string_view kNoOperator = "%s is no operator: %s";
+inline constexpr std::string_view kNotDecimal = "numbers are decimal: write %s";
+inline constexpr std::string_view kNotDecimalPastBits = "numbers are decimal, and %s is past 32 bits";
+inline constexpr std::string_view kAssignWithoutNot = "IS NOT assigns: write IS NOT %s";
+inline constexpr std::string_view kNotWhole = "numbers are whole: %s has a fraction, and its . ends the item";
+inline constexpr std::string_view kNotGrouped = "a number is written without separators: write %s";
+// "%s" the number, and the character as written.
+inline constexpr std::string_view kCharacterByNumber = "a character is written as its number: write %s for %s";
+inline constexpr std::string_view kLabelNotNumber = "a label goes here, and a label begins with a letter; %s is a number";
+// "%ls" the word written and the operand meant, "%s" what that is.
+inline constexpr std::string_view kProseOperand = "%ls is no operand: %s is written %ls";
+// "%ls" the word written, "%s" what the language has instead.
+inline constexpr std::string_view kNoStatementWord = "%ls is no statement: %s";
+inline constexpr std::string_view kToTakesNumber = "TO takes the entry number to go on at; %s is a label";
+inline constexpr std::string_view kSayingOneThing =
+    "a SAYING prints one thing: give each its own SAYING statement, and list them last to first in a STATING";
+// "%s" the call as the language writes it.
+inline constexpr std::string_view kCallingWritten =
+    "arguments follow the name with blanks between, without parentheses or commas, the first parameter last: %s";
+inline constexpr std::string_view kCallingSeparated =
+    "arguments follow the name with blanks between, without parentheses or commas, the first parameter last";
+inline constexpr std::string_view kLabelMissing = "a statement ends with its label: IS LABELED and a name are missing";
+inline constexpr std::string_view kLabelAtEnd = "a statement's label comes at its end: THE STATEMENT ... IS LABELED %s";
 
 // The source's bytes. "%s" of kCutOff is the last byte in hexadecimal.
 inline constexpr std::string_view kCutOff =
