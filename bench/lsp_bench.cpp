@@ -1,8 +1,9 @@
 // How long the language server takes from an editor's change to the
 // diagnostics it publishes: the change message as the editor sends it (the
-// whole text, in JSON), parsed, checked by the front end and answered.
+// range changed, or with --full the whole text, in JSON), parsed, checked
+// by the front end and answered.
 //
-//   quenthal-lsp-bench FILE.qnt [ROUNDS]
+//   quenthal-lsp-bench [--full] FILE.qnt [ROUNDS]
 //
 // FILE.qnt is a UTF-16LE source with its mark (bench/gen_source.py writes
 // them). Each round changes one character of the text, so that every round
@@ -19,12 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "lsp/positions.h"
 #include "lsp/server.h"
 #include "platform/text.h"
 
 int main(int argc, char** argv) {
+  bool full = argc > 1 && std::string(argv[1]) == "--full";
+  if (full) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: quenthal-lsp-bench FILE.qnt [ROUNDS]\n");
+    std::fprintf(stderr, "usage: quenthal-lsp-bench [--full] FILE.qnt [ROUNDS]\n");
     return 2;
   }
   int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
@@ -56,18 +63,30 @@ int main(int argc, char** argv) {
                               {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}}}
                         .dump());
 
+  // The last blank becomes a line feed and back: the same program, a text
+  // other than the one before.
+  size_t blank = units.rfind(u' ');
+  if (blank == std::u16string::npos) blank = 0;
+  size_t at = text.rfind(' ');
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
-    // The blank before the last full stop becomes a line feed and back:
-    // the same program, a new text.
-    size_t at = text.rfind(' ');
     if (at != std::string::npos) text[at] = round % 2 ? ' ' : '\n';
-    std::string change =
-        lsp::json{{"jsonrpc", "2.0"},
-                  {"method", "textDocument/didChange"},
-                  {"params",
-                   {{"textDocument", {{"uri", uri}, {"version", round + 2}}}, {"contentChanges", {{{"text", text}}}}}}}
-            .dump();
+    lsp::json changes = {{{"text", text}}};
+    if (!full) {
+      // The same blank, as a range of the text before the change.
+      lsp::LineIndex lines(units);
+      lsp::Position from = lines.positionOf(blank);
+      lsp::Position to = lines.positionOf(blank + 1);
+      units[blank] = round % 2 ? u' ' : u'\n';
+      changes = {{{"range", {{"start", {{"line", from.line}, {"character", from.character}}},
+                             {"end", {{"line", to.line}, {"character", to.character}}}}},
+                  {"text", round % 2 ? " " : "\n"}}};
+    }
+    std::string change = lsp::json{{"jsonrpc", "2.0"},
+                                   {"method", "textDocument/didChange"},
+                                   {"params",
+                                    {{"textDocument", {{"uri", uri}, {"version", round + 2}}}, {"contentChanges", changes}}}}
+                             .dump();
     Clock::time_point start = Clock::now();
     server.handleText(change);
     times.push_back(std::chrono::duration<double, std::milli>(published - start).count());

@@ -17,6 +17,10 @@ Shapes:
   nested      N headers, each claiming all the bytes that follow it.
   lying       N messages, each with a length one byte more than its body,
               and after each a request: the requests must all be answered.
+  program     a program of N labeled statements (gen_source.py mix) opened,
+              then changed by one blank in its middle as an editor sends it
+              (a range); its peak memory is also told over the size of its
+              source (UTF-16), which quenthal compiles.
 """
 
 import argparse
@@ -75,11 +79,32 @@ def lying(n):
     return b"".join(out)
 
 
+def program(n):
+    here = os.path.dirname(os.path.abspath(__file__))
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "program.qnt")
+        subprocess.run([sys.executable, os.path.join(here, "gen_source.py"), "mix", path, "--statements", str(n)],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        source = open(path, "rb").read()
+    text = source[2:].decode("utf-16-le")
+    lines = text.split("\n")
+    middle = len(lines) // 2
+    blank = max(lines[middle].find(" "), 0)
+    out = frame(message(method="textDocument/didOpen",
+                        params={"textDocument": {"uri": URI, "version": 1, "text": text}}))
+    at = {"line": middle, "character": blank}
+    out += frame(message(method="textDocument/didChange",
+                         params={"textDocument": {"uri": URI, "version": 2},
+                                 "contentChanges": [{"range": {"start": at, "end": at}, "text": " "}]}))
+    return out, len(source)
+
+
 SHAPES = {
     "unreadable": (unreadable, [200_000, 666_667, 2_000_000]),
     "objects": (objects, [1_000_000, 20_000_000]),
     "nested": (nested, [35_000, 350_000]),
     "lying": (lying, [10_000, 100_000]),
+    "program": (program, [100_000, 1_000_000]),
 }
 
 
@@ -120,7 +145,11 @@ def main():
         for name in args.shapes:
             make, sizes = SHAPES[name]
             for n in sizes:
-                data = BEFORE + make(n) + AFTER
+                made = make(n)
+                source = None
+                if isinstance(made, tuple):
+                    made, source = made
+                data = BEFORE + made + AFTER
                 result = run(args.server, data, args.timeout, folder)
                 mb = len(data) / 1e6
                 if result is None:
@@ -129,7 +158,8 @@ def main():
                 seconds, peak, out, status = result
                 after = "answered" if answered(out, 2) and answered(out, 3) and status == 0 else "LOST"
                 print(f"{name:<11} {n:>11,} {mb:>7.1f} {seconds:>8.2f} {peak / 1024:>8.1f} "
-                      f"{answers(out):>9,}  {after}")
+                      f"{answers(out):>9,}  {after}" +
+                      (f"  (source {source / 1e6:.1f} MB, peak {peak * 1024 / source:.2f} times it)" if source else ""))
                 sys.stdout.flush()
 
 

@@ -635,6 +635,57 @@ TEST(Differential, StatementsListedInManyPlacesRunAsTheirACpp) {
   EXPECT_GT(cases[0].plain.program.out.size(), 2000u);
 }
 
+// Calls of every shape: a chain of seven functions, each saying its
+// parameter and calling the next with one more (deeper than the calls that
+// go unchecked), and PING and PONG, which call each other down to 0 and
+// call the chain at every level; MAIN calls the chain, then PING.
+TEST(Differential, ChainsAndCyclesOfCallsRunAsTheirACpp) {
+  auto function = [](const std::string& name, const std::string& statements, const std::string& entries) {
+    return name + " IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS BODY.\nIT USES 1 LOCAL VARIABLE.\n" +
+           statements + entries;
+  };
+  std::string source;
+  for (int k = 0; k < 7; ++k) {
+    std::string next = k + 1 < 7 ? "THE STATEMENT CALLING C" + std::to_string(k + 1) + " IGNORED IS LABELED NEXT.\n" : "";
+    source += function("C" + std::to_string(k),
+                       "THE STATEMENT SAYING NOT 0 IS LABELED SAY.\n"
+                       "THE STATEMENT IGNORED IS NOT NOT 0 IS LABELED LOAD.\n"
+                       "THE STATEMENT IGNORED IS + 1 IS LABELED INC.\n" +
+                           next + "THE STATEMENT THAT RETURNS 0 IS LABELED ZERO.\n" +
+                           "THE STATEMENT STATING ZERO, " + (next.empty() ? "" : "NEXT, ") +
+                           "INC, LOAD, SAY IS LABELED RUN.\n",
+                       "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\nTHE STATEMENT COMING FROM E0 IS LABELED BODY.\n");
+  }
+  for (auto [name, other] : {std::pair{"PING", "PONG"}, std::pair{"PONG", "PING"}})
+    source += function(name,
+                       std::string("THE STATEMENT SAYING \"") + name + "\" IS LABELED NAME.\n"
+                       "THE STATEMENT SAYING NOT 0 IS LABELED SAY.\n"
+                       "THE STATEMENT IGNORED IS NOT NOT 0 IS LABELED LOAD.\n"
+                       "THE STATEMENT IGNORED IS == 0 IS LABELED ISZERO.\n"
+                       "THE STATEMENT STATING ISZERO, LOAD, SAY, NAME IS LABELED TEST.\n"
+                       "THE STATEMENT IGNORED IS - 1 IS LABELED DEC.\n"
+                       "THE STATEMENT CALLING C0 NOT 0 IS LABELED CHAIN.\n"
+                       "THE STATEMENT CALLING " + other + " IGNORED IS LABELED CALL.\n"
+                       "THE STATEMENT STATING CALL, DEC, LOAD, CHAIN IS LABELED GO.\n",
+                       "THE STATEMENT GOING FROM TEST TO 2 IS LABELED E0.\n"
+                       "THE STATEMENT GOING FROM GO TO 2 IS LABELED E1.\n"
+                       "THE STATEMENT COMING FROM E1, E0 IS LABELED BODY.\n");
+  source +=
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT CALLING C0 5 IS LABELED CHAIN.\n"
+      "THE STATEMENT CALLING PING 20 IS LABELED CALL.\n"
+      "THE STATEMENT THAT RETURNS 0 IS LABELED ZERO.\n"
+      "THE STATEMENT STATING ZERO, CALL, CHAIN IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
+  std::vector<Comparison> cases{{"chains and cycles", source, {}, {}, {}, {}}};
+  buildAll(cases);
+  expectSameRun(cases[0]);
+  const std::string& out = cases[0].plain.program.out;
+  EXPECT_TRUE(out.starts_with("5 6 7 8 9 10 11 PING20 20 21 22 23 24 25 26 PONG19 ")) << out;
+  EXPECT_TRUE(out.ends_with("PONG1 1 2 3 4 5 6 7 PING0 ")) << out;
+}
+
 // Where a function's STATINGs are tables, each runs as its own function
 // would: a chain of STATINGs that each run from two places, with CALLINGs,
 // THAT RETURNS and READING inside and their values deciding the jumps, as

@@ -10,10 +10,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <streambuf>
 
+#include "frontend/scanner.h"
 #include "graph/render.h"
 #include "lsp/describe.h"
 #include "lsp/server.h"
@@ -92,6 +95,7 @@ class Session {
     return nullptr;
   }
   std::vector<json>& sent() { return sent_; }
+  const lsp::Document* document(const std::string& uri = kUri) const { return server_.document(uri); }
 
  private:
   std::vector<json> sent_;
@@ -221,6 +225,257 @@ TEST(LspDiagnostics, FollowEveryChangeAndGoWithTheDocument) {
   EXPECT_TRUE(session.lastDiagnostics()["diagnostics"].empty());
   json after = session.answer("textDocument/hover", {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 0}, {"character", 0}}}});
   EXPECT_EQ(after["error"]["code"], lsp::errors::InvalidParams);
+}
+
+// ---- Changes: ranges of the text replaced ----
+
+// The unit where the editor's line and character stand, counted here
+// apart from the server: lines end at "\n", "\r\n" or "\r"; a character past
+// a line's end is its end, a line past the last the text's end.
+size_t unitAt(const std::u16string& text, size_t line, size_t character) {
+  size_t start = 0;
+  for (; line > 0; --line) {
+    size_t at = text.find_first_of(u"\r\n", start);
+    if (at == std::u16string::npos) return text.size();
+    start = at + (text.compare(at, 2, u"\r\n") == 0 ? 2 : 1);
+  }
+  size_t end = std::min(text.find_first_of(u"\r\n", start), text.size());
+  return std::min(start + character, end);
+}
+
+struct Edit {
+  size_t startLine, startCharacter, endLine, endCharacter;
+  std::u16string text;
+};
+
+json changeOf(const Edit& edit) {
+  return {{"range", {{"start", {{"line", edit.startLine}, {"character", edit.startCharacter}}},
+                     {"end", {{"line", edit.endLine}, {"character", edit.endCharacter}}}}},
+          {"text", platform::toUtf8(edit.text)}};
+}
+
+void applyEdit(std::u16string& text, const Edit& edit) {
+  size_t begin = unitAt(text, edit.startLine, edit.startCharacter);
+  size_t end = unitAt(text, edit.endLine, edit.endCharacter);
+  if (end < begin) std::swap(begin, end);
+  text.replace(begin, end - begin, edit.text);
+}
+
+// Each message's edits in order, each on the text the one before left.
+TEST(LspChanges, ReplaceTheUnitsOfTheirRangesExactly) {
+  const std::u16string base = u"AB\r\nC\U0001F600D\rE\n\nF";
+  struct Row {
+    const char* what;
+    std::vector<Edit> edits;
+    std::u16string expected;
+  };
+  const Row rows[] = {
+      {"into a CRLF's line, at its end", {{0, 2, 0, 2, u"x"}}, u"ABx\r\nC\U0001F600D\rE\n\nF"},
+      {"past a line's end is its end", {{0, 9, 0, 99, u"x"}}, u"ABx\r\nC\U0001F600D\rE\n\nF"},
+      {"the line break replaced", {{0, 2, 1, 0, u""}}, u"ABC\U0001F600D\rE\n\nF"},
+      {"a surrogate pair, whole", {{1, 1, 1, 3, u"y"}}, u"AB\r\nCyD\rE\n\nF"},
+      {"between a pair's halves", {{1, 2, 1, 2, u"z"}}, u"AB\r\nC\xD83Dz\xDE00" u"D\rE\n\nF"},
+      {"after a lone CR", {{2, 0, 2, 0, u"\n"}}, u"AB\r\nC\U0001F600D\r\nE\n\nF"},
+      {"at the end", {{4, 1, 4, 1, u"G"}}, u"AB\r\nC\U0001F600D\rE\n\nFG"},
+      {"past the last line", {{9, 0, 9, 5, u"."}}, u"AB\r\nC\U0001F600D\rE\n\nF."},
+      {"end before start", {{0, 1, 0, 0, u""}}, u"B\r\nC\U0001F600D\rE\n\nF"},
+      {"several in one message", {{0, 0, 0, 0, u"1\n"}, {1, 0, 1, 1, u""}, {5, 1, 5, 1, u"\r"}, {5, 0, 5, 0, u"2"}},
+       u"1\nB\r\nC\U0001F600D\rE\n\n2F\r"},
+  };
+  for (const Row& row : rows) {
+    Session session;
+    session.open(platform::toUtf8(base));
+    json changes = json::array();
+    std::u16string expected = base;
+    for (const Edit& edit : row.edits) {
+      changes.push_back(changeOf(edit));
+      applyEdit(expected, edit);
+    }
+    EXPECT_EQ(expected, row.expected) << row.what;
+    session.notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
+    ASSERT_NE(session.document(), nullptr) << row.what;
+    EXPECT_EQ(session.document()->text(), row.expected) << row.what;
+    EXPECT_TRUE(session.document()->lines() == lsp::LineIndex(row.expected)) << row.what;
+  }
+}
+
+// A change the server cannot read leaves the text as it was: no edit of it
+// is made.
+TEST(LspChanges, ThatCannotBeReadChangeNothing) {
+  Session session;
+  session.open(kProgram);
+  const json broken[] = {
+      json::array({changeOf({0, 0, 0, 0, u"X"}), {{"range", {{"start", {{"line", 0}, {"character", 0}}}}}, {"text", "Y"}}}),
+      json::array({changeOf({0, 0, 0, 0, u"X"}), {{"range", {{"start", {{"line", -1}, {"character", 0}}},
+                                                              {"end", {{"line", 0}, {"character", 0}}}}},
+                                                   {"text", "Y"}}}),
+      json::array({changeOf({0, 0, 0, 0, u"X"}), {{"text", 5}}}),
+  };
+  for (const json& changes : broken) {
+    session.notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
+    EXPECT_EQ(platform::toUtf8(session.document()->text()), kProgram) << changes.dump();
+  }
+}
+
+// The line and character of `offset`, as unitAt counts them.
+std::pair<size_t, size_t> placeOf(const std::u16string& text, size_t offset) {
+  size_t line = 0, start = 0;
+  for (size_t i = 0; i < offset; ++i) {
+    bool pair = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    if (pair && i + 1 < offset) ++i;
+    if (text[i] == u'\n' || (text[i] == u'\r' && !pair)) {
+      ++line;
+      start = i + 1;
+    }
+  }
+  return {line, offset - start};
+}
+
+// Whatever edits made a text, the server answers about it as about the
+// same text opened afresh: its diagnostics, words, hints, fixes and
+// symbols. The edits are random but the same on every run: any edit, which
+// mostly leaves items that cannot be read, and edits that keep every item
+// readable (whole items added and taken away, blanks and line breaks
+// between words, digits changed, a pair put in a text).
+TEST(LspChanges, AnswerAsAFreshOpenOfTheSameText) {
+  // Some CRLF lines, a pair in a text and a table; a fix to offer (0x41).
+  const std::string readable = std::string(kProgram) + "THE STATEMENT SAYING \"\xF0\x9F\x98\x80\" IS LABELED PAIR.\r\n";
+  const std::string fixable = readable + "THE STATEMENT THAT RETURNS 0x41 IS LABELED HEX.\r\n";
+  const std::u16string pieces[] = {u"",  u"X", u".", u" ", u"\r\n", u"\r", u"\n", u"\U0001F600", u"\"",
+                                   u"THE STATEMENT THAT RETURNS 0 IS LABELED Q.\n",
+                                   u"F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS Q.\r\n", u"GOING FROM "};
+  const std::u16string items[] = {u"THE STATEMENT THAT RETURNS 0 IS LABELED Q.\n",
+                                  u"THE STATEMENT GOING FROM DONE TO 1 IS LABELED T9.\r\n",
+                                  u"THE STATEMENT COMING FROM T9, ENTRY0 IS LABELED DONE.\n",
+                                  u"G IS A FUNCTION OF 1 PARAMETER THAT IMPLEMENTS Q.\n",
+                                  u"THE STATEMENT CALLING TWICE 1 IS LABELED Q.\r\n"};
+  std::mt19937 random(31);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  auto anyEdit = [&](const std::u16string& text) {
+    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 2;
+    Edit edit{pick(lines), pick(60), 0, 0, pieces[pick(std::size(pieces))]};
+    // Mostly short ranges, sometimes across lines.
+    edit.endLine = pick(4) == 0 ? edit.startLine + pick(3) : edit.startLine;
+    edit.endCharacter = edit.endLine == edit.startLine ? edit.startCharacter + pick(8) : pick(60);
+    return edit;
+  };
+  auto readableEdit = [&](const std::u16string& text) {
+    auto at = [&](size_t offset, size_t end, std::u16string by) {
+      auto [line, character] = placeOf(text, offset);
+      auto [endLine, endCharacter] = placeOf(text, end);
+      return Edit{line, character, endLine, endCharacter, std::move(by)};
+    };
+    // A unit of `what` picked at random, npos where there is none.
+    auto any = [&](auto what) {
+      std::vector<size_t> found;
+      for (size_t i = 0; i < text.size(); ++i)
+        if (what(i)) found.push_back(i);
+      return found.empty() ? std::u16string::npos : found[pick(found.size())];
+    };
+    // Past the first line (a statement needs a function before it), behind
+    // an item's ".".
+    size_t line = any([&](size_t i) {
+      size_t before = i > 1 && text[i - 1] == u'\n' ? text.find_last_not_of(u" \r\n", i - 1) : std::u16string::npos;
+      return before != std::u16string::npos && text[before] == u'.';
+    });
+    size_t blank = any([&](size_t i) { return text[i] == u' '; });
+    size_t itemEnd = any([&](size_t i) { return i > 0 && text[i - 1] == u'.' && text[i] == u'\n'; });
+    size_t digit = any([&](size_t i) { return text[i] >= u'0' && text[i] <= u'9'; });
+    size_t quote = any([&](size_t i) { return i >= 7 && text.compare(i - 7, 8, u"SAYING \"") == 0; });
+    const char16_t* breaks[] = {u"\r\n", u" \n", u"\n\n", u"\r"};
+    switch (pick(8)) {
+      case 0:
+        if (line != std::u16string::npos) return at(line, line, items[pick(std::size(items))]);
+        break;
+      case 1:
+        if (line != std::u16string::npos) return at(line, std::min(text.find(u'\n', line), text.size() - 1) + 1, u"");
+        break;
+      case 2:
+        // More blanks between words, other line breaks between items.
+        if (blank != std::u16string::npos) return at(blank, blank, pick(2) == 0 ? u" " : u"  ");
+        break;
+      case 3:
+        if (itemEnd != std::u16string::npos) return at(itemEnd, itemEnd + 1, breaks[pick(std::size(breaks))]);
+        break;
+      case 4:
+        if (digit != std::u16string::npos)
+          return at(digit, digit + 1, std::u16string(1, static_cast<char16_t>(u'0' + pick(10))));
+        break;
+      case 5:
+        if (quote != std::u16string::npos) return at(quote + 1, quote + 1, u"\U0001F600");
+        break;
+      case 6: {
+        // The last item needs no ".": it is taken away, or put back.
+        size_t last = text.find_last_not_of(u" \r\n");
+        if (last == std::u16string::npos) break;
+        return text[last] == u'.' ? at(last, last + 1, u"") : at(last + 1, last + 1, u".");
+      }
+      default:
+        break;
+    }
+    size_t last = text.find_last_not_of(u" \r\n");
+    bool ended = last == std::u16string::npos || text[last] == u'.';
+    return at(text.size(), text.size(), (ended ? u"" : u".\n") + items[pick(std::size(items))]);
+  };
+  struct Row {
+    const char* what;
+    std::function<Edit(const std::u16string&)> edit;
+    const std::string& base;
+    size_t leastRead;  // texts whose every item the parse reads, among them
+  };
+  const Row rows[] = {{"any edits", anyEdit, fixable, 0},
+                      {"edits that keep the items readable", readableEdit, readable, 50}};
+  for (const Row& row : rows) {
+    Session changed;
+    changed.open(row.base);
+    std::u16string expected = lsp::fromUtf8(row.base);
+    size_t read = 0;
+    for (int version = 2; version < 200; ++version) {
+      json changes = json::array();
+      for (size_t n = 1 + pick(3); n > 0; --n) {
+        Edit edit = row.edit(expected);
+        changes.push_back(changeOf(edit));
+        applyEdit(expected, edit);
+      }
+      changed.notify("textDocument/didChange",
+                     {{"textDocument", {{"uri", kUri}, {"version", version}}}, {"contentChanges", changes}});
+      ASSERT_NE(changed.document(), nullptr);
+      ASSERT_EQ(changed.document()->text(), expected) << row.what << ", version " << version;
+      // A lone half of a pair has no UTF-8 to open afresh with.
+      std::string utf8 = platform::toUtf8(expected);
+      if (lsp::fromUtf8(utf8) != expected) continue;
+      Session fresh;
+      fresh.open(utf8);
+      json all = {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 1000}, {"character", 0}}}};
+      json document = {{"uri", kUri}};
+      auto answers = [&](Session& s) {
+        json got = s.lastDiagnostics();
+        got.erase("version");
+        json out = {{"diagnostics", got},
+                    {"tokens", s.request("textDocument/semanticTokens/full", {{"textDocument", document}})},
+                    {"symbols", s.request("textDocument/documentSymbol", {{"textDocument", document}})},
+                    {"hints", s.request("textDocument/inlayHint", {{"textDocument", document}, {"range", all}})},
+                    {"fixes", s.request("textDocument/codeAction", {{"textDocument", document},
+                                                                    {"range", all},
+                                                                    {"context", {{"diagnostics", json::array()}}}})}};
+        std::mt19937 places(static_cast<unsigned>(version));
+        for (int i = 0; i < 5; ++i) {
+          size_t line = places() % 30, character = places() % 60;
+          out["at"].push_back({s.at("textDocument/hover", line, character),
+                               s.at("textDocument/definition", line, character),
+                               s.at("textDocument/references", line, character),
+                               s.at("textDocument/completion", line, character)});
+        }
+        return out;
+      };
+      ASSERT_EQ(answers(changed), answers(fresh)) << row.what << ", version " << version;
+      size_t rest = changed.document()->check().restOffset;
+      if (std::all_of(expected.begin() + static_cast<std::ptrdiff_t>(rest), expected.end(), frontend::isBlank)) ++read;
+    }
+    // Texts whose every item is read came up: those are the ones whose
+    // words between the edits alone are read again.
+    EXPECT_GE(read, row.leastRead) << row.what;
+  }
 }
 
 // A text with an error in every line, or a warning in every label, is told
@@ -846,6 +1101,20 @@ TEST(LspWords, AreFoundForEveryItemOfEveryPrefixOfTheSamples) {
           end = word.offset + word.length;
           ASSERT_LE(end, document.check().restOffset);
         }
+        // The words, and the function and statement each belongs to, are
+        // those the parser reports in a check of the text with its words.
+        frontend::SourceWords reported;
+        frontend::SourceCheck check(texts[t], &reported);
+        ASSERT_EQ(document.words().size(), reported.words.size());
+        auto place = [](const auto* declared) { return declared ? int64_t{declared->sourceOffset} : -1; };
+        for (size_t i = 0; i < reported.words.size(); ++i) {
+          const lsp::Word& word = document.words()[i];
+          const frontend::SourceWord& expected = reported.words[i];
+          ASSERT_EQ(std::tuple(word.offset, word.length, word.listIndex, word.role()),
+                    std::tuple(expected.offset, expected.length, expected.listIndex, expected.role));
+          ASSERT_EQ(place(document.functionOf(word)), place(expected.function)) << i;
+          ASSERT_EQ(place(document.statementOf(word)), place(expected.statement)) << i;
+        }
         for (const frontend::FunctionDecl* f : document.functions()) {
           const lsp::Word* name = document.wordAt(f->sourceOffset);
           ASSERT_TRUE(name);
@@ -1054,7 +1323,8 @@ TEST(LspProtocol, AnswersRequestsItCannotServeWithErrors) {
   EXPECT_EQ(serveText(initialize()).status, 1);
 }
 
-TEST(LspProtocol, DropsADocumentOf100MegabytesAndServesTheNextRequest) {
+// The limit is as large as a source; a smaller one shows what any does.
+TEST(LspProtocol, DropsADocumentOverTheLimitAndServesTheNextRequest) {
   const size_t size = size_t{100} << 20;
   std::string head = R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///big.qnt","version":1,"text":")";
   std::string tail = R"("}}})";
@@ -1066,7 +1336,7 @@ TEST(LspProtocol, DropsADocumentOf100MegabytesAndServesTheNextRequest) {
                   tail + after);
   std::istream in(&made);
   std::ostringstream out;
-  EXPECT_EQ(lsp::serve(in, out), 0);
+  EXPECT_EQ(lsp::serve(in, out, size_t{64} << 20), 0);
   std::vector<json> sent = messages(out.str());
   EXPECT_EQ(errorCodesWithoutId(sent), std::vector<int>{lsp::errors::InvalidRequest});
   bool told = false;
@@ -1147,7 +1417,7 @@ TEST(LspProtocol, ToldWhenTheMemoryRunsOutAndGoesOn) {
       {"a message of 20,000,000 empty objects", R"({"jsonrpc":"2.0","method":"$/note","params":[)", 20'000'000, "{},",
        "{}]}"},
       // The text, its UTF-16 and its model take more than the room.
-      {"a text of 60 MB", open, 60'000'000, "A", R"("}}})"},
+      {"a text of 100 MB", open, 100'000'000, "A", R"("}}})"},
       {"a text of 60 MB of unreadable items", open, 20'000'000, "Y.\\n", R"("}}})"},
   };
   for (const Row& row : rows) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "test_support.h"
@@ -313,6 +314,64 @@ TEST(ProgramChecks, StatingsThatStateEachOtherStopAtTheOneThatRanTheOtherAgain) 
   EXPECT_EQ(r.err,
             "p.qnt:5:1: runtime error: statement BACK of function MAIN runs statement THERE: stack overflow: the "
             "calls nest too deep\n");
+}
+
+// A recursion that also calls functions that cannot reach themselves, and
+// one through another function: every call checks the depth, and every
+// round passes a call that checks the stack too, so each stops with a
+// message at a call: the deepest, or one that checks the stack.
+TEST(ProgramChecks, ARecursionThroughOtherFunctionsStops) {
+  const std::string head =
+      "MAIN IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS BODY.\n"
+      "THE STATEMENT SAYING \"before\" IS LABELED HELLO.\n"
+      "THE STATEMENT CALLING DEEP IS LABELED GO.\n"
+      "THE STATEMENT STATING GO, HELLO IS LABELED RUN.\n"
+      "THE STATEMENT GOING FROM RUN TO 1 IS LABELED E0.\n"
+      "THE STATEMENT COMING FROM E0 IS LABELED BODY.\n";
+  // C1 calls C2 ... C6 calls nothing, so that a call of C1 runs six deep.
+  std::string chain;
+  for (int k = 1; k <= 6; ++k) {
+    std::string name = "C" + std::to_string(k);
+    chain += name + " IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS " + name + "BODY.\n" +
+             (k < 6 ? "THE STATEMENT CALLING C" + std::to_string(k + 1) : std::string("THE STATEMENT IGNORED IS + 1")) +
+             " IS LABELED " + name + "GO.\nTHE STATEMENT GOING FROM " + name + "GO TO 1 IS LABELED " + name +
+             "E0.\nTHE STATEMENT COMING FROM " + name + "E0 IS LABELED " + name + "BODY.\n";
+  }
+  auto deep = [](const std::string& calls) {
+    return "DEEP IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS DBODY.\n" + calls +
+           "THE STATEMENT STATING AGAIN, FIRST IS LABELED BOTH.\n"
+           "THE STATEMENT GOING FROM BOTH TO 0 IS LABELED D0.\n"
+           "THE STATEMENT COMING FROM D0 IS LABELED DBODY.\n";
+  };
+  auto stop = [](int line, const std::string& label, const std::string& function, const std::string& callee) {
+    return "p.qnt:" + std::to_string(line) + ":1: runtime error: statement " + label + " of function " + function +
+           " calls " + callee + ": stack overflow: the calls nest too deep\n";
+  };
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::string> stops;  // where it may stop, as the stack or the depth runs out first
+  };
+  const Case cases[] = {
+      {"calls itself and a chain",
+       head + deep("THE STATEMENT CALLING C1 IS LABELED FIRST.\nTHE STATEMENT CALLING DEEP IS LABELED AGAIN.\n") + chain,
+       {stop(30, "C5GO", "C5", "C6"), stop(9, "AGAIN", "DEEP", "DEEP"), stop(14, "C1GO", "C1", "C2")}},
+      {"calls itself through OTHER",
+       head + deep("THE STATEMENT CALLING C6 IS LABELED FIRST.\nTHE STATEMENT CALLING OTHER IS LABELED AGAIN.\n") +
+           "OTHER IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS OBODY.\n"
+           "THE STATEMENT CALLING DEEP IS LABELED BACK.\n"
+           "THE STATEMENT GOING FROM BACK TO 0 IS LABELED O0.\n"
+           "THE STATEMENT COMING FROM O0 IS LABELED OBODY.\n" +
+           chain,
+       {stop(9, "AGAIN", "DEEP", "OTHER"), stop(14, "BACK", "OTHER", "DEEP")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = compileAndRun(c.source);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "before");
+    EXPECT_NE(std::find(c.stops.begin(), c.stops.end(), r.err), c.stops.end()) << r.err;
+  }
 }
 
 // More parameters than slots: A.CPP's copies would write past `lv`; the

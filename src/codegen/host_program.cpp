@@ -30,6 +30,8 @@ namespace {
 // A call's local variables up to this many slots lie in its frame, where
 // the stack check's margin holds them; more go on the heap.
 constexpr int64_t kFrameSlots = 256;
+// The most calls below a check of the stack that check only the depth.
+constexpr uint32_t kDepthOnlyCalls = 4;
 // The sizes past which a function is written in a less inlined form, so
 // that a function of a million entries, or a STATING of a million labels,
 // still compiles in bounded time and memory: a larger table is a loop over
@@ -86,10 +88,10 @@ namespace {
 
 // Every call of a source function or of a statement's own function passes
 // on its depth, `q_d`, and each call first checks it against q_max_depth,
-// and the room left on the stack: so a recursion that never ends stops,
-// also where the host compiler has turned a call in tail position into a
-// jump, which takes no stack (a STATING that reaches itself, a function
-// that calls itself last).
+// and (but for a few calls that cannot recur) the room left on the stack:
+// so a recursion that never ends stops, also where the host compiler has
+// turned a call in tail position into a jump, which takes no stack (a
+// STATING that reaches itself, a function that calls itself last).
 constexpr std::string_view kHelperParameters = "int q_d, int* lv, int& _";
 // A statement's own function, as the tables of the loops hold them.
 constexpr std::string_view kHelperType = "q_statement";
@@ -271,6 +273,9 @@ struct HostProgram::State {
   const frontend::DispatchIndexes::Functions& byName;
   std::unordered_map<const FunctionDecl*, size_t> ordinal;
   std::unordered_map<const FunctionDecl*, size_t> unitOf;
+  // By ordinal: whether a call of the function checks the depth alone
+  // (findDepthOnly).
+  std::vector<bool> depthOnly;
   // The functions whose STATINGs are tables.
   std::unordered_set<const FunctionDecl*> tableFunctions;
   // The site number of each statement of the function being written, by
@@ -326,16 +331,97 @@ struct HostProgram::State {
   // How a function's declaration begins: in a program of one unit, where
   // nothing outside calls them, its functions are static, so that the host
   // compiler inlines them as it does a hand-written file's own functions
-  // (one called once, whole). Not one that calls itself: g++ splits off
-  // the test before such a function's own calls only where it is extern,
-  // and a recursion then takes half the calls.
+  // (one called once, whole). One that calls itself is static inline: the
+  // checks before its own calls make it larger than g++ unfolds into
+  // itself unasked, and a static one that g++ does not unfold loses the
+  // split of the test before those calls that an extern one gets.
   std::string_view linkage(const FunctionDecl& function) const {
     if (units.size() != 1) return "void ";
     for (const Statement* s = function.statements(); s; s = s->nextStatement())
       if (s->kind() == StatementKind::Calling && s->operandA().payload.text.view() == function.name.view())
-        return "void ";
+        return "static inline void ";
     return "static void ";
   }
+  // The functions whose calls check the depth but not the stack: one that
+  // no chain of calls leads back to, whose slots lie in its frame, and
+  // below which such calls nest at most kDepthOnlyCalls deep, counting its
+  // own. Every recursion that uses up the stack passes a check of it on
+  // each round, whose margin holds these frames; so g++ makes of a loop
+  // that calls small functions, where the depth is known, what it makes of
+  // a hand-written one, with no exit in it. The callers' strongly
+  // connected components, with a walk of its own stack (Tarjan's), since a
+  // chain of calls may be as long as the source.
+  void findDepthOnly() {
+    size_t n = ordinal.size();
+    std::vector<const FunctionDecl*> byOrdinal(n);
+    for (const auto& [f, i] : ordinal) byOrdinal[i] = f;
+    std::vector<uint32_t> from(n + 1, 0), to;
+    for (size_t i = 0; i < n; ++i) {
+      from[i] = static_cast<uint32_t>(to.size());
+      for (const Statement* s = byOrdinal[i]->statements(); s; s = s->nextStatement()) {
+        if (s->kind() != StatementKind::Calling) continue;
+        auto callee = byName.find(s->operandA().payload.text.view());
+        if (callee != byName.end()) to.push_back(static_cast<uint32_t>(ordinal.at(callee->second)));
+      }
+    }
+    from[n] = static_cast<uint32_t>(to.size());
+    constexpr uint32_t kUnseen = UINT32_MAX;
+    std::vector<uint32_t> index(n, kUnseen), low(n, 0), open;
+    std::vector<bool> isOpen(n, false);
+    // How deep the calls that check the depth alone nest from a call of
+    // the function, its own counted; 0 for one whose calls check the stack.
+    std::vector<uint32_t> chain(n, 0);
+    depthOnly.assign(n, false);
+    struct Step {
+      uint32_t v, edge;
+    };
+    std::vector<Step> path;
+    uint32_t next = 0;
+    auto enter = [&](uint32_t v) {
+      index[v] = low[v] = next++;
+      open.push_back(v);
+      isOpen[v] = true;
+      path.push_back({v, from[v]});
+    };
+    for (uint32_t root = 0; root < n; ++root) {
+      if (index[root] != kUnseen) continue;
+      enter(root);
+      while (!path.empty()) {
+        uint32_t v = path.back().v;
+        if (path.back().edge < from[v + 1]) {
+          uint32_t w = to[path.back().edge++];
+          if (index[w] == kUnseen)
+            enter(w);
+          else if (isOpen[w])
+            low[v] = std::min(low[v], index[w]);
+          continue;
+        }
+        path.pop_back();
+        if (!path.empty()) low[path.back().v] = std::min(low[path.back().v], low[v]);
+        if (low[v] != index[v]) continue;
+        // A component, whose callees outside it are all known.
+        bool alone = open.back() == v;
+        bool callsItself = false;
+        uint32_t deepest = 0;
+        for (uint32_t e = from[v]; e < from[v + 1]; ++e) {
+          callsItself = callsItself || to[e] == v;
+          if (to[e] != v) deepest = std::max(deepest, chain[to[e]]);
+        }
+        uint32_t w;
+        do {
+          w = open.back();
+          open.pop_back();
+          isOpen[w] = false;
+        } while (w != v);
+        if (!alone || callsItself || target::slotCount(byOrdinal[v]->localCount) > kFrameSlots ||
+            deepest + 1 > kDepthOnlyCalls)
+          continue;
+        chain[v] = deepest + 1;
+        depthOnly[v] = true;
+      }
+    }
+  }
+
   // "void u_F(int, ...);" once per unit.
   void declare(Unit& unit, const FunctionDecl& function) {
     size_t n = ordinal.at(&function);
@@ -536,9 +622,11 @@ class FunctionWriter {
 
   // The checks before a call that `s` makes: room on the stack for it, and
   // for the slots it takes from the heap, `heapSlots` (0: none).
-  void roomFor(std::string& out, const Statement& s, std::string_view what, int64_t heapSlots = 0) {
-    out += "if (__builtin_expect(q_d >= q_max_depth"
-           " || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor";
+  // Without `stack`, only the depth.
+  void roomFor(std::string& out, const Statement& s, std::string_view what, int64_t heapSlots = 0,
+               bool stack = true) {
+    out += "if (__builtin_expect(q_d >= q_max_depth";
+    if (stack) out += " || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor";
     if (heapSlots != 0) {
       out += " || q_heap_full(";
       appendNumber(out, heapSlots);
@@ -656,7 +744,8 @@ class FunctionWriter {
       out += "; ";
     }
     int64_t calleeSlots = target::slotCount(callee->localCount);
-    roomFor(out, s, "calls " + utf8(callee->name.view()), calleeSlots > kFrameSlots ? calleeSlots : 0);
+    roomFor(out, s, "calls " + utf8(callee->name.view()), calleeSlots > kFrameSlots ? calleeSlots : 0,
+            !state_.depthOnly[state_.ordinal.at(callee)]);
     out += ' ';
     out += target::kHostFunctionPrefix;
     platform::appendUtf8(out, platform::untilNul(callee->name.view()));
@@ -1070,10 +1159,8 @@ class FunctionWriter {
 
   bool writesTables() const { return state_.tableFunctions.count(&function_) != 0; }
 
- public:
-  // The STATINGs that would be functions of their own: the frames that the
-  // function's entries reach, as they are written.
-  size_t statingFunctions() {
+  // The GOING FROM statements that the function's dispatch table runs.
+  std::vector<const Statement*> entriesRun() {
     std::vector<const Statement*> going;
     for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
       if (s->kind() == StatementKind::ComingFrom && s->label().view() == function_.implementingLabel.view()) {
@@ -1081,6 +1168,14 @@ class FunctionWriter {
         break;
       }
     }
+    return going;
+  }
+
+ public:
+  // The STATINGs that would be functions of their own: the frames that the
+  // function's entries reach, as they are written.
+  size_t statingFunctions() {
+    std::vector<const Statement*> going = entriesRun();
     countListings(going);
     std::vector<uint32_t> items;
     std::string unused;
@@ -1277,13 +1372,7 @@ class FunctionWriter {
   }
 
   void functionBody(std::string& out) {
-    std::vector<const Statement*> going;
-    for (const Statement* s = function_.statements(); s; s = s->nextStatement()) {
-      if (s->kind() == StatementKind::ComingFrom && s->label().view() == function_.implementingLabel.view()) {
-        state_.indexes.of(function_).forEachMatch(*s, [&](const Statement& g) { going.push_back(&g); });
-        break;
-      }
-    }
+    std::vector<const Statement*> going = entriesRun();
     countListings(going);
     tables_ = writesTables();
     state_.mark(out, function_.sourceOffset);
@@ -1390,6 +1479,7 @@ HostProgram::HostProgram(const frontend::Program& program, frontend::DispatchInd
     least.emplace(load + statements, u);
   }
 
+  st.findDepthOnly();
   st.units.resize(count);
   std::string head = unitHead();
   for (size_t u = 0; u < count; ++u) {

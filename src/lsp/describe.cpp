@@ -55,7 +55,7 @@ std::vector<const Item*> sourceOrder(const Statement& s) {
 
 const FunctionDecl* functionOf(const Document& document, const Statement& s) {
   const ItemSpan* item = document.itemAt(s.sourceOffset);
-  return item ? item->function : nullptr;
+  return item ? document.functionOf(*item) : nullptr;
 }
 
 std::string entryList(const Document& document, const Statement& table, int64_t count) {
@@ -156,8 +156,8 @@ std::string numberText(const Document& document, const Word& word) {
 
 // The entries that a label listed in a COMING FROM makes.
 std::string listedText(const Document& document, const Word& word) {
-  const Statement& table = *word.statement;
-  const FunctionDecl* function = word.function;
+  const Statement& table = *document.statementOf(word);
+  const FunctionDecl* function = document.functionOf(word);
   std::u16string_view label = std::u16string_view(document.text()).substr(word.offset, word.length);
   frontend::ListedEntries entries = document.entriesOfLabel(table, word.listIndex);
   size_t first = entries.first, count = entries.count;
@@ -173,7 +173,7 @@ std::string listedText(const Document& document, const Word& word) {
 
 Reach reachOf(const Document& document, const Word& jumpTarget) {
   Reach reach;
-  const Statement& going = *jumpTarget.statement;
+  const Statement& going = *document.statementOf(jumpTarget);
   reach.number = going.operandB().payload.number;
   reach.table = document.tableOf(going);
   if (!reach.table) return reach;
@@ -181,13 +181,13 @@ Reach reachOf(const Document& document, const Word& jumpTarget) {
   reach.entryCount = static_cast<size_t>(count);
   if (reach.number < 0 || reach.number >= count) return reach;
   reach.entry = document.entry(*reach.table, reach.number);
-  if (const FunctionDecl* function = jumpTarget.function)
+  if (const FunctionDecl* function = document.functionOf(jumpTarget))
     reach.reached = document.statementLabeled(*function, reach.entry->operandA().payload.text.view());
   return reach;
 }
 
 std::string hoverText(const Document& document, const Word& word) {
-  switch (word.role) {
+  switch (word.role()) {
     case WordRole::JumpTarget: {
       Reach reach = reachOf(document, word);
       std::string head = "TO " + std::to_string(reach.number) + ": ";
@@ -219,8 +219,9 @@ std::string hoverText(const Document& document, const Word& word) {
     case WordRole::LabelStated:
     case WordRole::LabelFrom: {
       const Word* declaration = document.declarationOf(word);
-      if (!declaration || !declaration->statement) return "no statement of this function bears this label.";
-      return statementText(document, *declaration->statement);
+      const Statement* bearer = declaration ? document.statementOf(*declaration) : nullptr;
+      if (!bearer) return "no statement of this function bears this label.";
+      return statementText(document, *bearer);
     }
     // Told by what holds them, below.
     case WordRole::Keyword:
@@ -233,10 +234,10 @@ std::string hoverText(const Document& document, const Word& word) {
     case WordRole::Text:
       break;
   }
-  if (frontend::isNumber(word.role)) return numberText(document, word);
-  if (word.statement) return statementText(document, *word.statement);
+  if (frontend::isNumber(word.role())) return numberText(document, word);
+  if (const Statement* statement = document.statementOf(word)) return statementText(document, *statement);
   // The other words of a declaration, or of a local-variable declaration.
-  if (word.function) return functionText(*word.function);
+  if (const FunctionDecl* function = document.functionOf(word)) return functionText(*function);
   return {};
 }
 

@@ -18,6 +18,7 @@ struct Position {
 
 class LineIndex {
  public:
+  // `text` has fewer than 2^31 units, as a source does.
   explicit LineIndex(std::u16string_view text);
 
   Position positionOf(size_t offset) const;
@@ -27,9 +28,18 @@ class LineIndex {
   // The end of line `line`, before its line break.
   size_t lineEnd(size_t line) const;
 
+  // Follows an edit that made `text` of the text indexed: the units from
+  // `begin` to `end` replaced by `length` others. Only the lines around it
+  // are looked at again.
+  void edit(std::u16string_view text, size_t begin, size_t end, size_t length);
+  bool operator==(const LineIndex& other) const { return starts_ == other.starts_; }
+  // The same text, moved to `text`.
+  void moveTo(std::u16string_view text) { text_ = text; }
+
  private:
   std::u16string_view text_;
-  std::vector<size_t> starts_;
+  // A text has fewer than 2^31 units.
+  std::vector<uint32_t> starts_;
 };
 
 // The protocol's texts are UTF-8; the source's are UTF-16. A byte sequence

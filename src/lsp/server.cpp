@@ -161,6 +161,68 @@ std::string shown(std::string_view name) {
   return out;
 }
 
+// A text whose source would be 4 GiB or more, which the compiler does not
+// read: its places would not fit the words' 32 bits.
+struct TooLarge : std::exception {};
+void checkSize(size_t units) {
+  // Two bytes a unit and the mark.
+  if (units > (UINT32_MAX - 2) / 2) throw TooLarge();
+}
+void checkSize(const std::u16string& text) { checkSize(text.size()); }
+
+// One of a didChange's contentChanges: the whole text, or the units of a
+// range replaced.
+struct TextChange {
+  bool whole = true;
+  Position start, end;
+  const std::string* text = nullptr;
+};
+
+// All of them read before any is made, so that one the server cannot read
+// leaves the text as it was.
+std::vector<TextChange> textChanges(const json& changes) {
+  std::vector<TextChange> read;
+  for (const json& change : changes) {
+    TextChange edit;
+    edit.text = &change.at("text").get_ref<const std::string&>();
+    auto range = change.find("range");
+    if (range != change.end()) {
+      edit.whole = false;
+      auto at = [](const json& p) -> Position {
+        return {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")};
+      };
+      edit.start = at(range->at("start"));
+      edit.end = at(range->at("end"));
+    }
+    read.push_back(edit);
+  }
+  return read;
+}
+
+// One edit made to the text and its lines. Positions past a line's end
+// stand for its end, as everywhere; a range given end first is the same
+// range. `before` keeps count of the units at the text's start and end
+// that no edit touched.
+void applyChange(std::u16string& text, LineIndex& lines, const TextChange& edit, Document::Before& before) {
+  std::u16string units = fromUtf8(*edit.text);
+  if (edit.whole) {
+    text = std::move(units);
+    checkSize(text);
+    lines = LineIndex(text);
+    before.kept = before.keptEnd = 0;
+    return;
+  }
+  size_t begin = lines.offsetOf(edit.start), end = lines.offsetOf(edit.end);
+  if (end < begin) std::swap(begin, end);
+  before.kept = std::min(before.kept, begin);
+  before.keptEnd = std::min(before.keptEnd, text.size() - end);
+  size_t size = text.size() - (end - begin) + units.size();
+  checkSize(size);
+  if (size > text.capacity()) text.reserve(size + size / 64);
+  text.replace(begin, end - begin, units);
+  lines.edit(text, begin, end, units.size());
+}
+
 }  // namespace
 
 const Document* Server::document(const std::string& uri) const {
@@ -204,7 +266,7 @@ void Server::handleText(std::string_view body) {
   if (body.size() >= kReleaseAfter) platform::releaseFreeMemory();
 }
 
-void Server::handle(const json& message) {
+void Server::handle(json& message) {
   if (!message.is_object()) return refuse(errors::InvalidRequest, "the message is no JSON object");
   json id = message.contains("id") ? message.at("id") : json();
   bool isRequest = message.contains("id") && (id.is_number_integer() || id.is_string());
@@ -217,8 +279,8 @@ void Server::handle(const json& message) {
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
-  static const json kNoParams = json::object();
-  const json& params = message.contains("params") ? message.at("params") : kNoParams;
+  json noParams = json::object();
+  json& params = message.contains("params") ? message.at("params") : noParams;
   if (!isRequest) return handleNotification(name, params);
   try {
     if (!initialized_ && name != "initialize")
@@ -256,35 +318,50 @@ json Server::call(const std::string& method, const json& params) {
 }
 
 // Notifications have no answer: one that cannot be carried out is dropped.
-void Server::handleNotification(const std::string& method, const json& params) {
+void Server::handleNotification(const std::string& method, json& params) {
   try {
     if (method == "exit") {
       exited_ = true;
     } else if (method == "initialized" || !initialized_ || shutdown_) {
     } else if (method == "textDocument/didOpen") {
-      const json& item = params.at("textDocument");
+      json& item = params.at("textDocument");
       const std::string& uri = item.at("uri").get_ref<const std::string&>();
-      auto made = std::make_unique<Document>(fromUtf8(item.at("text").get_ref<const std::string&>()),
-                                             versionOf(item, 0));
+      std::u16string text;
+      {
+        // The text as sent goes before the document is made.
+        std::string sent = std::move(item.at("text").get_ref<std::string&>());
+        text = fromUtf8(sent);
+      }
+      checkSize(text);
+      auto made = std::make_unique<Document>(std::move(text), versionOf(item, 0));
       publishDiagnostics(uri, *made);
       documents_[uri] = std::move(made);
     } else if (method == "textDocument/didChange") {
       const std::string& uri = uriOf(params);
       auto open = documents_.find(uri);
       const json& changes = params.at("contentChanges");
-      // The server asks for whole texts: the last one is the text now.
       if (open == documents_.end() || !changes.is_array() || changes.empty()) return;
-      const std::string& text = changes.back().at("text").get_ref<const std::string&>();
+      std::vector<TextChange> edits = textChanges(changes);
       int64_t version = versionOf(params.at("textDocument"), open->second->version() + 1);
+      Document::Before before = open->second->takeWords();
+      std::u16string text = open->second->takeText();
+      LineIndex lines = open->second->takeLines();
       // The old model is let go before the new one is made.
       open->second.reset();
-      open->second = std::make_unique<Document>(fromUtf8(text), version);
+      before.kept = before.keptEnd = text.size();
+      for (const TextChange& edit : edits) applyChange(text, lines, edit, before);
+      open->second = std::make_unique<Document>(std::move(text), version, std::move(lines), std::move(before));
       publishDiagnostics(uri, *open->second);
     } else if (method == "textDocument/didClose") {
       const std::string& uri = uriOf(params);
       if (documents_.erase(uri)) notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
     }
   } catch (const json::exception&) {
+  } catch (const TooLarge&) {
+    // Not kept, as the compiler would not read it; the user is told.
+    std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    if (documents_.erase(uri)) notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+    tellUser("the text of " + uri + " is not checked: " + std::string(frontend::kSourceTooLarge));
   } catch (const RequestError&) {
   } catch (const std::bad_alloc&) {
     // A text too large for the memory left: not kept, and the user is told.
@@ -335,7 +412,7 @@ json Server::initialize(const json&) {
   json legend = {{"tokenTypes", kTokenTypes}, {"tokenModifiers", kTokenModifiers}};
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
             {"definitionProvider", true},
             {"referencesProvider", true},
             {"hoverProvider", true},
@@ -364,7 +441,7 @@ json Server::definition(const json& params) {
   const std::string& uri = uriOf(params);
   const Word* word = document.wordAt(offsetAt(document, params));
   if (!word) return nullptr;
-  if (word->role == frontend::WordRole::JumpTarget) {
+  if (word->role() == frontend::WordRole::JumpTarget) {
     Reach reach = reachOf(document, *word);
     if (reach.reached) return location(uri, document, document.labelWord(*reach.reached));
     if (reach.entry) return location(uri, document, document.labelWord(*reach.entry));
@@ -381,7 +458,7 @@ json Server::references(const json& params) {
   if (!word) return found;
   bool withDeclaration = params.contains("context") && params["context"].value("includeDeclaration", false);
   for (const Word* use : document.uses(*word)) {
-    if (frontend::declares(use->role) && !withDeclaration) continue;
+    if (frontend::declares(use->role()) && !withDeclaration) continue;
     found.push_back(location(uri, document, use));
   }
   return found;
@@ -405,13 +482,13 @@ json Server::documentSymbol(const json& params) {
     if (function) (*function)["range"]["end"] = position(document, functionEnd);
   };
   for (const ItemSpan& item : document.items()) {
-    if (item.kind == frontend::ItemKind::FunctionDecl) {
+    if (item.kind() == frontend::ItemKind::FunctionDecl) {
       close();
       const Word* name = document.wordAt(item.begin);
       function = nullptr;
       if (!name) continue;
-      symbols.push_back({{"name", utf8(item.function->name.view())},
-                         {"detail", "FUNCTION OF " + std::to_string(item.function->parameterCount) + " PARAMETERS"},
+      symbols.push_back({{"name", utf8(item.declared()->name.view())},
+                         {"detail", "FUNCTION OF " + std::to_string(item.declared()->parameterCount) + " PARAMETERS"},
                          {"kind", 12},
                          {"range", range(document, item.begin, item.end)},
                          {"selectionRange", wordRange(document, *name)},
@@ -419,12 +496,13 @@ json Server::documentSymbol(const json& params) {
       function = &symbols.back();
     }
     if (function) functionEnd = item.end;
-    if (!item.statement || !function) continue;
-    const Word* label = document.labelWord(*item.statement);
+    const Statement* statement = item.statement();
+    if (!statement || !function) continue;
+    const Word* label = document.labelWord(*statement);
     if (!label) continue;
-    (*function)["children"].push_back({{"name", utf8(item.statement->label().view())},
-                                       {"detail", frontend::formName(item.statement->kind())},
-                                       {"kind", frontend::rowOf(item.statement->kind()).isTable ? 23 : 6},
+    (*function)["children"].push_back({{"name", utf8(statement->label().view())},
+                                       {"detail", frontend::formName(statement->kind())},
+                                       {"kind", frontend::rowOf(statement->kind()).isTable ? 23 : 6},
                                        {"range", range(document, item.begin, item.end)},
                                        {"selectionRange", wordRange(document, *label)}});
   }
@@ -457,7 +535,7 @@ json Server::completion(const json& params) {
 }
 
 namespace {
-bool renames(const Word& word) { return frontend::namesFunction(word.role) || frontend::namesLabel(word.role); }
+bool renames(const Word& word) { return frontend::namesFunction(word.role()) || frontend::namesLabel(word.role()); }
 }  // namespace
 
 json Server::prepareRename(const json& params) {
@@ -479,7 +557,7 @@ json Server::rename(const json& params) {
     throw RequestError(errors::InvalidParams,
                        "'" + shown(newName) + "' is no name: a letter followed by letters and digits");
   std::vector<const Word*> uses = document.uses(*word);
-  if (frontend::namesFunction(word->role)) {
+  if (frontend::namesFunction(word->role())) {
     // The names the compiler refuses for a function, by its own rules.
     std::u16string_view old = std::u16string_view(document.text()).substr(word->offset, word->length);
     const FunctionDecl* declared = document.functionNamed(old);
@@ -491,7 +569,7 @@ json Server::rename(const json& params) {
                            : reserved == frontend::ReservedKind::Header    ? frontend::kReservedHeader
                                                                            : std::string_view();
     if (!why.empty()) throw RequestError(errors::InvalidParams, platform::formatMessage(why, {std::u16string_view(name)}));
-    bool called = std::any_of(uses.begin(), uses.end(), [](const Word* use) { return use->role == frontend::WordRole::FunctionCalled; });
+    bool called = std::any_of(uses.begin(), uses.end(), [](const Word* use) { return use->role() == frontend::WordRole::FunctionCalled; });
     if (called && frontend::isClassMember(name))
       throw RequestError(errors::InvalidParams,
                          "a function that a CALLING calls cannot be named " + newName +
@@ -514,8 +592,8 @@ json Server::semanticTokens(const json& params) {
     if (length == 0) return;
     uint32_t deltaLine = at.line - last.line;
     uint32_t deltaColumn = deltaLine == 0 ? at.character - last.character : at.character;
-    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(typeOf(word.role)),
-                             frontend::declares(word.role) ? 1u : 0u});
+    data.insert(data.end(), {deltaLine, deltaColumn, length, static_cast<uint32_t>(typeOf(word.role())),
+                             frontend::declares(word.role()) ? 1u : 0u});
     last = at;
   };
   for (const Word& word : document.words()) {
@@ -616,33 +694,35 @@ json Server::inlayHint(const json& params) {
                      {"kind", 2},
                      {"paddingLeft", true}});
   };
-  const std::vector<Word>& words = document.words();
+  const std::deque<Word>& words = document.words();
   auto word = std::lower_bound(words.begin(), words.end(), from,
                                [](const Word& w, size_t offset) { return w.offset < offset; });
   for (; word != words.end() && word->offset < to && hints.size() < kMaxHints; ++word) {
-    if (!word->statement) continue;
-    const Statement& s = *word->statement;
-    if (word->role == frontend::WordRole::LabelListed) {
+    const Statement* statement = document.statementOf(*word);
+    if (!statement) continue;
+    const Statement& s = *statement;
+    if (word->role() == frontend::WordRole::LabelListed) {
       auto& entries = listed.try_emplace(&s, document.listedEntries(s)).first->second;
       if (word->listIndex >= entries.size()) continue;
       frontend::ListedEntries e = entries[word->listIndex];
       if (e.count == 0) hint(*word, "no entry");
       else if (e.count == 1) hint(*word, "entry " + std::to_string(e.first));
       else hint(*word, "entries " + std::to_string(e.first) + " to " + std::to_string(e.first + e.count - 1));
-    } else if (word->role == frontend::WordRole::LabelStated) {
+    } else if (word->role() == frontend::WordRole::LabelStated) {
       auto [size, added] = listSizes.try_emplace(&s, 0);
       if (added)
         for (const frontend::Item* item = s.itemList(); item; item = item->nextItem()) ++size->second;
       if (word->listIndex >= size->second) continue;
       // The list runs from the last label written.
       hint(*word, "run " + std::to_string(size->second - word->listIndex));
-    } else if (word->role == frontend::WordRole::LabelFrom && word->function) {
-      auto [found, added] = tables.try_emplace(word->function);
+    } else if (word->role() == frontend::WordRole::LabelFrom && document.functionOf(*word)) {
+      const FunctionDecl* function = document.functionOf(*word);
+      auto [found, added] = tables.try_emplace(function);
       if (added) {
         // The entries of a label run in statement-list order, which is
         // from the last written: a GOING FROM's place in that run.
         std::unordered_map<std::u16string_view, int64_t> bearers;
-        for (const Statement* t = word->function->statements(); t; t = t->nextStatement()) {
+        for (const Statement* t = function->statements(); t; t = t->nextStatement()) {
           if (frontend::rowOf(t->kind()).isTable) found->second.tables.push_back(t);
           if (t->kind() == frontend::StatementKind::GoingFrom) found->second.places[t] = bearers[t->label().view()]++;
         }
@@ -696,9 +776,9 @@ json Server::executeCommand(const json& params) {
   return {{"svg", std::move(drawn.svg)}};
 }
 
-int serve(std::istream& in, std::ostream& out) {
+int serve(std::istream& in, std::ostream& out, size_t limit) {
   Server server([&](const std::string& message) { writeMessage(out, message); });
-  MessageReader reader(in);
+  MessageReader reader(in, limit);
   std::string_view body;
   size_t length = 0;
   while (!server.exited()) {
@@ -711,7 +791,7 @@ int serve(std::istream& in, std::ostream& out) {
           break;
         case MessageReader::Status::TooLarge: {
           std::string why = "a message of " + std::to_string(length) + " bytes is past the limit of " +
-                            std::to_string(kMaxMessageBytes >> 20) + " MiB, so it was dropped";
+                            std::to_string(limit >> 20) + " MiB, so it was dropped";
           server.refuse(errors::InvalidRequest, why);
           server.tellUser(why);
           break;
@@ -751,6 +831,8 @@ int serve(std::istream& in, std::ostream& out) {
               server.refuse(errors::ParseError, "the message is no JSON");
               break;
             }
+            // The body is parsed: its bytes go before what it asks is done.
+            reader.release();
             server.handle(message);
           }
           if (length >= kReleaseAfter) platform::releaseFreeMemory();

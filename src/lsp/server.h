@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/document.h"
+#include "lsp/transport.h"
 
 namespace lsp {
 
@@ -38,7 +39,8 @@ class Server {
 
   // Handles one message body.
   void handleText(std::string_view body);
-  void handle(const json& message);
+  // The message's texts may be taken from it.
+  void handle(json& message);
   // Shows the editor's user why something the editor sent is not served.
   void tellUser(const std::string& message);
   // The answer to a message that could not be read: an error with no id.
@@ -53,7 +55,7 @@ class Server {
 
  private:
   json call(const std::string& method, const json& params);
-  void handleNotification(const std::string& method, const json& params);
+  void handleNotification(const std::string& method, json& params);
   void notify(const std::string& method, const json& params);
   void respond(const json& id, const json& result);
   void respondError(const json& id, int code, const std::string& message);
@@ -86,7 +88,8 @@ class Server {
 inline constexpr const char* kShowTablesCommand = "quenthal.showTables";
 
 // Reads messages from `in` and answers them on `out` until "exit" or the
-// end of the input; returns the exit status.
-int serve(std::istream& in, std::ostream& out);
+// end of the input; returns the exit status. Messages over `limit` bytes
+// are dropped.
+int serve(std::istream& in, std::ostream& out, size_t limit = kMaxMessageBytes);
 
 }  // namespace lsp

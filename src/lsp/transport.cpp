@@ -93,6 +93,12 @@ bool MessageReader::readLine(std::string& line) {
 
 void MessageReader::resumeAt(size_t offset) { at_ = bodyAt_ + std::min(offset, bodySize_); }
 
+void MessageReader::release() {
+  buffer_.erase(0, at_);
+  at_ = bodyAt_ = bodySize_ = 0;
+  if (buffer_.capacity() > 2 * kChunk && buffer_.size() < buffer_.capacity() / 4) buffer_.shrink_to_fit();
+}
+
 MessageReader::Status MessageReader::readBody(std::string_view& body, size_t length) {
   bool keep = length <= limit_, outOfMemory = false;
   bodyAt_ = at_;

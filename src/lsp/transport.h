@@ -19,8 +19,11 @@
 namespace lsp {
 
 // Larger messages are read past without being kept, so that one message
-// cannot take the memory: a text of 64 MiB is far more than an editor holds.
-inline constexpr size_t kMaxMessageBytes = size_t{64} << 20;
+// cannot take the memory. The bound is the compiler's own: a source must be
+// under 4 GiB, and the text of any it compiles, but for one of mostly
+// characters past U+07FF, fits a message of that size. A message of many
+// values is refused by its shape long before (kMaxValues): a text is one.
+inline constexpr size_t kMaxMessageBytes = size_t{4} << 30;
 
 class MessageReader {
  public:
@@ -40,6 +43,8 @@ class MessageReader {
   // Reading goes on at `offset` in the body last read: where a body that
   // is no JSON turns out to hold the start of the next message.
   void resumeAt(size_t offset);
+  // The bytes of the body last read are let go of, once it is parsed.
+  void release();
 
  private:
   // Takes at least one byte more from the input, and whatever else has

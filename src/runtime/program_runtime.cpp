@@ -46,8 +46,9 @@ constexpr int kExitStatus = 1;
 constexpr size_t kStackSize = size_t{1} << 30;
 static_assert(size_t{q_heap_slot_budget} * sizeof(int) == kStackSize, "the heap's slots count as the stack");
 constexpr size_t kGuard = size_t{64} << 10;
-// The most a call may use below the check that let it in: its frame, and
-// the C library's printf beneath it.
+// The most a call may use below the check of the stack that let it in: its
+// frame, the few calls below it that check only the depth, and the C
+// library's printf beneath them.
 constexpr size_t kMargin = size_t{256} << 10;
 
 void writeError(const char* text, size_t length) {

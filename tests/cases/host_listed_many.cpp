@@ -53,7 +53,7 @@ return q_v;
 }
 static inline int q_f0_r1(int q_d, int* lv, int& _) {
 int q_v = 0;
-{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
+{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
 return q_v;
 }
 static inline int q_f0_r2(int q_d, int* lv, int& _) {

@@ -25,7 +25,7 @@ q_e0:
 { int q_a = 65; (void)(putchar_unlocked(q_a)); }
 (void)(printf("%s", "a\tb"));
 { int q_b = getchar_unlocked(); lv[1] = q_b;  }
-{ int q_t1 = rand(); int q_t0 = rand(); if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s5, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1);  }
+{ int q_t1 = rand(); int q_t0 = rand(); if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f0_s5, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1);  }
 { int q_a = lv[1]; q_v = q_a; }
 if (q_v) goto q_e0;
 q_e1:

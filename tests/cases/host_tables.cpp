@@ -35,7 +35,7 @@ q_end:;
 }
 static inline int q_f0_r0(int q_d, int* lv, int& _) {
 int q_v = 0;
-{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
+{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
 return q_v;
 }
 static const int q_f0_xi[] = {0,4,8,12,12,12,16,20,12,12,12,16,20,20,24,12,2,20,0};
@@ -66,7 +66,7 @@ case 0: {
 puts(":)");
 } break;
 case 1: {
-{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= q_max_depth || reinterpret_cast<q_address>(__builtin_frame_address(0)) < q_stack_floor, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
+{ int q_t4 = _; int q_t3 = 1; int q_t2 = 2; int q_t1 = 3; int q_t0 = lv[0]; if (__builtin_expect(q_d >= q_max_depth, 0)) q_stop_overflow(&q_f0_s2, "calls SHOW"); u_SHOW(q_d + 1, q_t0, q_t1, q_t2, q_t3, q_t4); q_v = 0; }
 } break;
 case 2: {
 q_v = printf("%s", q_f0_t2);

@@ -58,7 +58,7 @@ async function main() {
     },
   });
   const caps = init.capabilities;
-  assert.strictEqual(caps.textDocumentSync.change, protocol.TextDocumentSyncKind.Full);
+  assert.strictEqual(caps.textDocumentSync.change, protocol.TextDocumentSyncKind.Incremental);
   assert.ok(caps.definitionProvider && caps.referencesProvider && caps.hoverProvider && caps.renameProvider);
   connection.sendNotification(protocol.InitializedNotification.type, {});
 
