@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "frontend/analysis.h"
 #include "frontend/parser.h"
 #include "test_support.h"
@@ -246,6 +249,33 @@ TEST(Analysis, FindingsPointAtTheirItems) {
   }
   auto at = [&](std::string_view item) { return static_cast<uint32_t>(source.find(item)); };
   EXPECT_EQ(offsets, (std::vector<uint32_t>{0, at("THE STATEMENT SAYING"), at("THE STATEMENT GOING")}));
+}
+
+// The places that the table of line starts gives are those of one pass
+// over the text, however the places are asked for: forward (as the writers
+// ask), backward, at random, and again. The lines are of every length
+// around the units read at a time, with CRs, empty ones and none last.
+TEST(Analysis, PlacesAreThoseOfAPassInAnyOrder) {
+  std::u16string text;
+  for (size_t length : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 0, 0, 31, 2})
+    text += std::u16string(length, u'A') + (length % 3 == 1 ? u"\r\n" : u"\n");
+  text += u"LAST";
+  std::vector<size_t> forward;
+  for (size_t offset = 0; offset <= text.size() + 1; ++offset) forward.push_back(offset);
+  std::vector<size_t> backward(forward.rbegin(), forward.rend()), shuffled = forward;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  for (const std::vector<size_t>& order : {forward, backward, shuffled}) {
+    frontend::SourceLines lines(text);
+    for (int round = 0; round < 2; ++round)
+      for (size_t offset : order) {
+        frontend::SourceLines::Place got = lines.placeOf(offset), pass = frontend::SourceLines::placeIn(text, offset);
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        EXPECT_EQ(got.line, pass.line);
+        EXPECT_EQ(got.column, pass.column);
+        EXPECT_EQ(got.lineStart, pass.lineStart);
+        EXPECT_EQ(got.lineEnd, pass.lineEnd);
+      }
+  }
 }
 
 }  // namespace

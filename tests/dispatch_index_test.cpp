@@ -151,4 +151,34 @@ TEST(DispatchIndex, MatchesTheLiteralWalkOnRandomTables) {
   EXPECT_EQ(expectSameWalks(program), 6);
 }
 
+// The label index gives the first bearer in source order of every label,
+// none for a label no statement bears, and, in source order, each statement
+// that bears a label an earlier one bears: as a pass over the statements
+// finds them. Few labels over many statements, so that probes collide.
+TEST(LabelIndex, FindsFirstBearersAndRepeatsAsAPassDoes) {
+  std::mt19937 random(20270102);
+  std::string text = "F IS A FUNCTION OF NO PARAMETERS THAT IMPLEMENTS B.\n";
+  for (int i = 0; i < 2000; ++i)
+    text += "THE STATEMENT THAT RETURNS 0 IS LABELED L" + std::to_string(random() % 700) + ".\n";
+  frontend::Program program;
+  std::u16string units;
+  parse(program, units, text);
+  const FunctionDecl& f = *program.functions();
+  std::vector<const Statement*> inOrder;
+  for (const Statement* s = f.statements(); s; s = s->nextStatement()) inOrder.insert(inOrder.begin(), s);
+
+  frontend::LabelIndex index(f);
+  std::vector<const Statement*> repeats, passRepeats;
+  for (size_t i = 0; i < index.repeatCount(); ++i) repeats.push_back(&index.repeat(i));
+  for (size_t i = 0; i < inOrder.size(); ++i) {
+    auto first = std::find_if(inOrder.begin(), inOrder.end(),
+                              [&](const Statement* s) { return s->label().view() == inOrder[i]->label().view(); });
+    EXPECT_EQ(index.find(inOrder[i]->label().view()), *first);
+    if (*first != inOrder[i]) passRepeats.push_back(inOrder[i]);
+  }
+  EXPECT_EQ(repeats, passRepeats);
+  EXPECT_FALSE(repeats.empty());
+  for (std::u16string_view none : {u"L700", u"L", u"l1", u"L10 ", u""}) EXPECT_EQ(index.find(none), nullptr);
+}
+
 }  // namespace

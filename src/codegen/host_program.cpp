@@ -59,8 +59,6 @@ constexpr uint8_t kCopiedStatements = 8;
 // them have their STATINGs as data instead, until the rest are no more;
 // the functions run faster where there are few.
 constexpr size_t kStatingFunctions = 128;
-// A unit's text goes to its file in blocks of about this size.
-constexpr size_t kFlushAt = size_t{1} << 20;
 // Below this many statements a program is one unit; above, one unit for
 // about this many, never more than the jobs.
 constexpr size_t kSplitFrom = 200;
@@ -256,7 +254,6 @@ std::string hostName(const FunctionDecl& function) {
 
 struct Unit {
   platform::File file;
-  std::string text;
   std::vector<bool> declared;  // by function ordinal
   size_t load = 0;
 };
@@ -322,16 +319,14 @@ struct HostProgram::State {
     std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end() - 1, '\n', ' ');
   }
 
+  // Straight to the unit's file, whose buffer gathers the small pieces and
+  // lets the large ones through: a buffer of each unit's own would hold
+  // about as much again, in every unit at once.
   void put(Unit& unit, std::string_view text) {
-    unit.text += text;
-    if (unit.text.size() >= kFlushAt) flush(unit);
-  }
-  void flush(Unit& unit) {
-    if (!failed && !unit.text.empty() && !platform::writeFile(unit.file, unit.text.data(), unit.text.size())) {
+    if (!failed && !text.empty() && !platform::writeFile(unit.file, text.data(), text.size())) {
       failed = true;
       error = platform::lastError();
     }
-    unit.text.clear();
   }
   // How a function's declaration begins: in a program of one unit, where
   // nothing outside calls them, its functions are static, so that the host
@@ -1568,7 +1563,6 @@ bool HostProgram::finish() {
     file.close();
   }
   for (Unit& unit : st.units) {
-    st.flush(unit);
     if (!unit.file.flushWrites() && !st.failed) {
       st.failed = true;
       st.error = platform::lastError();

@@ -227,8 +227,7 @@ class Checker {
     statements_ = &facts.statements;
     labelMapBuilt_ = false;
     relabeled_.clear();
-    for (const Statement* s : facts.statements)
-      if (labels_->find(s->label().view()) != s) relabeled_.push_back(s);
+    for (size_t i = 0; i < labels_->repeatCount(); ++i) relabeled_.push_back(&labels_->repeat(i));
   }
 
   void checkFunction(const FunctionFacts& facts, bool bodiesJoined) {

@@ -1,6 +1,7 @@
 #include "frontend/diagnostics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/text.h"
@@ -39,23 +40,53 @@ SourceLines::Place placeOnLine(std::u16string_view text, size_t line, size_t lin
 SourceLines::Place SourceLines::placeOf(size_t offset) const {
   offset = std::min(offset, text_.size());
   // Up to the start of the line after the place's, where its line ends;
-  // four units at a time past those that hold no line feed. A few starts
-  // past the place's line may be taken on the way: they are the next ones.
-  constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u, kFeeds = 0x000A000A000A000Au;
-  while (scanned_ < text_.size() && starts_.back() <= offset) {
-    if (text_.size() - scanned_ >= 4) {
-      uint64_t units;
-      std::memcpy(&units, text_.data() + scanned_, sizeof units);
-      uint64_t x = units ^ kFeeds;
-      if (((x - kOnes) & ~x & kHighs) == 0) {
-        scanned_ += 4;
-        continue;
-      }
+  // eight units at a time, each line feed among them found by its lane. A
+  // few starts past the place's line may be taken on the way: they are the
+  // next ones.
+  constexpr uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFu, kHighs = 0x8000800080008000u, kFeeds = 0x000A000A000A000Au;
+  // The high bit of each lane of `units` that holds a line feed.
+  auto feeds = [](uint64_t units) {
+    uint64_t x = units ^ kFeeds;
+    return ~(((x & kLow15) + kLow15) | x) & kHighs;
+  };
+  // In locals, which the table's growth cannot touch.
+  const char16_t* data = text_.data();
+  const size_t size = text_.size();
+  size_t at = scanned_;
+  uint32_t last = starts_.back();
+  auto start = [&](size_t lineStart) {
+    last = static_cast<uint32_t>(lineStart);
+    starts_.push_back(last);
+  };
+  while (at < size && last <= offset) {
+    if (std::endian::native == std::endian::little && size - at >= 8) {
+      uint64_t low, high;
+      std::memcpy(&low, data + at, sizeof low);
+      std::memcpy(&high, data + at + 4, sizeof high);
+      for (uint64_t found = feeds(low); found != 0; found &= found - 1) start(at + std::countr_zero(found) / 16 + 1);
+      for (uint64_t found = feeds(high); found != 0; found &= found - 1)
+        start(at + 4 + std::countr_zero(found) / 16 + 1);
+      at += 8;
+      continue;
     }
-    if (text_[scanned_] == u'\n') starts_.push_back(static_cast<uint32_t>(scanned_ + 1));
-    ++scanned_;
+    if (data[at] == u'\n') start(at + 1);
+    ++at;
   }
-  auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  scanned_ = at;
+  // The line starts from starts_[line] and ends before the next start, or
+  // at the end when all the starts are known.
+  auto holds = [&](size_t line) {
+    return line < starts_.size() && starts_[line] <= offset &&
+           (line + 1 < starts_.size() ? offset < starts_[line + 1] : scanned_ == text_.size());
+  };
+  auto after = starts_.begin();
+  if (holds(lastLine_))
+    after += static_cast<std::ptrdiff_t>(lastLine_ + 1);
+  else if (holds(lastLine_ + 1))
+    after += static_cast<std::ptrdiff_t>(lastLine_ + 2);
+  else
+    after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  lastLine_ = static_cast<size_t>(after - starts_.begin()) - 1;
   size_t lineEnd = after == starts_.end() ? text_.size() : *after - 1;
   return placeOnLine(text_, static_cast<size_t>(after - starts_.begin()), after[-1], lineEnd, offset);
 }

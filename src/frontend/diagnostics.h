@@ -39,6 +39,9 @@ class SourceLines {
   // A source has fewer than 2^31 units, so an offset fits in 32 bits.
   mutable std::vector<uint32_t> starts_;
   mutable size_t scanned_ = 0;  // the units looked at for line starts
+  // The line of the last place asked for, where the next one mostly is:
+  // the writers ask in source order.
+  mutable size_t lastLine_ = 0;
 };
 
 // "FILE:LINE:COLUMN: KIND: MESSAGE\n", the line (control units shown as their

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace frontend {
@@ -15,6 +16,10 @@ size_t hashOf(std::u16string_view text) {
   return static_cast<size_t>(h ^ (h >> 32));
 }
 size_t hashOf(const Text& text) { return hashOf(text.view()); }
+// Equal units are equal bytes: one memcmp rather than a unit-by-unit compare.
+bool same(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 }  // namespace
 
 GoingFromIndex::GoingFromIndex(const FunctionDecl& function) {
@@ -31,7 +36,7 @@ GoingFromIndex::GoingFromIndex(const FunctionDecl& function) {
         slots_[slot] = static_cast<uint32_t>(i);
         break;
       }
-      if (going_[slots_[slot]]->label().view() == label.view()) {
+      if (same(going_[slots_[slot]]->label().view(), label.view())) {
         next_[i] = slots_[slot];
         slots_[slot] = static_cast<uint32_t>(i);
         break;
@@ -70,7 +75,7 @@ int64_t GoingFromIndex::matchNumber(const Statement& comingFrom, const Statement
   int64_t before = 0;
   for (const Item* item = comingFrom.itemList(); item; item = item->nextItem()) {
     uint32_t head = first(item->payload().text);
-    if (head != kNone && going_[head]->label().view() == going.label().view()) {
+    if (head != kNone && same(going_[head]->label().view(), going.label().view())) {
       // Its label's first place in the list is its first match, if any.
       int64_t n = before;
       for (uint32_t i = head; i != kNone; i = next_[i], ++n)
@@ -86,7 +91,7 @@ uint32_t GoingFromIndex::first(const Text& label) const {
   size_t mask = slots_.size() - 1;
   for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
     uint32_t i = slots_[slot];
-    if (i == kNone || going_[i]->label().view() == label.view()) return i;
+    if (i == kNone || same(going_[i]->label().view(), label.view())) return i;
   }
 }
 
@@ -141,7 +146,10 @@ LabelIndex::LabelIndex(const FunctionDecl& function) {
         slots_[slot] = static_cast<uint32_t>(place + 1);
         break;
       }
-      if (first_[slots_[slot] - 1].label().view() == label) break;  // the first keeps the label
+      if (same(first_[slots_[slot] - 1].label().view(), label)) {
+        repeats_.push_back(static_cast<uint32_t>(place));  // the first keeps the label
+        break;
+      }
     }
   }
 }
@@ -152,7 +160,7 @@ const Statement* LabelIndex::find(std::u16string_view label) const {
   for (size_t slot = hashOf(label) & mask;; slot = (slot + 1) & mask) {
     uint32_t place = slots_[slot];
     if (place == 0) return nullptr;
-    if (first_[place - 1].label().view() == label) return &first_[place - 1];
+    if (same(first_[place - 1].label().view(), label)) return &first_[place - 1];
   }
 }
 

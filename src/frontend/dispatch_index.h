@@ -71,10 +71,15 @@ class LabelIndex {
   explicit LabelIndex(const FunctionDecl& function);
   // The first statement labeled `label`, or null.
   const Statement* find(std::u16string_view label) const;
+  // The statements that bear a label which one before them bears, in
+  // source order: found while the index is built, with no look-up each.
+  size_t repeatCount() const { return repeats_.size(); }
+  const Statement& repeat(size_t i) const { return first_[repeats_[i]]; }
 
  private:
   const Statement* first_ = nullptr;  // the function's first in source order
   std::vector<uint32_t> slots_;       // a place + 1; 0: free
+  std::vector<uint32_t> repeats_;     // places
 };
 
 // The indexes of the program that the analysis builds and the writers of

@@ -122,12 +122,13 @@ struct SourceCursor {
 
   // A keyword matches as an exact prefix; on a mismatch its blanks are given
   // back.
-  bool matchKeyword(std::u16string_view keyword) {
+  [[gnu::always_inline]] bool matchKeyword(std::u16string_view keyword) {
     const char16_t* at = blanksEnd(position);
-    // Equal units are equal bytes; with the keyword known where this is
-    // inlined, the comparison becomes a few loads.
-    if (static_cast<size_t>(textEnd - at) < keyword.size() ||
-        std::memcmp(at, keyword.data(), keyword.size() * sizeof(char16_t)) != 0) {
+    // Most tries fail at the first unit; keywords are a few units long,
+    // compared where they are rather than by a call.
+    bool same = static_cast<size_t>(textEnd - at) >= keyword.size();
+    for (size_t i = 0; same && i < keyword.size(); ++i) same = at[i] == keyword[i];
+    if (!same) {
       expect(at, {keyword, {}, true});
       return false;
     }

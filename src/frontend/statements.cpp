@@ -2,6 +2,10 @@
 // Every form is tried from the same starting point, in a fixed order; since
 // keywords match as prefixes, the orders below carry meaning.
 
+#include <array>
+#include <cstdint>
+#include <iterator>
+
 #include "frontend/keywords.h"
 #include "frontend/messages.h"
 #include "frontend/operators.h"
@@ -59,12 +63,21 @@ bool Parser::parseStatement(ParsedStatement& statement) {
       {&Parser::parseSayOperand, {k::SAYING}},
       {&Parser::parseSayText, {k::SAYING}},
   };
+  // The forms that may begin with each unit, found once: keywords are
+  // ASCII, so no form begins with any other unit.
+  static const auto kMayBegin = [] {
+    std::array<uint16_t, 128> forms{};
+    for (size_t f = 0; f < std::size(kForms); ++f)
+      for (std::u16string_view keyword : kForms[f].firstKeywords)
+        if (!keyword.empty()) forms[keyword[0]] = static_cast<uint16_t>(forms[keyword[0]] | 1u << f);
+    return forms;
+  }();
   const char16_t* at = cursor_.afterBlanks();
   FailureMark before = mark();
+  uint32_t mayBegin = at != cursor_.textEnd && *at < kMayBegin.size() ? kMayBegin[*at] : 0;
   for (const Form& form : kForms) {
-    bool mayMatch = false;
-    for (std::u16string_view keyword : form.firstKeywords)
-      mayMatch = mayMatch || (!keyword.empty() && at != cursor_.textEnd && *at == keyword[0]);
+    bool mayMatch = (mayBegin & 1u) != 0;
+    mayBegin >>= 1;
     if (!mayMatch) continue;
     // Each form starts from an empty statement, so a failed one leaves nothing.
     statement = ParsedStatement{};
