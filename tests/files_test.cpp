@@ -635,38 +635,6 @@ TEST(PrivateFolder, IsTheUsersAloneAndGoesWithWhatItHolds) {
     unsetenv("TMPDIR");
 }
 
-// A file with a size is mapped whole, one of a page's size too; an empty
-// file and a pipe are left to readWhole, with nothing held.
-TEST(MapWhole, AFileWithASizeIsMappedWhole) {
-  ScratchDir dir;
-  std::string path = (dir / "file").string();
-  for (const std::string& text : {std::string("a"), std::string("\xFF\xFE" "abc"), std::string(4096, 'p'),
-                                  std::string(200 * 1024 + 1, 'q')}) {
-    writeFile(path, text);
-    platform::File file = platform::openForReading(path);
-    ASSERT_TRUE(file.isOpen());
-    void* data = nullptr;
-    uint32_t size = 0;
-    ASSERT_TRUE(platform::mapWhole(file, data, size)) << text.size();
-    EXPECT_EQ(std::string(static_cast<const char*>(data), size), text);
-    platform::unmapWhole(data, size);
-  }
-  writeFile(path, "");
-  int ends[2] = {-1, -1};
-  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  ASSERT_EQ(write(ends[1], "\xFF\xFE", 2), 2);
-  close(ends[1]);
-  for (const std::string& refused : {path, "/proc/self/fd/" + std::to_string(ends[0])}) {
-    platform::File file = platform::openForReading(refused);
-    ASSERT_TRUE(file.isOpen()) << refused;
-    void* data = nullptr;
-    uint32_t size = 0;
-    EXPECT_FALSE(platform::mapWhole(file, data, size)) << refused;
-    EXPECT_EQ(data, nullptr);
-  }
-  close(ends[0]);
-}
-
 // A file and a pipe come whole, in a block with room behind the bytes.
 TEST(ReadWhole, AFileOrAPipeComesWholeWithRoomBehind) {
   ScratchDir dir;

@@ -62,25 +62,17 @@ bool failLoad(std::string_view format, const std::string& fileName, bool opening
   return false;
 }
 
-// Gives back a source's units: a block that was read, or the file's pages.
-struct ReleaseSource {
-  size_t bytes = 0;
-  bool mapped = false;
-  void operator()(char16_t* units) const {
-    if (mapped)
-      platform::unmapWhole(units, bytes);
-    else
-      platform::releaseBlock(units, bytes);
-  }
-};
-
 // The loaded source. The file stays held, shared with other runs that read
 // it, and kept unwritten until the run ends, so that neither A.CPP nor the
 // program of this run or another can take its place.
 struct Source {
+  struct Release {
+    size_t bytes;
+    void operator()(char16_t* units) const { platform::releaseBlock(units, bytes); }
+  };
   platform::File file;
   std::optional<platform::KeepUnwritten> kept;
-  std::unique_ptr<char16_t[], ReleaseSource> buffer;
+  std::unique_ptr<char16_t[], Release> buffer;
   std::u16string_view text;  // the units after the mark
   // An odd last byte, which belongs to no unit: the end was cut off.
   std::optional<unsigned char> cutOffByte;
@@ -105,17 +97,14 @@ bool loadSource(const std::string& fileName, Source& source) {
   // The bytes are read straight into 16-bit units, so that the text needs no
   // copy of its own: behind the mark they are the units in little-endian
   // order. Without memory for the whole file the load counts as a failed read.
-  // A file with a size is mapped instead where the units need no swap: the
-  // pages are the system's cache of the file, neither copied nor cleared.
+  // Read, not mapped: the model and every writer hold views into the text,
+  // and a mapped file that an editor rewrites or cuts short in place as the
+  // run goes on would change under them, or end the run by SIGBUS.
   void* block = nullptr;
   size_t blockBytes = 0;
   uint32_t read = 0;
-  if (std::endian::native == std::endian::little && platform::mapWhole(file, block, read)) {
-    source.buffer = {static_cast<char16_t*>(block), ReleaseSource{read, true}};
-  } else {
-    if (!platform::readWhole(file, block, blockBytes, read, kMark)) return failLoad(kReadError, fileName, false);
-    source.buffer = {static_cast<char16_t*>(block), ReleaseSource{blockBytes}};
-  }
+  if (!platform::readWhole(file, block, blockBytes, read, kMark)) return failLoad(kReadError, fileName, false);
+  source.buffer = {static_cast<char16_t*>(block), Source::Release{blockBytes}};
   bool isStream = platform::isStream(file);
 
   std::string_view bytes(reinterpret_cast<const char*>(source.buffer.get()), read);

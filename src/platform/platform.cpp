@@ -365,22 +365,6 @@ bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& rea
   return true;
 }
 
-bool mapWhole(const File& file, void*& data, uint32_t& size) {
-  uint32_t bytes = 0;
-  if (file.stream_ || !fileSize(file.fd_, bytes) || bytes == 0) return false;
-  // Read-only and mapped in at once: a fault per page would cost more than
-  // the read it saves.
-  void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd_, 0);
-  if (mapped == MAP_FAILED) return false;
-  data = mapped;
-  size = bytes;
-  return true;
-}
-
-void unmapWhole(void* data, size_t size) {
-  if (data != nullptr) munmap(data, size);
-}
-
 bool writeFile(File& file, const void* data, size_t count) {
   if (gWritesBeforeFailure == 0) return failWith(gWriteFailureCode), false;
   if (gWritesBeforeFailure > 0) --gWritesBeforeFailure;

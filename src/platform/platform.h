@@ -58,7 +58,6 @@ class File {
   friend bool isStream(const File& file);
   friend bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read,
                         std::string_view mark);
-  friend bool mapWhole(const File& file, void*& data, uint32_t& size);
   friend bool writeFile(File& file, const void* data, size_t count);
   // Small writes are gathered here and go to the file in large ones: one
   // system call per chunk of generated text would cost more than the rest of
@@ -94,15 +93,6 @@ bool isStream(const File& file);
 // first bytes are not `mark` is read no further than the read that shows it.
 bool readWhole(const File& file, void*& block, size_t& blockBytes, uint32_t& read,
                std::string_view mark = {});
-
-// Maps the bytes of a file with a size, which must fit a 32-bit count, for
-// reading: no copy is made and no fresh page is cleared, as readWhole's
-// block needs. The pages are read-only. False for a stream, an empty file
-// and where the system cannot map it, with nothing held: the caller reads
-// it with readWhole instead. On success `data` holds `size` bytes until
-// unmapWhole(data, size).
-bool mapWhole(const File& file, void*& data, uint32_t& size);
-void unmapWhole(void* data, size_t size);
 
 // Makes readWhole take at most `bytes` of a stream (0: the 32-bit count again). Only
 // tests use it, to try the limit without four gigabytes.
