@@ -72,7 +72,7 @@ async function main() {
     published.diagnostics.map((d) => [d.range.start.line, d.range.start.character, d.severity, d.message]),
     [
       [6, 0, 2, 'in function MAIN, statement ENTRY1 jumps to entry 3 of table BODY, which has 2 entries'],
-      [8, 28, 1, 'expected an operand after NOT, found HING'],
+      [8, 25, 1, 'IS NOT assigns: write IS NOT NOTHING'],
     ],
   );
 
