@@ -256,7 +256,9 @@ size_t unitsIn(const platform::Folder& folder) {
 
 // No -fwrapv: the host program wraps the language's arithmetic itself.
 // -pipe: the assembly goes to the assembler through a pipe, not a file.
-std::vector<std::string> hostFlags() { return {"-O2", "-w", "-pipe"}; }
+// -fno-exceptions -fno-rtti: the host program throws nothing and asks no
+// type; the compiler then has less to make of each function.
+std::vector<std::string> hostFlags() { return {"-O2", "-w", "-pipe", "-fno-exceptions", "-fno-rtti"}; }
 
 std::string hostCompiler() {
   const char* named = std::getenv("QUENTHAL_CXX");
