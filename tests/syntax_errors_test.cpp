@@ -434,6 +434,12 @@ TEST(SyntaxErrors, EachKnownCauseIsToldInASentence) {
          "p.qnt:2:27: error: arguments follow the name with blanks between, without parentheses or commas, the first parameter last: CALLING SHOW 1 2\n"
          "THE STATEMENT CALLING SHOW(2, 1) IS LABELED HELLO.\n"
          "                          ^\n"},
+      // What follows the parentheses is no argument of theirs: no call is quoted.
+      {"call with parentheses and more behind",
+         kMain + "THE STATEMENT CALLING SHOW(2)(1) IS LABELED HELLO.\n" + kTail + kShow,
+         "p.qnt:2:27: error: arguments follow the name with blanks between, without parentheses or commas, the first parameter last\n"
+         "THE STATEMENT CALLING SHOW(2)(1) IS LABELED HELLO.\n"
+         "                          ^\n"},
       {"call with commas",
          kMain + "THE STATEMENT CALLING SHOW 2, 1 IS LABELED HELLO.\n" + kTail + kShow,
          "p.qnt:2:29: error: arguments follow the name with blanks between, without parentheses or commas, the first parameter last\n"

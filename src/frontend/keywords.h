@@ -35,4 +35,11 @@ inline constexpr K IGNORED = u"IGNORED", IGNORE = u"IGNORE", NOT = u"NOT",
 
 inline constexpr char16_t QUOTE = u'"';
 
+// Every keyword that is a word, as a label could be mistaken for one.
+inline constexpr K kWords[] = {IS,       A,         FUNCTION, OF,      NO,        PARAMETERS, PARAMETER,
+                               THAT,     IMPLEMENTS, IT,      USES,    LOCAL,     VARIABLES,  VARIABLE,
+                               THE,      STATEMENT, LABELED,  STATING, CALLING,   COMING,     FROM,
+                               GOING,    TO,        RETURNS,  READING, SAYING,    AS,         CHAR,
+                               IGNORED,  IGNORE,    NOT,      ANYTHING, NOTHING};
+
 }  // namespace frontend::keyword

@@ -21,6 +21,10 @@ struct Expectation {
   std::span<const std::u16string_view> keywords;
   bool isKeyword = false;
 };
+// What the scans of a name and of a number expect, which the messages
+// also ask for by these very words.
+inline constexpr Expectation kExpectName{u"a name", {}, false};
+inline constexpr Expectation kExpectNumber{u"a number", {}, false};
 
 // The furthest place where a scan failed, and what was expected there. The
 // parse's result does not depend on it: it only tells a reader where and
@@ -98,7 +102,7 @@ struct SourceCursor {
     skipBlanks();
     const char16_t* start = position;
     if (!takeLetter()) {
-      expect(start, {u"a name", {}, false});
+      expect(start, kExpectName);
       return {};
     }
     while (position < textEnd && (isLetter(*position) || isDigit(*position))) ++position;
@@ -113,7 +117,7 @@ struct SourceCursor {
     uint32_t total = 0;
     while (takeDigit()) total = target::withDigit(total, position[-1]);
     if (position == start) {
-      expect(start, {u"a number", {}, false});
+      expect(start, kExpectNumber);
       return false;
     }
     value = target::programNumber(total);

@@ -306,10 +306,7 @@ class Reader {
       return {};
     // A keyword there begins something else.
     std::u16string_view next = text_.substr(found, wordEndFrom(found) - found);
-    for (std::u16string_view k : {k::IS,     k::A,    k::FUNCTION, k::OF,        k::NO,      k::THAT,     k::IMPLEMENTS,
-                                  k::IT,     k::USES, k::THE,      k::STATEMENT, k::LABELED, k::STATING,  k::CALLING,
-                                  k::COMING, k::FROM, k::GOING,    k::TO,        k::RETURNS, k::READING,  k::SAYING,
-                                  k::AS,     k::CHAR, k::IGNORED,  k::IGNORE,    k::NOT,     k::ANYTHING, k::NOTHING})
+    for (std::u16string_view k : k::kWords)
       if (next == k) return {};
     // And what the label is followed by follows it.
     size_t after = skipBlanksFrom(found + next.size()), unused = 0;
@@ -839,7 +836,7 @@ class Reader {
   // GOING FROM 1, COMING FROM 0, 1, IS LABELED 1: a number where a label
   // goes.
   std::optional<Cause> labelNumberCause(size_t at, const std::vector<Expectation>& expected) const {
-    if (at >= text_.size() || !isDigit(text_[at]) || !expects(expected, u"a name")) return {};
+    if (at >= text_.size() || !isDigit(text_[at]) || !expects(expected, kExpectName.shown)) return {};
     std::string before = wordBefore(text_, at);
     if (before != "FROM" && before != "STATING" && before != "," && before != "LABELED" && before != "IMPLEMENTS")
       return {};
@@ -912,10 +909,9 @@ class Reader {
     size_t i = 0;
     if (!wordIs(itemAt, k::THE, i) || !wordIs(i, k::STATEMENT, i) || text_.substr(i, form.size()) != form)
       return std::u16string_view::npos;
-    Program scratch;
     SourceCursor cursor(text_.data(), text_.size());
     cursor.position = text_.data() + i + form.size();
-    Parser parser(cursor, scratch);
+    Parser parser(cursor, scratch());
     if (!rest(cursor, parser)) return std::u16string_view::npos;
     return offset(cursor.afterBlanks());
   }
@@ -949,9 +945,8 @@ class Reader {
       while (last > first && isBlank(piece[last - 1])) --last;
       piece = piece.substr(first, last - first);
       if (!piece.empty() || text_[end] == u',') {
-        Program scratch;
         SourceCursor cursor(piece.data(), piece.size());
-        Parser parser(cursor, scratch);
+        Parser parser(cursor, scratch());
         Operand operand;
         if (piece.empty() || !parser.parseOperand(operand) || cursor.afterBlanks() != cursor.textEnd)
           return Cause{at, std::string(kCallingSeparated), at, {}};
@@ -960,6 +955,11 @@ class Reader {
       i = end + 1;
       if (text_[end] == u')') break;
     }
+    // Only what ends the statement may follow: CALLING F(1)(2) is no call
+    // of F with 1.
+    size_t after = skipBlanksFrom(i), unused = 0;
+    if (after < text_.size() && text_[after] != u'.' && !wordIs(after, k::IS, unused))
+      return Cause{at, std::string(kCallingSeparated), at, {}};
     std::u16string call = std::u16string(k::CALLING) + u" " + std::u16string(name);
     for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) call += u" " + std::u16string(*a);
     // A call too long to quote is told without it.
@@ -988,10 +988,9 @@ class Reader {
     bool joins = c == u',' || c == u'+' || c == u'&' || c == u';' || c == u'<' || c == k::QUOTE;
     if (!joins) {
       // Or a second operand right behind the first.
-      Program scratch;
       SourceCursor cursor(text_.data(), text_.size());
       cursor.position = text_.data() + at;
-      Parser parser(cursor, scratch);
+      Parser parser(cursor, scratch());
       Operand operand;
       joins = parser.parseOperand(operand);
     }
@@ -1002,7 +1001,7 @@ class Reader {
   // GOING FROM HELLO TO STEP: a label where the entry number goes.
   std::optional<Cause> toCause(size_t at, const std::vector<Expectation>& expected) const {
     if (at >= text_.size() || !isLetter(text_[at]) || wordBefore(text_, at) != "TO" ||
-        !expects(expected, u"a number") || beginsItem(text_, at))
+        !expects(expected, kExpectNumber.shown) || beginsItem(text_, at))
       return {};
     return Cause{
         at, platform::formatMessage(kToTakesNumber, {quotedWord(text_.substr(at, wordEndFrom(at) - at))}), at, {}};
@@ -1092,6 +1091,7 @@ class Reader {
       shifted.push_back(edit(e.begin - from, e.end - from, e.text));
     }
     std::u16string item = applyFix(text_.substr(from, to - from), shifted);
+    // A model of its own: this one's views lead into the mended copy.
     Program scratch;
     scratch.declareFunction(u"", 0, u"", 0);
     SourceCursor cursor(item.data(), item.size());
