@@ -649,11 +649,7 @@ class FunctionWriter {
     std::string& out = body.out;
     if (body.budget > 0) --body.budget;
     state_.mark(out, s.sourceOffset);
-    if (int cheer = state_.cheers.of(s); cheer >= 0) {
-      out += "puts(";
-      appendQuoted(out, templates::kCheerLines[cheer]);
-      out += ");\n";
-    }
+    cheerLine(out, s);
     const StatementForm& form = formOf(s.kind());
     const Operand a = s.operandA();
     switch (form.a) {
@@ -1037,8 +1033,7 @@ class FunctionWriter {
         state_.mark(out, s.sourceOffset);
         size_t loop = out.size();
         // Its cheer line first, as its statement method has it.
-        if (int cheer = state_.cheers.of(s); cheer >= 0)
-          out += "puts(" + quoted(templates::kCheerLines[cheer]) + ");\n";
+        cheerLine(out, s);
         std::string table;
         for (auto [item, end] = itemsOf(s); item != end; ++item)
           table += helperFor(at(*item)) + (item + 1 != end ? "," : "");
@@ -1158,6 +1153,15 @@ class FunctionWriter {
   static constexpr uint32_t kRunsStatement = 0, kEnters = 1, kEntersChecked = 2, kDeepens = 3;
 
   bool writesTables() const { return state_.tableFunctions.count(&function_) != 0; }
+
+  // The statement's cheer line, where /O gives it one.
+  void cheerLine(std::string& out, const Statement& s) const {
+    if (int cheer = state_.cheers.of(s); cheer >= 0) {
+      out += "puts(";
+      appendQuoted(out, templates::kCheerLines[cheer]);
+      out += ");\n";
+    }
+  }
 
   // The GOING FROM statements that the function's dispatch table runs.
   std::vector<const Statement*> entriesRun() {
@@ -1321,9 +1325,7 @@ class FunctionWriter {
       cases += ": {\n";
       if (s.kind() == StatementKind::Stating) {
         // A STATING's own part: its cheer line, before its items.
-        cases += "puts(";
-        appendQuoted(cases, templates::kCheerLines[state_.cheers.of(s)]);
-        cases += ");\n";
+        cheerLine(cases, s);
       } else {
         // Written once here, a text among the others.
         Body body{cases, kHelperBudget, {}};
