@@ -265,6 +265,22 @@ TEST(BuildLimits, StatingsThatStateEachOtherWriteABoundedHostProgram) {
 namespace {
 
 // The host program's units of `source`, one after another.
+// The functions a host program defines, behind the runtime's interface
+// (whose own inline checks are none of the program's): each a line that
+// opens a body and begins as a function does.
+size_t hostFunctions(const std::string& host) {
+  size_t from = host.find("#define QUENTHAL_PROGRAM_INTERFACE_H");
+  from = from == std::string::npos ? 0 : host.find("\n#endif", from);
+  size_t n = 0;
+  for (size_t at = from == std::string::npos ? 0 : from, end; at < host.size(); at = end + 1) {
+    end = host.find('\n', at);
+    if (end == std::string::npos) end = host.size();
+    std::string_view line(host.data() + at, end - at);
+    if ((line.starts_with("static ") || line.starts_with("void ")) && line.ends_with(") {")) ++n;
+  }
+  return n;
+}
+
 std::string hostProgramOf(const std::string& source) {
   testing_support::ScratchDir dir;
   testing_support::writeFile(dir / "p.qnt", testing_support::utf16le(source));
@@ -395,16 +411,7 @@ TEST(BuildLimits, AChainOfStatingsHasAtMostOneHostFunctionEach) {
   for (int n : {10, 100, 400}) {
     SCOPED_TRACE(n);
     std::string host = hostProgramOf(chain(n));
-    // Definitions of functions, one per line that opens a body at its end.
-    size_t functions = 0;
-    for (size_t at = 0, end; at < host.size(); at = end + 1) {
-      end = host.find('\n', at);
-      if (end == std::string::npos) end = host.size();
-      std::string_view line(host.data() + at, end - at);
-      if (line.size() > 3 && line.ends_with(") {") && !line.starts_with("static inline int q_cell") &&
-          !line.starts_with("static inline int q_div") && !line.starts_with("static inline int q_rem"))
-        ++functions;
-    }
+    size_t functions = hostFunctions(host);
     // u_MAIN, and one for each of the n STATINGs at most.
     EXPECT_LE(functions, static_cast<size_t>(n) + 1);
     EXPECT_GE(functions, 1u);
@@ -434,17 +441,6 @@ TEST(BuildLimits, StatingsListedInSeveralPlacesAddNoHostFunctionsPastAFew) {
     return source + kMainHead + calls + "THE STATEMENT THAT RETURNS 0 IS LABELED Z.\n" +
            "THE STATEMENT STATING Z, " + list + " IS LABELED S.\n" + kMainTail;
   };
-  // Definitions: a line that opens a body and begins as a function does.
-  auto functionsOf = [](const std::string& host) {
-    size_t n = 0;
-    for (size_t at = 0, end; at < host.size(); at = end + 1) {
-      end = host.find('\n', at);
-      if (end == std::string::npos) end = host.size();
-      std::string_view line(host.data() + at, end - at);
-      if ((line.starts_with("static ") || line.starts_with("void ")) && line.ends_with(") {")) ++n;
-    }
-    return n;
-  };
   struct Shape {
     const char* name;
     int functions, n;
@@ -452,8 +448,8 @@ TEST(BuildLimits, StatingsListedInSeveralPlacesAddNoHostFunctionsPastAFew) {
   const Shape shapes[] = {{"one function", 1, 300}, {"forty functions", 40, 20}};
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
-    size_t few = functionsOf(hostProgramOf(chains(shape.functions, shape.n)));
-    size_t many = functionsOf(hostProgramOf(chains(shape.functions, 4 * shape.n)));
+    size_t few = hostFunctions(hostProgramOf(chains(shape.functions, shape.n)));
+    size_t many = hostFunctions(hostProgramOf(chains(shape.functions, 4 * shape.n)));
     EXPECT_GT(few, static_cast<size_t>(shape.functions));
     EXPECT_LE(many, few);
   }
