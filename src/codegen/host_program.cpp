@@ -111,7 +111,8 @@ constexpr std::string_view kTraceDeclarations =
 // program printed before them, each "FILE:LINE:COLUMN: " and the statement,
 // indented by the calls and STATINGs it runs in. Past the limit it says so
 // once and writes no more. A run-time stop is told as the statement's last
-// line, before the stop's message.
+// line, before the stop's message; a stack that runs out between the checks
+// ends in the fault handler, where no trace line can be written safely.
 constexpr std::string_view kTraceUnit = R"(extern "C" {
 extern void (*q_stop_hook)(const q_site*);
 }
