@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,12 +188,20 @@ class InterruptedCompileStep : public ::testing::TestWithParam<RealRunCase> {};
 
 // The real compile step, stopped once it has begun to build the program:
 // the older program stays as it was, no temporary file is left, and every
-// process it started has ended (none holds standard error any more).
+// process it started has ended (none holds standard error any more). The
+// host compiler that stands in tells through a FIFO that it has started,
+// then waits to be stopped, so that the stop comes while it builds however
+// fast or slow the machine is.
 TEST_P(InterruptedCompileStep, LeavesTheOlderProgramAndNoTemporaryFile) {
   const RealRunCase& c = GetParam();
-  ScratchDir dir;
+  ScratchDir dir, tools;
   writeFile(dir / "s.qnt", utf16le(longSource()));
   writeFile(dir / "a", "an older program");
+  std::string fifo = (tools / "started").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::path compiler = tools / "slow-c++";
+  writeFile(compiler, "#!/bin/sh\necho started > '" + fifo + "'\nexec sleep 600\n");
+  fs::permissions(compiler, fs::perms::owner_all);
   int err[2];
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
   std::fflush(nullptr);
@@ -202,18 +211,19 @@ TEST_P(InterruptedCompileStep, LeavesTheOlderProgramAndNoTemporaryFile) {
     setpgid(0, 0);
     int null = open("/dev/null", O_WRONLY);
     if (null < 0 || dup2(null, 1) < 0 || dup2(err[1], 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    setenv("QUENTHAL_CXX", compiler.c_str(), 1);
     execl(testing_support::quenthalExe().c_str(), "quenthal", "s.qnt", nullptr);
     _exit(127);
   }
   close(err[1]);
   setpgid(child, child);
 
-  bool building = false;
-  while (!building && waitpid(child, nullptr, WNOHANG) == 0) {
-    for (const std::string& name : names(dir.path())) building = building || name.starts_with("a.tmp.");
-    if (!building) usleep(1000);
-  }
-  ASSERT_TRUE(building) << "quenthal ended before the compile step began";
+  // Waits until the compile has begun.
+  int started = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(started, 0);
+  char line[16];
+  EXPECT_GT(read(started, line, sizeof line), 0);
+  close(started);
   kill(c.wholeGroup ? -child : child, c.signal);
   std::string messages = readAll(err[0]);
   close(err[0]);
