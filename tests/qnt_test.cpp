@@ -267,6 +267,23 @@ TEST_F(QntTest, BuildWritesTheProgramAloneUnderItsName) {
   }
 }
 
+// A host compiler named by a path relative to the working folder is found
+// there, though the build runs in a folder of its own: by qnt build and by
+// qnt run alike.
+TEST_F(QntTest, AHostCompilerNamedRelativelyIsTheWorkingFoldersOwn) {
+  fs::copy_file(sample("hello"), work / "hello.qnt");
+  fs::create_directory(work / "tools");
+  ts::writeFile(work / "tools" / "cxx", "#!/bin/sh\nexec c++ \"$@\"\n");
+  fs::permissions(work / "tools" / "cxx", fs::perms::owner_all);
+  ts::ScopedEnv named{{"QUENTHAL_CXX", "tools/cxx"}};
+  ts::RunResult built = qnt({"build", "hello.qnt", "-o", "greet"});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(ts::run(work / "greet", {}, work.path()).out, "Hello, world!\n");
+  ts::RunResult ran = qnt({"run", "hello.qnt"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "Hello, world!\n");
+}
+
 TEST_F(QntTest, CheckTellsWhatTheCompilerTellsAndBuildsNothing) {
   std::string broken = source("broken.qnt", kBroken);
   ts::RunResult compiler = ts::run(ts::quenthalExe(), {broken}, work.path());

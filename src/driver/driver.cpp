@@ -27,6 +27,7 @@
 #include "platform/folder.h"
 #include "platform/interrupt.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace driver {
@@ -203,7 +204,22 @@ int compileFile(const std::string& fileName, const CompileOptions& options, cons
   // caller's folder (best named by its descriptor), whose files an
   // interruption takes away with it.
   std::optional<platform::WorkingFolderChange> moved;
+  // A host compiler named by a relative path means the user's working
+  // folder, which the build runner no longer stands in: named absolutely for
+  // this build, and as it was for the caller's next.
+  struct CompilerNamed {
+    std::optional<std::string> before = platform::environmentValue("QUENTHAL_CXX");
+    ~CompilerNamed() { platform::setEnvironmentValue("QUENTHAL_CXX", before); }
+  };
+  std::optional<CompilerNamed> named;
   if (!options.outputFolder.empty()) {
+    named.emplace();
+    const std::optional<std::string>& cxx = named->before;
+    std::error_code error;
+    if (cxx && cxx->find('/') != std::string::npos && !cxx->starts_with('/')) {
+      std::filesystem::path absolute = std::filesystem::absolute(*cxx, error);
+      if (!error) platform::setEnvironmentValue("QUENTHAL_CXX", absolute.string());
+    }
     moved.emplace(options.outputFolder);
     if (!moved->changed()) {
       platform::errorWrite("quenthal: cannot enter " + options.outputFolder + ": " +
