@@ -1339,11 +1339,23 @@ TEST(LspProtocol, DropsADocumentOverTheLimitAndServesTheNextRequest) {
   EXPECT_EQ(lsp::serve(in, out, size_t{64} << 20), 0);
   std::vector<json> sent = messages(out.str());
   EXPECT_EQ(errorCodesWithoutId(sent), std::vector<int>{lsp::errors::InvalidRequest});
-  bool told = false;
-  for (const json& m : sent) told = told || m.value("method", "") == "window/showMessage";
-  EXPECT_TRUE(told);
+  std::string told;
+  for (const json& m : sent)
+    if (m.value("method", "") == "window/showMessage") told = m["params"]["message"];
+  EXPECT_EQ(told, "quenthal-lsp: a message of " + std::to_string(length) +
+                      " bytes is past the limit of 64 MiB, so it was dropped");
   EXPECT_EQ(answerTo(sent, 2)["error"]["code"], lsp::errors::InvalidParams);  // never opened
   EXPECT_TRUE(answerTo(sent, 3).contains("result"));
+
+  // A limit of no whole MiB is told in bytes.
+  std::istringstream small(initialize() + frame(std::string(2000, ' ')) + frame(requestText(3, "shutdown")) +
+                           frame(R"({"jsonrpc":"2.0","method":"exit"})"));
+  std::ostringstream smallOut;
+  EXPECT_EQ(lsp::serve(small, smallOut, 1024), 0);
+  told.clear();
+  for (const json& m : messages(smallOut.str()))
+    if (m.value("method", "") == "window/showMessage") told = m["params"]["message"];
+  EXPECT_EQ(told, "quenthal-lsp: a message of 2000 bytes is past the limit of 1,024 bytes, so it was dropped");
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -791,7 +791,8 @@ int serve(std::istream& in, std::ostream& out, size_t limit) {
           break;
         case MessageReader::Status::TooLarge: {
           std::string why = "a message of " + std::to_string(length) + " bytes is past the limit of " +
-                            std::to_string(limit >> 20) + " MiB, so it was dropped";
+                            (limit % (size_t{1} << 20) == 0 ? std::to_string(limit >> 20) + " MiB" : grouped(limit) + " bytes") +
+                            ", so it was dropped";
           server.refuse(errors::InvalidRequest, why);
           server.tellUser(why);
           break;
