@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -121,7 +122,10 @@ std::optional<std::string> cachedProgram(const std::string& folder, const std::s
     return (entry / kProgram).string();
   // Damaged: moved aside whole (a rename is one step, which no other run
   // sees half done), then taken away.
-  fs::path aside = fs::path(folder) / ("damaged." + key + "." + std::to_string(std::rand()));
+  // A name of its own: rand() is unseeded here and gives every run the same,
+  // which a leftover of an earlier run would hold for ever.
+  static std::random_device seed;
+  fs::path aside = fs::path(folder) / ("damaged." + key + "." + std::to_string(seed()) + std::to_string(seed()));
   fs::rename(entry, aside, error);
   if (!error) fs::remove_all(aside, error);
   return std::nullopt;
