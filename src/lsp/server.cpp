@@ -170,6 +170,18 @@ void checkSize(size_t units) {
 }
 void checkSize(const std::u16string& text) { checkSize(text.size()); }
 
+// A protocol position: its line and its UTF-16 unit in the line.
+Position positionOf(const json& p) {
+  return {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")};
+}
+
+// The units a protocol range covers, its ends in order.
+std::pair<size_t, size_t> rangeOffsets(const Document& document, const json& range) {
+  size_t from = document.lines().offsetOf(positionOf(range.at("start")));
+  size_t to = document.lines().offsetOf(positionOf(range.at("end")));
+  return from <= to ? std::pair{from, to} : std::pair{to, from};
+}
+
 // One of a didChange's contentChanges: the whole text, or the units of a
 // range replaced.
 struct TextChange {
@@ -188,11 +200,8 @@ std::vector<TextChange> textChanges(const json& changes) {
     auto range = change.find("range");
     if (range != change.end()) {
       edit.whole = false;
-      auto at = [](const json& p) -> Position {
-        return {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")};
-      };
-      edit.start = at(range->at("start"));
-      edit.end = at(range->at("end"));
+      edit.start = positionOf(range->at("start"));
+      edit.end = positionOf(range->at("end"));
     }
     read.push_back(edit);
   }
@@ -429,9 +438,7 @@ json Server::initialize(const json&) {
 namespace {
 
 size_t offsetAt(const Document& document, const json& params) {
-  const json& p = params.at("position");
-  return document.lines().offsetOf(
-      {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")});
+  return document.lines().offsetOf(positionOf(params.at("position")));
 }
 
 }  // namespace
@@ -623,13 +630,7 @@ json Server::codeAction(const json& params) {
         wanted = true;
     if (!wanted) return actions;
   }
-  const json& asked = params.at("range");
-  auto offsetOf = [&](const json& p) {
-    return document.lines().offsetOf(
-        {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")});
-  };
-  size_t from = offsetOf(asked.at("start")), to = offsetOf(asked.at("end"));
-  if (to < from) std::swap(from, to);
+  auto [from, to] = rangeOffsets(document, params.at("range"));
   for (const Finding& finding : document.check().analysis.findings) {
     if (finding.fix.empty()) continue;
     // A finding about the whole file is shown at the text's start.
@@ -667,13 +668,7 @@ std::string numbersText(const std::vector<int64_t>& numbers, bool more) {
 
 json Server::inlayHint(const json& params) {
   const Document& document = openDocument(params);
-  const json& asked = params.at("range");
-  auto offsetOf = [&](const json& p) {
-    return document.lines().offsetOf(
-        {wholeNumber<uint32_t>(p.at("line"), "a line"), wholeNumber<uint32_t>(p.at("character"), "a character")});
-  };
-  size_t from = offsetOf(asked.at("start")), to = offsetOf(asked.at("end"));
-  if (to < from) std::swap(from, to);
+  auto [from, to] = rangeOffsets(document, params.at("range"));
 
   // Kept for the answer: each is found by one pass over a list or a function.
   std::unordered_map<const Statement*, std::vector<frontend::ListedEntries>> listed;
